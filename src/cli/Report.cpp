@@ -1,0 +1,60 @@
+#include "cli/Report.h"
+
+#include <nlohmann/json.hpp>
+
+namespace sondeur::cli {
+
+Report Capture(const std::string& path, const TForm1& form, const ReportHost& host) {
+    Report r;
+    r.path = path;
+    r.caption = form.Caption;
+    r.labels[0] = form.Label1.Caption;
+    r.labels[1] = form.Label2.Caption;
+    r.labels[2] = form.Label3.Caption;
+    r.panes[0] = form.Memo1.Lines();
+    r.panes[1] = form.Memo2.Lines();
+    r.panes[2] = form.Memo3.Lines();
+    r.messages = host.messages;
+    r.errors = host.errors;
+    r.pictureVisible = form.Form2.Visible;
+    r.pictureWidth = form.Form2.Image1.Picture.Width;
+    r.pictureHeight = form.Form2.Image1.Picture.Height;
+    r.ok = form.LastOutcome == RunOutcome::Completed;
+    return r;
+}
+
+std::string RenderJson(const Report& r) {
+    nlohmann::ordered_json j;
+    j["path"] = r.path;
+    j["caption"] = r.caption;
+    j["labels"] = {r.labels[0], r.labels[1], r.labels[2]};
+    j["panes"] = {r.panes[0], r.panes[1], r.panes[2]};
+    j["messages"] = r.messages;
+    j["error"] = r.errors.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.errors.back());
+    j["picture"] = {{"visible", r.pictureVisible}, {"width", r.pictureWidth}, {"height", r.pictureHeight}};
+    // Bytes that are not UTF-8 cannot reach the panes, but never let one stop the report.
+    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string RenderText(const Report& r) {
+    std::string s;
+    s += "Fichier : " + r.path + "\n";
+    s += "Fenêtre : " + r.caption + "\n";
+    for (int i = 0; i < 3; ++i) {
+        s += "\n[" + r.labels[i] + "]\n";
+        for (const auto& line : r.panes[i]) s += "  " + line + "\n";
+    }
+    if (!r.messages.empty() || !r.errors.empty()) s += "\n";
+    for (const auto& m : r.messages) s += "Message : " + m + "\n";
+    for (const auto& e : r.errors) s += "Erreur : " + e + "\n";
+    s += "\nImage : ";
+    if (r.pictureWidth > 0 && r.pictureHeight > 0)
+        s += std::to_string(r.pictureWidth) + " x " + std::to_string(r.pictureHeight) +
+             (r.pictureVisible ? " (affichée)" : " (cachée)");
+    else
+        s += r.pictureVisible ? "fenêtre affichée, vide" : "aucune";
+    s += "\n";
+    return s;
+}
+
+}  // namespace sondeur::cli

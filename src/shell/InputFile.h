@@ -1,0 +1,70 @@
+// The one input file of an analysis: read-only, byte addressed, with a
+// buffer underneath so that byte-by-byte reading stays cheap.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shell/Errors.h"
+
+namespace sondeur {
+
+// Raised by Open when the path is not a readable regular file.
+struct OpenError : IoError {
+    using IoError::IoError;
+};
+
+// Raised by Open for files that 32-bit signed positions cannot describe.
+struct TooLargeError : IoError {
+    using IoError::IoError;
+};
+
+class TInputFile {
+public:
+    static constexpr int64_t kMaxSize = INT32_MAX;  // 2 GiB - 1
+    static constexpr int32_t kBufferSize = 1 << 16;
+
+    TInputFile() = default;
+    ~TInputFile() { Close(); }
+    TInputFile(const TInputFile&) = delete;
+    TInputFile& operator=(const TInputFile&) = delete;
+
+    // Opens read-only. Refuses anything but a regular file, without blocking
+    // on FIFOs or devices.
+    void Open(const std::string& path);
+    void Close() noexcept;
+    bool IsOpen() const { return fd_ >= 0; }
+
+    int32_t Size() const { return size_; }
+    int64_t Position() const { return pos_; }
+    bool Eof() const { return pos_ >= size_; }
+
+    // A negative position fails; a position past the end is allowed, the
+    // next read then fails.
+    void Seek(int64_t pos) {
+        if (pos < 0) throw IoError("Positionnement avant le début du fichier");
+        pos_ = pos;
+    }
+    void Skip(int64_t delta) { Seek(pos_ + delta); }
+
+    uint8_t ReadByte() {
+        if (pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_) return buf_[pos_++ - bufStart_];
+        return ReadByteSlow();
+    }
+
+    // Reads count bytes in one go; fails like ReadByte at the end.
+    void Read(uint8_t* dst, int32_t count);
+
+private:
+    uint8_t ReadByteSlow();
+    void Fill();
+
+    int fd_ = -1;
+    int32_t size_ = 0;
+    int64_t pos_ = 0;
+    std::unique_ptr<uint8_t[]> buf_;
+    int64_t bufStart_ = 0;
+    int32_t bufLen_ = 0;
+};
+
+}  // namespace sondeur

@@ -1,0 +1,107 @@
+#include "shell/ReadField.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "shell/Text.h"
+
+namespace sondeur {
+
+namespace {
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, uint8_t b) {
+    out.push_back(kHexDigits[b >> 4]);
+    out.push_back(kHexDigits[b & 15]);
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+}  // namespace
+
+std::string ReadField(TInputFile& file, int32_t count, int mode) {
+    std::string result;
+    if (count <= 0) return result;
+    switch (mode) {
+        case fmText:
+            result.reserve(static_cast<size_t>(std::min<int32_t>(count, 1 << 20)));
+            for (int32_t i = 0; i < count; ++i) {
+                uint8_t b = file.ReadByte();
+                if ((b >= 0x20 && b <= 0xFD) || b == 0x0D || b == 0x0A) AppendCp1252(result, b);
+            }
+            return result;
+        case fmHexPacked:
+        case fmHex:
+            for (int32_t i = 0; i < count; ++i) {
+                uint8_t b = file.ReadByte();
+                if (b != 0 || mode == fmHex) AppendHexByte(result, b);
+            }
+            return result;
+        case fmHexPackedRev:
+        case fmHexRev: {
+            // "Put in front" one byte at a time is the same as reversing the bytes.
+            std::vector<uint8_t> kept;
+            for (int32_t i = 0; i < count; ++i) {
+                uint8_t b = file.ReadByte();
+                if (b != 0 || mode == fmHexRev) kept.push_back(b);
+            }
+            for (auto it = kept.rbegin(); it != kept.rend(); ++it) AppendHexByte(result, *it);
+            return result;
+        }
+        default:
+            for (int32_t i = 0; i < count; ++i) file.ReadByte();
+            return result;
+    }
+}
+
+int32_t HexToInt(std::string_view text) {
+    uint32_t value = 0;
+    int significant = 0;
+    for (char c : text) {
+        int d = HexValue(c);
+        if (d < 0) throw ConvertError("'" + std::string(text) + "' n'est pas une valeur hexadécimale correcte");
+        if (significant == 0 && d == 0) continue;
+        if (++significant > 8)
+            throw ConvertError("'" + std::string(text) + "' n'est pas une valeur entière 32 bits correcte");
+        value = (value << 4) | static_cast<uint32_t>(d);
+    }
+    return static_cast<int32_t>(value);
+}
+
+std::string BitString(int32_t value, int32_t count) {
+    if (count > 8) throw ConvertError("> à 8 bits");
+    std::string result;
+    for (int32_t i = count - 1; i >= 0; --i) result.push_back((value & (1 << i)) ? '1' : '0');
+    return result;
+}
+
+std::string FormatSeconds(int32_t n) {
+    std::string s = IntToStr(n) + " (";
+    if (n >= 3600) {
+        s += IntToStr(n / 3600) + "H ";
+        n %= 3600;
+    }
+    if (n >= 60) s += IntToStr(n / 60) + "M ";
+    s += IntToStr(n % 60) + "S)";
+    return s;
+}
+
+std::string IntToHex(int64_t value, int digits) {
+    uint32_t v = static_cast<uint32_t>(value);
+    std::string s;
+    do {
+        s.push_back(kHexDigits[v & 15]);
+        v >>= 4;
+    } while (v != 0);
+    while (static_cast<int>(s.size()) < digits) s.push_back('0');
+    std::reverse(s.begin(), s.end());
+    return s;
+}
+
+std::string IntToStr(int64_t value) { return std::to_string(value); }
+
+}  // namespace sondeur

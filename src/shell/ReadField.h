@@ -1,0 +1,38 @@
+// The field reader and the number renderings that every pane line uses.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/InputFile.h"
+
+namespace sondeur {
+
+enum FieldMode : int {
+    fmText = 0,          // bytes 20..FD, CR and LF, as Windows-1252 characters
+    fmHexPacked = 1,     // non-zero bytes, two hex digits each, in file order
+    fmHexPackedRev = 2,  // non-zero bytes, reversed
+    fmHex = 3,           // every byte, in file order (big-endian numbers)
+    fmHexRev = 4,        // every byte, reversed (little-endian numbers)
+};
+
+// Reads `count` bytes from the current position and renders them by `mode`.
+// A count of zero or less reads nothing.
+std::string ReadField(TInputFile& file, int32_t count, int mode);
+
+// Hexadecimal text (either case, leading zeros free) to a 32-bit pattern.
+// The empty text gives 0; nine significant digits or a stray character fail.
+int32_t HexToInt(std::string_view text);
+
+// `count` binary digits of `value`, most significant first; more than 8 fails.
+std::string BitString(int32_t value, int32_t count);
+
+// n, then hours, minutes and seconds: "3725 (1H 2M 5S)".
+std::string FormatSeconds(int32_t n);
+
+// Upper-case hexadecimal of the unsigned 32-bit pattern, at least `digits` wide.
+std::string IntToHex(int64_t value, int digits);
+// Plain decimal, with a minus sign when negative.
+std::string IntToStr(int64_t value);
+
+}  // namespace sondeur

@@ -1,0 +1,145 @@
+#include "shell/Unit1.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+
+#include "shell/Errors.h"
+#include "shell/Text.h"
+
+namespace sondeur {
+
+void TMemo::Add(std::string_view text) {
+    for (auto& line : SplitLines(text)) lines_.push_back(std::move(line));
+    ++revision_;
+}
+
+void TMemo::Clear() {
+    lines_.clear();
+    ++revision_;
+}
+
+void TMemo::SetText(std::string_view text) {
+    lines_.clear();
+    Add(text);
+}
+
+std::string TMemo::Text() const {
+    size_t total = 0;
+    for (const auto& l : lines_) total += l.size() + 1;
+    std::string s;
+    s.reserve(total);
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (i) s.push_back('\n');
+        s += lines_[i];
+    }
+    return s;
+}
+
+TForm1::TForm1(Host& h) : host(h) {
+    Label1 = {"Tag ID3 v1", 4, 3, 200, 13};
+    Label2 = {"Tag ID3 v2", 212, 3, 200, 13};
+    Label3 = {"Audio MP3", 420, 3, 200, 13};
+    Memo1.Left = 4;
+    Memo2.Left = 212;
+    Memo3.Left = 420;
+    for (TMemo* m : {&Memo1, &Memo2, &Memo3}) {
+        m->Top = 20;
+        m->Width = 200;
+        m->Height = 192;
+    }
+    FormCreate();
+}
+
+void TForm1::FormCreate() {
+    std::unique_ptr<char, decltype(&free)> cwd(getcwd(nullptr, 0), &free);
+    WorkDir = cwd ? std::string(cwd.get()) : std::string();
+    WorkDir += '/';
+}
+
+void TForm1::FormResize() {
+    int m = Width / 3 - 18;
+    Memo1.Width = m;
+    Memo2.Left = m + 12;
+    Memo2.Width = m;
+    Memo3.Left = 2 * m + 20;
+    Memo3.Width = m;
+    Label1.Width = m;
+    Label2.Left = Memo2.Left;
+    Label2.Width = m;
+    Label3.Left = Memo3.Left;
+    Label3.Width = m;
+}
+
+void TForm1::OpenFile(const std::string& path) {
+    LastOutcome = RunOutcome::None;
+    try {
+        TraitementMp3(path);
+        if (LastOutcome == RunOutcome::None) LastOutcome = RunOutcome::Completed;
+    } catch (const std::bad_alloc&) {
+        LastOutcome = RunOutcome::Failed;
+        host.ShowError("Mémoire insuffisante");
+    } catch (const std::exception& e) {
+        LastOutcome = RunOutcome::Failed;
+        host.ShowError(e.what());
+    }
+}
+
+void TForm1::SetMp3Captions() {
+    Label1.Caption = "Tag ID3 v1";
+    Label2.Caption = "Tag ID3 v2";
+    Label3.Caption = "Audio MP3";
+}
+
+bool TForm1::OpenInputFile(const std::string& path) {
+    try {
+        InputFile.Open(path);
+        return true;
+    } catch (const TooLargeError&) {
+        // 32-bit positions cannot describe such a file: refuse it rather than misread it.
+        host.ShowMessage("Fichier " + path + " trop volumineux (2 Go ou plus) : analyse impossible");
+    } catch (const std::exception&) {
+        host.ShowMessage("Fichier " + path + "inaccessible!");
+    }
+    LastOutcome = RunOutcome::Unopened;
+    return false;
+}
+
+void TForm1::TraitementMp3(const std::string& path) {
+    const std::string ext = UpperCase(ExtensionOf(path));
+    ExpectedLayerBits = 0;
+
+    try {
+        SetMp3Captions();
+        if (ext.rfind(".MP", 0) == 0) {
+            if (ext.size() < 4 || ext[3] < '0' || ext[3] > '9')
+                throw ConvertError("'" + ext.substr(3) + "' n'est pas un chiffre");
+            ExpectedLayerBits = 8 - 2 * (ext[3] - '0');
+        }
+    } catch (const std::exception&) {
+        if (LastOutcome == RunOutcome::None) LastOutcome = RunOutcome::Failed;
+        host.ShowMessage("Type de fichier incorrect " + path);
+        return;
+    }
+
+    if (ExpectedLayerBits < 2 || ExpectedLayerBits > 6) {
+        LastOutcome = RunOutcome::Refused;
+        host.ShowMessage("Fichier différent de MP1, 2 ou 3");
+        return;
+    }
+
+    AudioSearchStart = 0;
+    PictureSeen = false;
+
+    if (!OpenInputFile(path)) return;
+
+    Caption = path;
+    Memo2.Clear();
+    Form2.Hide();
+
+    InputFileCloser closer(InputFile);
+    ReadId3v1Tag();
+}
+
+}  // namespace sondeur

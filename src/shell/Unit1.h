@@ -1,0 +1,109 @@
+// The main window as a model: captions, the three panes, the layout rule,
+// the per-run state and the analysis entry points. It knows no toolkit.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pictures/Unit2.h"
+#include "shell/Host.h"
+#include "shell/InputFile.h"
+
+namespace sondeur {
+
+struct TLabel {
+    std::string Caption;
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// A read-only multi-line pane. Added texts are split into lines at CR LF,
+// lone CR and lone LF.
+class TMemo {
+public:
+    int Left = 0, Top = 0, Width = 0, Height = 0;
+
+    void Add(std::string_view text);
+    void Clear();
+    void SetText(std::string_view text);
+    const std::vector<std::string>& Lines() const { return lines_; }
+    std::string Text() const;  // the lines joined by "\n"
+    unsigned Revision() const { return revision_; }
+
+private:
+    std::vector<std::string> lines_;
+    unsigned revision_ = 0;
+};
+
+// How the last call of OpenFile ended, for the report's exit status.
+enum class RunOutcome { None, Completed, Refused, Unopened, Failed };
+
+class TForm1 {
+public:
+    explicit TForm1(Host& host);
+
+    Host& host;
+
+    std::string Caption = "Version 11.6";
+    int Left = 274, Top = 79, Width = 660, Height = 284;
+    TLabel Label1, Label2, Label3;
+    TMemo Memo1, Memo2, Memo3;
+    TForm2 Form2;  // created hidden with the main window
+    std::string WorkDir;
+    RunOutcome LastOutcome = RunOutcome::None;
+
+    // The one input file and the state of one run of TraitementMp3.
+    TInputFile InputFile;
+    int32_t ExpectedLayerBits = 0;
+    int64_t AudioSearchStart = 0;
+    bool PictureSeen = false;
+
+    // Records WorkDir (the current directory followed by '/').
+    void FormCreate();
+    // Lays out the panes for the current Width.
+    void FormResize();
+
+    // What a front end calls with the chosen or dropped path: the dispatcher,
+    // with the default error report for a failure that escapes it.
+    void OpenFile(const std::string& path);
+
+    void TraitementMp3(const std::string& path);
+
+    // MP3 sections, in the order TraitementMp3 runs them.
+    void ListId3v2Frames();     // mp3/Id3v2
+    void ReadId3v1Tag();        // mp3/Id3v1
+    void LocateApeTag();        // mp3/ApeTag
+    void AnalyseFrameHeader();  // mp3/FrameHeader, mp3/VbrHeaders
+
+    // ASF analysis (asf/).
+    void traitementWMA(const std::string& path);
+    void DumpFileTail();
+    void headerextension();
+    void descripcontenu();
+    void descripcontenuetendu();
+    void fileproperties();
+    void metadatalibrairy();
+    void codeclist();
+    void extendedstreamproperties();
+    void WriteAsfGuidName(const std::string& guid);
+
+    // Opens InputFile, or shows why it cannot and returns false.
+    bool OpenInputFile(const std::string& path);
+
+private:
+    void SetMp3Captions();
+};
+
+// Closes the form's input file on every way out of a scope.
+class InputFileCloser {
+public:
+    explicit InputFileCloser(TInputFile& f) : f_(f) {}
+    ~InputFileCloser() { f_.Close(); }
+    InputFileCloser(const InputFileCloser&) = delete;
+    InputFileCloser& operator=(const InputFileCloser&) = delete;
+
+private:
+    TInputFile& f_;
+};
+
+}  // namespace sondeur

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "shell/ReadField.h"
+#include "support/Fixtures.h"
+
+using namespace sondeur;
+using namespace sondeur::test;
+
+namespace {
+
+struct FileOf {
+    TempDir dir;
+    TInputFile file;
+    explicit FileOf(const Bytes& b) { file.Open(dir.write("f.bin", b)); }
+};
+
+TEST(ReadField, ModesOnTheSameBytes) {
+    struct Case { int mode; const char* expected; };
+    for (const Case& c : {Case{fmHex, "00010002"}, Case{fmHexRev, "02000100"}, Case{fmHexPacked, "0102"},
+                          Case{fmHexPackedRev, "0201"}, Case{fmText, ""}, Case{7, ""}}) {
+        FileOf f(Bytes{0x00, 0x01, 0x00, 0x02});
+        EXPECT_EQ(ReadField(f.file, 4, c.mode), c.expected) << "mode " << c.mode;
+        EXPECT_EQ(f.file.Position(), 4) << "every mode consumes every byte";
+    }
+}
+
+TEST(ReadField, TextKeepsPrintableCp1252AndBreaks) {
+    FileOf f(Bytes{'T', 'I', 'T', 0x00, 0x0D, 0x0A, 0x09, 0xE9, 0xFE, 0xFF, 0x80, 0x1F, 0xFD});
+    EXPECT_EQ(ReadField(f.file, 13, fmText), "TIT\r\né€ý");
+}
+
+TEST(ReadField, CountOfZeroOrLessReadsNothing) {
+    FileOf f(Bytes{1, 2, 3});
+    for (int mode = 0; mode <= 4; ++mode) {
+        EXPECT_EQ(ReadField(f.file, 0, mode), "");
+        EXPECT_EQ(ReadField(f.file, -5, mode), "");
+    }
+    EXPECT_EQ(f.file.Position(), 0);
+}
+
+TEST(ReadField, ReadPastTheEndFailsAfterConsumingWhatIsThere) {
+    FileOf f(Bytes{'a', 'b', 'c', 'd'});
+    f.file.Seek(2);
+    EXPECT_THROW(ReadField(f.file, 3, fmText), IoError);
+    EXPECT_EQ(f.file.Position(), 4);
+    // A seek past the end is allowed; the read after it is not.
+    f.file.Seek(100);
+    EXPECT_TRUE(f.file.Eof());
+    EXPECT_THROW(ReadField(f.file, 1, fmHex), IoError);
+    EXPECT_THROW(f.file.Seek(-1), IoError);
+}
+
+TEST(ReadField, LittleEndianNumberThroughHexToInt) {
+    FileOf f(Bytes{0x10, 0, 0, 0, 0x7F, 0x00});
+    std::string digits = ReadField(f.file, 4, fmHexRev);
+    EXPECT_EQ(digits, "00000010");
+    EXPECT_EQ(HexToInt(digits), 16);
+    EXPECT_EQ(ReadField(f.file, 1, fmHexPacked), "7F");
+    EXPECT_EQ(ReadField(f.file, 1, fmHexPacked), "");
+}
+
+TEST(ReadField, BufferBoundariesKeepPositions) {
+    Bytes b;
+    for (int i = 0; i < TInputFile::kBufferSize * 2 + 10; ++i) b.u8(static_cast<uint8_t>(i * 7));
+    FileOf f(b);
+    f.file.Seek(TInputFile::kBufferSize - 1);
+    uint8_t first = static_cast<uint8_t>((TInputFile::kBufferSize - 1) * 7);
+    uint8_t second = static_cast<uint8_t>(TInputFile::kBufferSize * 7);
+    EXPECT_EQ(ReadField(f.file, 2, fmHex), IntToHex(first, 2) + IntToHex(second, 2));
+    f.file.Seek(3);
+    EXPECT_EQ(ReadField(f.file, 1, fmHex), IntToHex(21, 2));
+}
+
+TEST(HexToInt, Conversions) {
+    EXPECT_EQ(HexToInt(""), 0);
+    EXPECT_EQ(HexToInt("FFFFFFFF"), -1);
+    EXPECT_EQ(HexToInt("80000000"), INT32_MIN);
+    EXPECT_EQ(HexToInt("0000000010"), 16);
+    EXPECT_EQ(HexToInt("7fffffff"), INT32_MAX);
+    EXPECT_THROW(HexToInt("100000000"), ConvertError);
+    EXPECT_THROW(HexToInt("12G"), ConvertError);
+    EXPECT_THROW(HexToInt(" 1"), ConvertError);
+}
+
+TEST(BitString, Table) {
+    struct Case { int value, count; const char* expected; };
+    for (const Case& c : {Case{2, 2, "10"}, Case{1, 1, "1"}, Case{5, 4, "0101"}, Case{3, 2, "11"}, Case{0, 4, "0000"},
+                          Case{255, 2, "11"}, Case{255, 0, ""}, Case{255, -3, ""}, Case{0x81, 8, "10000001"}})
+        EXPECT_EQ(BitString(c.value, c.count), c.expected) << c.value << "," << c.count;
+    try {
+        BitString(1, 9);
+        FAIL() << "no error";
+    } catch (const ConvertError& e) {
+        EXPECT_STREQ(e.what(), "> à 8 bits");
+    }
+}
+
+TEST(FormatSeconds, Table) {
+    struct Case { int n; const char* expected; };
+    for (const Case& c : {Case{3725, "3725 (1H 2M 5S)"}, Case{3600, "3600 (1H 0S)"}, Case{3660, "3660 (1H 1M 0S)"},
+                          Case{125, "125 (2M 5S)"}, Case{59, "59 (59S)"}, Case{0, "0 (0S)"}, Case{-1, "-1 (-1S)"},
+                          Case{86399, "86399 (23H 59M 59S)"}, Case{-100, "-100 (-40S)"}})
+        EXPECT_EQ(FormatSeconds(c.n), c.expected);
+}
+
+TEST(IntToHex, WidthAndNegativePattern) {
+    EXPECT_EQ(IntToHex(2587, 6), "000A1B");
+    EXPECT_EQ(IntToHex(0x1234567, 6), "1234567");
+    EXPECT_EQ(IntToHex(-1, 6), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(0, 0), "0");
+    EXPECT_EQ(IntToStr(-42), "-42");
+}
+
+}  // namespace
