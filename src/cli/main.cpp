@@ -1,10 +1,18 @@
-// sondeur-dump: the window's report, for scripts and tests.
+// sondeur-dump: the window's report, for scripts, tests and whole libraries.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "cli/Library.h"
 #include "cli/Report.h"
 
 using namespace sondeur;
@@ -13,38 +21,161 @@ using namespace sondeur::cli;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage : sondeur-dump [--json] [--session] FICHIER...\n"
+    "Usage : sondeur-dump [--json] [--session] [-r] [-j N] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
-    "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n";
+    "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
+    "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
+    "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n";
 
 struct Options {
     bool json = false;
     bool session = false;
-    std::vector<std::string> files;
+    bool recursive = false;
+    unsigned jobs = 0;
+    std::vector<std::string> paths;
 };
+
+bool ParseJobs(const std::string& text, unsigned& jobs) {
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
+    jobs = static_cast<unsigned>(n);
+    return true;
+}
 
 // Returns false on a usage error.
 bool Parse(int argc, char** argv, Options& o) {
-    bool onlyFiles = false;
+    bool onlyPaths = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (!onlyFiles && a == "--") {
-            onlyFiles = true;
-        } else if (!onlyFiles && a == "--json") {
+        if (onlyPaths || a.size() < 2 || a[0] != '-') {
+            o.paths.push_back(a);
+        } else if (a == "--") {
+            onlyPaths = true;
+        } else if (a == "--json") {
             o.json = true;
-        } else if (!onlyFiles && a == "--session") {
+        } else if (a == "--session") {
             o.session = true;
-        } else if (!onlyFiles && (a == "-h" || a == "--help")) {
+        } else if (a == "-r") {
+            o.recursive = true;
+        } else if (a == "-j" || a.rfind("-j", 0) == 0) {
+            std::string n = a.size() > 2 ? a.substr(2) : (i + 1 < argc ? argv[++i] : "");
+            if (!ParseJobs(n, o.jobs)) {
+                std::fprintf(stderr, "sondeur-dump : nombre de fils incorrect « %s »\n", n.c_str());
+                return false;
+            }
+        } else if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
             std::exit(0);
-        } else if (!onlyFiles && a.size() > 1 && a[0] == '-') {
+        } else {
             std::fprintf(stderr, "sondeur-dump : option inconnue %s\n", a.c_str());
             return false;
-        } else {
-            o.files.push_back(a);
         }
     }
-    return !o.files.empty();
+    return !o.paths.empty();
+}
+
+struct Result {
+    std::string text;
+    bool ok = true;
+};
+
+Result Render(const std::string& path, const TForm1& form, const ReportHost& host, bool json, bool first) {
+    Report r = Capture(path, form, host);
+    Result out;
+    out.ok = r.ok;
+    out.text = json ? RenderJson(r) + "\n" : (first ? "" : "\n") + RenderText(r);
+    return out;
+}
+
+// One file in a fresh window.
+Result AnalyseAlone(const std::string& path, bool json, bool first) {
+    ReportHost host;
+    TForm1 form(host);
+    form.OpenFile(path);
+    return Render(path, form, host, json, first);
+}
+
+// "n/total fichiers, r fichiers/s" on a terminal, for runs that take a while.
+class Progress {
+public:
+    explicit Progress(size_t total) : total_(total), enabled_(isatty(STDERR_FILENO) == 1 && total > 1) {}
+    void Done(size_t n) {
+        if (!enabled_) return;
+        auto now = Clock::now();
+        if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        Print(n, now);
+        shown_ = true;
+    }
+    void Finish(size_t n) {
+        if (!shown_) return;
+        Print(n, Clock::now());
+        std::fputc('\n', stderr);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    void Print(size_t n, Clock::time_point now) {
+        double s = std::chrono::duration<double>(now - start_).count();
+        std::fprintf(stderr, "\rSondeur : %zu/%zu fichiers, %.0f fichiers/s ", n, total_, s > 0 ? n / s : 0.0);
+    }
+    size_t total_;
+    bool enabled_;
+    bool shown_ = false;
+    Clock::time_point start_ = Clock::now(), last_ = start_;
+};
+
+void Emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Analyses on several threads and prints in the files' order. Workers stay at
+// most `window` files ahead of the printer, so memory holds a few reports only.
+int RunParallel(const std::vector<std::string>& files, unsigned jobs, bool json, Progress& progress) {
+    const size_t window = 4 * static_cast<size_t>(jobs);
+    std::vector<Result> slots(window);
+    std::vector<char> ready(window, 0);
+    std::mutex m;
+    std::condition_variable slotFree, slotReady;
+    size_t next = 0, printed = 0;
+
+    auto worker = [&] {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock lock(m);
+                slotFree.wait(lock, [&] { return next >= files.size() || next < printed + window; });
+                if (next >= files.size()) return;
+                i = next++;
+            }
+            Result r = AnalyseAlone(files[i], json, i == 0);
+            {
+                std::lock_guard lock(m);
+                slots[i % window] = std::move(r);
+                ready[i % window] = 1;
+            }
+            slotReady.notify_one();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(worker);
+
+    int status = 0;
+    while (printed < files.size()) {
+        Result r;
+        {
+            std::unique_lock lock(m);
+            slotReady.wait(lock, [&] { return ready[printed % window] != 0; });
+            r = std::move(slots[printed % window]);
+            ready[printed % window] = 0;
+            ++printed;
+        }
+        slotFree.notify_all();
+        if (!r.ok) status = 1;
+        Emit(r.text);
+        progress.Done(printed);
+    }
+    for (auto& t : threads) t.join();
+    return status;
 }
 
 }  // namespace
@@ -55,20 +186,28 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    const std::vector<std::string> files = CollectFiles(opt.paths, opt.recursive);
+    unsigned jobs = opt.jobs ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
+    if (opt.session || files.size() < 2) jobs = 1;  // a session is one window, in order
+    Progress progress(files.size());
+
     int status = 0;
-    ReportHost host;
-    std::unique_ptr<TForm1> form;
-    bool first = true;
-    for (const auto& path : opt.files) {
-        if (!opt.session || !form) form = std::make_unique<TForm1>(host);
-        host.Reset();
-        form->OpenFile(path);
-        Report r = Capture(path, *form, host);
-        if (!r.ok) status = 1;
-        std::string out = opt.json ? RenderJson(r) + "\n" : (first ? "" : "\n") + RenderText(r);
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        first = false;
+    if (jobs > 1) {
+        status = RunParallel(files, jobs, opt.json, progress);
+    } else {
+        ReportHost host;
+        std::unique_ptr<TForm1> form;
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!opt.session || !form) form = std::make_unique<TForm1>(host);
+            host.Reset();
+            form->OpenFile(files[i]);
+            Result r = Render(files[i], *form, host, opt.json, i == 0);
+            if (!r.ok) status = 1;
+            Emit(r.text);
+            progress.Done(i + 1);
+        }
     }
+    progress.Finish(files.size());
     std::fflush(stdout);
     return status;
 }

@@ -106,6 +106,12 @@ bool TForm1::OpenInputFile(const std::string& path) {
     return false;
 }
 
+bool AcceptedExtension(std::string_view path) {
+    const std::string ext = UpperCase(ExtensionOf(path));
+    if (ext.rfind(".WMA", 0) == 0 || ext.rfind(".WMV", 0) == 0) return true;
+    return ext.rfind(".MP", 0) == 0 && ext.size() >= 4 && ext[3] >= '1' && ext[3] <= '3';
+}
+
 void TForm1::TraitementMp3(const std::string& path) {
     const std::string ext = UpperCase(ExtensionOf(path));
     ExpectedLayerBits = 0;

@@ -94,6 +94,10 @@ private:
     void SetMp3Captions();
 };
 
+// True when the dispatcher analyses files of this path's extension rather
+// than refusing them.
+bool AcceptedExtension(std::string_view path);
+
 // Closes the form's input file on every way out of a scope.
 class InputFileCloser {
 public:

@@ -1,0 +1,114 @@
+// sondeur-dump as a whole process: the JSON shape, exit statuses, folders.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "support/Fixtures.h"
+
+using namespace sondeur::test;
+using nlohmann::json;
+
+namespace {
+
+struct DumpRun {
+    std::string out;
+    int status = -1;
+};
+
+DumpRun Dump(const std::string& args) {
+    DumpRun r;
+    std::string cmd = std::string(SONDEUR_DUMP) + " " + args + " 2>/dev/null";
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+Bytes Id3v1File(const char* title) {
+    Bytes b;
+    std::string t(title);
+    t.resize(30, '\0');
+    b.zeros(10).text("TAG").text(t).zeros(30 + 30 + 4 + 30).u8(0);
+    return b;
+}
+
+TEST(Cli, JsonShapeOnTheBundledSample) {
+    DumpRun r = Dump("--json " + Quote(std::string(SONDEUR_SAMPLES) + "/sample.mp3"));
+    EXPECT_EQ(r.status, 0);
+    auto j = nlohmann::ordered_json::parse(r.out);
+    EXPECT_EQ(j["path"], std::string(SONDEUR_SAMPLES) + "/sample.mp3");
+    EXPECT_EQ(j["caption"], j["path"]);
+    EXPECT_EQ(j["labels"], json({"Tag ID3 v1", "Tag ID3 v2", "Audio MP3"}));
+    ASSERT_EQ(j["panes"].size(), 3u);
+    EXPECT_EQ(j["panes"][0][0], "Titre: Chanson d'été");
+    EXPECT_TRUE(j["messages"].is_array());
+    EXPECT_TRUE(j["error"].is_null());
+    EXPECT_TRUE(j["picture"]["visible"].is_boolean());
+    EXPECT_TRUE(j["picture"]["width"].is_number_integer());
+    EXPECT_EQ(std::vector<std::string>({"path", "caption", "labels", "panes", "messages", "error", "picture"}),
+              [&] {
+                  std::vector<std::string> keys;
+                  for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
+                  return keys;
+              }());
+}
+
+TEST(Cli, ExitStatusAndFreshStatePerFile) {
+    TempDir dir;
+    std::string good = dir.write("a.mp3", Id3v1File("A"));
+    std::string refused = dir.write("b.ogg", Id3v1File("B"));
+    std::string tiny = dir.write("c.mp3", Bytes{1, 2});
+    EXPECT_EQ(Dump(Quote(good)).status, 0);
+    EXPECT_EQ(Dump(Quote(good) + " " + Quote(refused)).status, 1);
+    EXPECT_EQ(Dump(Quote(dir.path() + "/absent.mp3")).status, 1);
+    EXPECT_EQ(Dump("").status, 2);
+    EXPECT_EQ(Dump("--bogus " + Quote(good)).status, 2);
+    EXPECT_EQ(Dump("-j 0 " + Quote(good)).status, 2);
+
+    DumpRun r = Dump("--json " + Quote(good) + " " + Quote(tiny));
+    EXPECT_EQ(r.status, 1);
+    auto nl = r.out.find('\n');
+    json first = json::parse(r.out.substr(0, nl)), second = json::parse(r.out.substr(nl + 1));
+    EXPECT_EQ(second["caption"], tiny);
+    EXPECT_FALSE(second["error"].is_null());
+
+    // A refused file in a fresh window shows a fresh window; in a session it
+    // leaves the previous file's caption and lines, as a user would see them.
+    DumpRun fresh = Dump("--json " + Quote(good) + " " + Quote(refused));
+    json alone = json::parse(fresh.out.substr(fresh.out.find('\n') + 1));
+    EXPECT_EQ(alone["caption"], "Version 11.6");
+    EXPECT_TRUE(alone["panes"][0].empty());
+    EXPECT_EQ(alone["messages"], json({"Fichier différent de MP1, 2 ou 3"}));
+    DumpRun session = Dump("--json --session " + Quote(good) + " " + Quote(refused));
+    json s = json::parse(session.out.substr(session.out.find('\n') + 1));
+    EXPECT_EQ(s["caption"], good);
+    EXPECT_EQ(s["panes"][0], first["panes"][0]);
+}
+
+TEST(Cli, FoldersInSortedOrderWhateverTheThreads) {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() + "/b/c");
+    std::filesystem::create_directories(dir.path() + "/a");
+    for (const char* name : {"b/c/z.mp3", "b/y.MP2", "a/x.wma", "a/w.mp3", "b/skip.txt", "b/c/v.mp1"})
+        dir.write(name, Id3v1File(name));
+    DumpRun one = Dump("--json -r -j 1 " + Quote(dir.path()));
+    DumpRun many = Dump("--json -r -j 4 " + Quote(dir.path()));
+    EXPECT_EQ(one.out, many.out);
+    std::vector<std::string> paths;
+    size_t start = 0;
+    for (size_t nl; (nl = one.out.find('\n', start)) != std::string::npos; start = nl + 1)
+        paths.push_back(json::parse(one.out.substr(start, nl - start))["path"]);
+    const std::string d = dir.path();
+    EXPECT_EQ(paths, (std::vector<std::string>{d + "/a/w.mp3", d + "/a/x.wma", d + "/b/c/v.mp1", d + "/b/c/z.mp3",
+                                               d + "/b/y.MP2"}));
+}
+
+}  // namespace
