@@ -1,0 +1,23 @@
+// The whole analysis of one file, as the window runs it. The first byte
+// picks the extension within the family, the rest is the file.
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzHost.h"
+#include "shell/Unit1.h"
+
+#ifndef SONDEUR_FUZZ_FAMILY_ASF
+static const char* const kNames[] = {"x.mp1", "x.mp2", "x.mp3"};
+#else
+static const char* const kNames[] = {"x.wma", "x.wmv"};
+#endif
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    const char* name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
+    std::string path = sondeur::fuzz::WriteInput(data + 1, size - 1, name);
+    sondeur::fuzz::FuzzHost host;
+    sondeur::TForm1 form(host);
+    form.OpenFile(path);
+    return 0;
+}
