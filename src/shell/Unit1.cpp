@@ -146,6 +146,8 @@ void TForm1::TraitementMp3(const std::string& path) {
 
     InputFileCloser closer(InputFile);
     ReadId3v1Tag();
+    LocateApeTag();
+    AnalyseFrameHeader();
 }
 
 }  // namespace sondeur

@@ -1,0 +1,89 @@
+// An APE tag (version 2) in the last 1000 bytes, listed below the ID3v1 lines
+// of Memo1.
+#include <algorithm>
+#include <set>
+
+#include "shell/ReadField.h"
+#include "shell/Text.h"
+#include "shell/Unit1.h"
+
+namespace sondeur {
+
+namespace {
+
+constexpr std::string_view kApeKey = "APETAGEX";
+// Header and footer share one layout; bit 29 of the flags, in their last
+// byte, tells them apart.
+constexpr int64_t kApeSizeOffset = 12;
+constexpr int64_t kApeFlagsHighByte = 23;
+constexpr int64_t kApeHeaderSize = 32;
+constexpr int32_t kApeIsHeader = 0x20;
+// A footer without a header (version 1) would send the scan back forever.
+constexpr int kMaxBackSteps = 9;
+
+int32_t ReadFlagByte(TInputFile& file) { return HexToInt(ReadField(file, 1, fmHex)); }
+
+// The key runs to the first zero byte, which is consumed.
+std::string ReadItemKey(TInputFile& file) {
+    std::string key;
+    for (uint8_t b = file.ReadByte(); b != 0; b = file.ReadByte()) AppendCp1252(key, b);
+    return key;
+}
+
+}  // namespace
+
+void TForm1::LocateApeTag() {
+    TInputFile& file = InputFile;
+    const int64_t size = file.Size();
+    int64_t p = std::max<int64_t>(size - 1001, 1);
+    int backSteps = 0;
+    // Items that do not end at the footer bring the scan back to the same
+    // header from the footer; it is listed once only, so the back-steps run out.
+    std::set<int64_t> listedHeaders;
+
+    while (p < size - 8) {
+        ++p;
+        file.Seek(p);
+        if (ReadField(file, 8, fmText) != kApeKey) continue;
+
+        const int64_t q = p;
+        file.Seek(q + kApeSizeOffset);
+        const int32_t tagSize = HexToInt(ReadField(file, 4, fmHexRev));
+        const int32_t itemCount = HexToInt(ReadField(file, 4, fmHexRev));
+        file.Seek(q + kApeFlagsHighByte);
+        const int32_t flags = ReadFlagByte(file);
+
+        if (!(flags & kApeIsHeader)) {
+            if (backSteps >= kMaxBackSteps) return;
+            // The next position tested is the footer minus the tag size: the header.
+            p = q - tagSize - 1;
+            ++backSteps;
+            continue;
+        }
+        if (!listedHeaders.insert(q).second) continue;
+
+        backSteps = 0;
+        Memo1.Add("____________________\r\n");
+        Memo1.Add("Tag APE à la position : " + IntToHex(q, 6));
+        Memo1.Add("Longueur Tag : " + IntToHex(tagSize, 4) + "(" + IntToStr(tagSize) + ",d)");
+        Memo1.Add("nombre de Tag : " + IntToStr(itemCount));
+        Memo1.Add("Début des Tag APE");
+        file.Seek(q + kApeHeaderSize);
+        for (int32_t i = 0; i < itemCount; ++i) {
+            const int32_t valueLength = HexToInt(ReadField(file, 4, fmHexRev));
+            ReadField(file, 4, fmHexPacked);  // item flags
+            const std::string key = ReadItemKey(file);
+            Memo1.Add(key + " -- " + ReadField(file, valueLength, fmText));
+        }
+        if (ReadField(file, 8, fmText) == kApeKey) {
+            file.Skip(kApeFlagsHighByte - 8);
+            const int32_t footerFlags = ReadFlagByte(file);
+            p = file.Position() + 8;  // the footer's end: the scan goes on past it
+            Memo1.Add((footerFlags & kApeIsHeader) ? "Problème flag de fin erroné" : "fin des Tag APE");
+        } else {
+            Memo1.Add("Probleme pas de tag de fin");
+        }
+    }
+}
+
+}  // namespace sondeur

@@ -1,0 +1,42 @@
+// The first MPEG audio frame header: its tables and the fields that the VBR
+// header reader and the duration estimates take over.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace sondeur {
+
+// Indexed by the layer index: MPEG-1 Layers III, II, I, then MPEG-2/2.5.
+extern const std::array<std::string_view, 6> LayerNames;
+// Indexed by the channel mode of the header.
+extern const std::array<std::string_view, 4> ChannelModeNames;
+// kbit/s by bitrate index (rows) and layer index (columns); rows 0 (free
+// format) and 15 (forbidden) are zero.
+extern const std::array<std::array<int32_t, 6>, 16> BitrateTable;
+// Hz by sample-rate index (rows) and version code (columns).
+extern const std::array<std::array<int32_t, 4>, 4> SampleRateTable;
+
+enum class VbrTagKind { None, Xing, Vbri };
+
+// The 32-bit window h0 h1 h2 h3 passes the search's five tests for the given
+// layer bits (h1 AND 06).
+constexpr bool IsFrameHeader(uint32_t window, uint32_t layerBits) {
+    return (window & 0xFFE00000u) == 0xFFE00000u  // frame sync
+           && (window & 0x0000F000u) != 0x0000F000u  // bitrate index 15
+           // 0A, not 0C: a padded frame at sample-rate index 2 or 3 is passed over.
+           && (window & 0x00000A00u) != 0x00000A00u && ((window >> 16) & 0x06u) == layerBits;
+}
+
+struct FrameHeaderFields {
+    int64_t position = 0;     // hp
+    int32_t version = 0;      // tb: 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1
+    int32_t layer = 0;        // tc: 1 Layer III, 2 Layer II, 3 Layer I
+    int32_t bitrateIndex = 0;
+    int32_t sampleRateIndex = 0;
+    int32_t padding = 0;
+    int32_t layerIndex = 0;   // li
+    VbrTagKind tagKind = VbrTagKind::None;
+};
+
+}  // namespace sondeur

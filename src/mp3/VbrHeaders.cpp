@@ -1,0 +1,97 @@
+// The frame count and the durations of the first frame's stream, from its
+// Xing or VBRI header or else from the frame header alone, into Memo3.
+#include "mp3/VbrHeaders.h"
+
+#include "shell/Errors.h"
+#include "shell/ReadField.h"
+
+namespace sondeur {
+
+namespace {
+
+// Frame length L = (coefficient x B / S + P) x slotBytes and the samples per
+// frame, by layer index (ISO/IEC 11172-3, ISO/IEC 13818-3).
+struct FrameShape {
+    int32_t coefficient;
+    int32_t slotBytes;
+    int32_t samples;
+};
+constexpr FrameShape kFrameShapes[6] = {
+    {144000, 1, 1152}, {144000, 1, 1152}, {12000, 4, 384},  // MPEG-1 Layers III, II, I
+    {72000, 1, 576},   {144000, 1, 1152}, {12000, 4, 384},  // MPEG-2 and 2.5
+};
+
+int32_t ReadBigEndian(TInputFile& file, int32_t width) { return HexToInt(ReadField(file, width, fmHex)); }
+
+void WriteXing(TInputFile& file, TMemo& memo, int32_t audioSize) {
+    file.Skip(3);
+    const int32_t flags = ReadBigEndian(file, 1);
+    // Both fields stand at fixed offsets whatever the flags say.
+    const int32_t frameField = ReadBigEndian(file, 4);
+    int32_t frames = 0;
+    if (flags & 1) {
+        frames = frameField;
+        memo.Add("Nb frame : " + IntToStr(frames));
+    }
+    const int32_t byteField = ReadBigEndian(file, 4);
+    if (flags & 2) {
+        audioSize = byteField;
+        memo.Add("Taille fichier : " + IntToStr(audioSize));
+    }
+    memo.Add("DuréeX : " + FormatSeconds(VbrDuration(int64_t{audioSize} * 8, frames)));
+}
+
+void WriteVbri(TInputFile& file, TMemo& memo) {
+    file.Skip(2);  // version
+    const int32_t delay = ReadBigEndian(file, 2);
+    memo.Add("Délai VBRI : " + IntToStr(delay));
+    file.Skip(2);  // quality
+    const int32_t audioSize = ReadBigEndian(file, 4);
+    memo.Add("Taille fichier : " + IntToStr(audioSize));
+    const int32_t frames = ReadBigEndian(file, 4);
+    memo.Add("Nb frame : " + IntToStr(frames));
+    memo.Add("DuréeV : " + FormatSeconds(VbrDuration((int64_t{audioSize} - delay) * 8, frames)));
+}
+
+void WriteFromFrameHeader(TMemo& memo, const FrameHeaderFields& h, int32_t audioSize) {
+    const FrameShape& shape = kFrameShapes[h.layerIndex];
+    const int32_t bitrate = BitrateTable[h.bitrateIndex][h.layerIndex];
+    const int32_t sampleRate = SampleRateTable[h.sampleRateIndex][h.version];
+    const int32_t length = (CheckedDiv(shape.coefficient * bitrate, sampleRate) + h.padding) * shape.slotBytes;
+    const int32_t frames = CheckedDiv(audioSize, length);
+    memo.Add("Taille frame : " + IntToStr(length));
+    memo.Add("Nombre de frame : " + IntToStr(frames));
+    // 64-bit products: files of 256 MiB and more overflow 32 bits here.
+    const int64_t d0 = CheckedDiv<int64_t>(int64_t{audioSize} * 8 / 1000, bitrate);
+    memo.Add("Durée0 : " + FormatSeconds(static_cast<int32_t>(d0)));
+    const int64_t d1 = CheckedDiv<int64_t>(int64_t{frames} * shape.samples, sampleRate);
+    memo.Add("Durée1 : " + FormatSeconds(static_cast<int32_t>(d1)));
+}
+
+}  // namespace
+
+int32_t VbrDuration(int64_t bits, int32_t frames) {
+    if (frames == 0) return -1;
+    // Extended precision as the estimate has always been computed: in double,
+    // K / (K / x) falls just below x for some counts that are multiples of 38,
+    // and the truncation then loses a second.
+    const long double kbits = static_cast<long double>(bits) / 1000;
+    // The rule of thumb: a file of N frames holds N / 38 - 1 seconds.
+    const long double seconds = static_cast<long double>(frames) / 38 - 1;
+    if (seconds == 0) throw MathError("Division par zéro");
+    const long double kbitsPerSecond = kbits / seconds;
+    if (kbitsPerSecond == 0) throw MathError("Opération en virgule flottante incorrecte");
+    return static_cast<int32_t>(kbits / kbitsPerSecond);
+}
+
+void WriteFrameCountAndDurations(TInputFile& file, TMemo& memo, const FrameHeaderFields& header) {
+    // Everything after the header, a tag at the end of the file included.
+    const int32_t audioSize = static_cast<int32_t>(file.Size() - header.position);
+    switch (header.tagKind) {
+        case VbrTagKind::Xing: WriteXing(file, memo, audioSize); break;
+        case VbrTagKind::Vbri: WriteVbri(file, memo); break;
+        case VbrTagKind::None: WriteFromFrameHeader(memo, header, audioSize); break;
+    }
+}
+
+}  // namespace sondeur
