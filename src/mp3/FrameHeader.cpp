@@ -52,6 +52,11 @@ namespace {
 // read; the VBRI header stands at the last place.
 constexpr int kProbeSteps[] = {9, 4, 11};
 
+// One of the window's last three bytes is FF, so a later window may start there.
+constexpr bool HoldsSyncByte(uint32_t window) {
+    return (window & 0xFF) == 0xFF || (window & 0xFF00) == 0xFF00 || (window & 0xFF0000) == 0xFF0000;
+}
+
 VbrTagKind ProbeVbrHeader(TInputFile& file) {
     for (int step : kProbeSteps) {
         file.Skip(step);
@@ -67,8 +72,10 @@ VbrTagKind ProbeVbrHeader(TInputFile& file) {
 void TForm1::AnalyseFrameHeader() {
     Memo3.Clear();
 
-    // Byte by byte through the buffered reader, keeping only a four-byte
-    // window; this may run through the whole file.
+    // A four-byte window moved on one byte at a time; this may run through
+    // the whole file. Only a window that starts with FF can pass, so while
+    // its last three bytes hold no FF the reader may pass over every byte up
+    // to the next FF: the same header is found, or none.
     TInputFile& file = InputFile;
     file.Seek(AudioSearchStart);
     uint32_t window = 0;
@@ -77,6 +84,11 @@ void TForm1::AnalyseFrameHeader() {
     for (;;) {
         window = (window << 8) | file.ReadByte();
         if (IsFrameHeader(window, layerBits) || file.Eof()) break;
+        if (!HoldsSyncByte(window)) {
+            file.SkipToByte(0xFF);
+            if (file.Eof()) break;
+            window = 0;  // the bytes passed over are not FF, as 0 is not
+        }
     }
     // A header that ends on the last byte of the file counts as none.
     if (file.Eof()) {

@@ -66,13 +66,26 @@ void TInputFile::Read(uint8_t* dst, int32_t count) {
     if (count <= 0) return;
     if (pos_ + count > size_) PastEnd();
     while (count > 0) {
-        if (!(pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_)) Fill();
+        if (!InBuffer()) Fill();
         int64_t avail = bufStart_ + bufLen_ - pos_;
         int32_t n = static_cast<int32_t>(std::min<int64_t>(avail, count));
         std::memcpy(dst, buf_.get() + (pos_ - bufStart_), static_cast<size_t>(n));
         dst += n;
         pos_ += n;
         count -= n;
+    }
+}
+
+void TInputFile::SkipToByte(uint8_t value) {
+    while (pos_ < size_) {
+        if (!InBuffer()) Fill();
+        const uint8_t* from = buf_.get() + (pos_ - bufStart_);
+        const size_t left = static_cast<size_t>(bufStart_ + bufLen_ - pos_);
+        if (const void* hit = std::memchr(from, value, left)) {
+            pos_ += static_cast<const uint8_t*>(hit) - from;
+            return;
+        }
+        pos_ += static_cast<int64_t>(left);
     }
 }
 

@@ -48,14 +48,20 @@ public:
     void Skip(int64_t delta) { Seek(pos_ + delta); }
 
     uint8_t ReadByte() {
-        if (pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_) return buf_[pos_++ - bufStart_];
+        if (InBuffer()) return buf_[pos_++ - bufStart_];
         return ReadByteSlow();
     }
 
     // Reads count bytes in one go; fails like ReadByte at the end.
     void Read(uint8_t* dst, int32_t count);
 
+    // Moves to the next byte equal to value, or to the end of the file when
+    // none is left; nothing past the end is read. For searches that can pass
+    // over every other byte without looking at it.
+    void SkipToByte(uint8_t value);
+
 private:
+    bool InBuffer() const { return pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_; }
     uint8_t ReadByteSlow();
     void Fill();
 
