@@ -77,11 +77,12 @@ TEST(Dispatch, TwoByteFileReportsTheErrorAndKeepsOtherPanes) {
     a.open(dir.write("a.mp3", TaggedFile()));
     a.form.Memo2.Add("ancien v2");
     a.form.Memo3.Add("ancien audio");
+    const std::vector<std::string> audioBefore = a.memo3();
     a.open(dir.write("b.mp3", Bytes{0xFF, 0xFB}));
     ASSERT_EQ(a.host.errors.size(), 1u);
     EXPECT_EQ(a.form.LastOutcome, RunOutcome::Failed);
     EXPECT_TRUE(a.memo2().empty());
-    EXPECT_EQ(a.memo3(), std::vector<std::string>{"ancien audio"});
+    EXPECT_EQ(a.memo3(), audioBefore);
     EXPECT_FALSE(a.form.InputFile.IsOpen());
 }
 
