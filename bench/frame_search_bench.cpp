@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -90,20 +91,34 @@ uint64_t PlainRead() {
     return sum;
 }
 
-void SetRate(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kFileSize);
-    state.counters["MB/s"] =
-        benchmark::Counter(static_cast<double>(kFileSize) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
-}
+// Megabytes of 10^6 bytes per second of wall time, as a label: the
+// library's own rate counter prints binary units.
+class Rate {
+public:
+    Rate() : start_(std::chrono::steady_clock::now()) {}
+    void Report(benchmark::State& state) const {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double total = static_cast<double>(state.iterations()) * static_cast<double>(kFileSize);
+        state.SetBytesProcessed(static_cast<int64_t>(total));
+        char label[64];
+        std::snprintf(label, sizeof label, "%.0f MB/s", total / 1e6 / seconds);
+        state.SetLabel(label);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
 
 void BM_PlainSequentialRead(benchmark::State& state) {
+    Rate rate;
     for (auto _ : state) benchmark::DoNotOptimize(PlainRead());
-    SetRate(state);
+    rate.Report(state);
 }
 
 void BM_FrameSearch(benchmark::State& state) {
     SilentHost host;
     sondeur::TForm1 form(host);
+    Rate rate;
     for (auto _ : state) {
         form.OpenFile(g_path);
         const auto& lines = form.Memo3.Lines();
@@ -112,7 +127,7 @@ void BM_FrameSearch(benchmark::State& state) {
             return;
         }
     }
-    SetRate(state);
+    rate.Report(state);
 }
 
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();

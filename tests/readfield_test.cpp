@@ -71,6 +71,25 @@ TEST(ReadField, BufferBoundariesKeepPositions) {
     EXPECT_EQ(ReadField(f.file, 1, fmHex), IntToHex(21, 2));
 }
 
+TEST(InputFile, SkipToByteStopsOnTheByteOrAtTheEnd) {
+    const int64_t k = TInputFile::kBufferSize;
+    Bytes b;
+    b.zeros(static_cast<size_t>(k) * 2 + 100);
+    b[10] = 0xFF;
+    b[static_cast<size_t>(k) + 5] = 0xFF;  // in the second buffer
+    FileOf f(b);
+    struct Case { int64_t from, to; };
+    for (const Case& c : {Case{0, 10}, Case{10, 10}, Case{11, k + 5}, Case{k - 1, k + 5}, Case{k + 6, 2 * k + 100},
+                          Case{2 * k + 100, 2 * k + 100}, Case{2 * k + 500, 2 * k + 500}}) {
+        f.file.Seek(c.from);
+        f.file.SkipToByte(0xFF);
+        EXPECT_EQ(f.file.Position(), c.to) << c.from;
+    }
+    f.file.Seek(11);
+    f.file.SkipToByte(0xFF);
+    EXPECT_EQ(f.file.ReadByte(), 0xFF);
+}
+
 TEST(HexToInt, Conversions) {
     EXPECT_EQ(HexToInt(""), 0);
     EXPECT_EQ(HexToInt("FFFFFFFF"), -1);
