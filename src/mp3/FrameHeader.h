@@ -22,10 +22,10 @@ enum class VbrTagKind { None, Xing, Vbri };
 // The 32-bit window h0 h1 h2 h3 passes the search's five tests for the given
 // layer bits (h1 AND 06).
 constexpr bool IsFrameHeader(uint32_t window, uint32_t layerBits) {
-    return (window & 0xFFE00000u) == 0xFFE00000u  // frame sync
+    return (window & 0xFFE00000u) == 0xFFE00000u     // frame sync
            && (window & 0x0000F000u) != 0x0000F000u  // bitrate index 15
-           // 0A, not 0C: a padded frame at sample-rate index 2 or 3 is passed over.
-           && (window & 0x00000A00u) != 0x00000A00u && ((window >> 16) & 0x06u) == layerBits;
+           && (window & 0x00000A00u) != 0x00000A00u  // 0A, not 0C: padded at rate index 2 or 3
+           && ((window >> 16) & 0x06u) == layerBits;
 }
 
 struct FrameHeaderFields {

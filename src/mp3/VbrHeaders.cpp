@@ -72,9 +72,9 @@ void WriteFromFrameHeader(TMemo& memo, const FrameHeaderFields& h, int32_t audio
 
 int32_t VbrDuration(int64_t bits, int32_t frames) {
     if (frames == 0) return -1;
-    // Extended precision as the estimate has always been computed: in double,
-    // K / (K / x) falls just below x for some counts that are multiples of 38,
-    // and the truncation then loses a second.
+    // Extended precision, as the estimate has always been computed: K / (K / x)
+    // is not always x, and double rounds otherwise, so that some counts that
+    // are multiples of 38 would show another second.
     const long double kbits = static_cast<long double>(bits) / 1000;
     // The rule of thumb: a file of N frames holds N / 38 - 1 seconds.
     const long double seconds = static_cast<long double>(frames) / 38 - 1;
