@@ -14,6 +14,23 @@ struct TBitmap {
     bool Empty() const { return Width <= 0 || Height <= 0; }
 };
 
+// Every decoded size is held to this: the bytes of a picture's RGB bitmap,
+// like every buffer made from a size read in a file, fit in 32 bits.
+constexpr int64_t MaxBitmapBytes = INT32_MAX;
+
+inline bool BitmapFits(int64_t width, int64_t height) {
+    return width >= 0 && height >= 0 && (width == 0 || height <= MaxBitmapBytes / 3 / width);
+}
+
+// A bitmap of that size, every pixel white. The size must fit (BitmapFits).
+inline TBitmap WhiteBitmap(int32_t width, int32_t height) {
+    TBitmap b;
+    b.Width = width;
+    b.Height = height;
+    b.Rgb.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0xFF);
+    return b;
+}
+
 struct TImage {
     TBitmap Picture;
 };

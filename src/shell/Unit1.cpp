@@ -137,6 +137,7 @@ void TForm1::TraitementMp3(const std::string& path) {
 
     AudioSearchStart = 0;
     PictureSeen = false;
+    Id3v2Version = 0;
 
     if (!OpenInputFile(path)) return;
 
@@ -145,6 +146,7 @@ void TForm1::TraitementMp3(const std::string& path) {
     Form2.Hide();
 
     InputFileCloser closer(InputFile);
+    ListId3v2Frames();
     ReadId3v1Tag();
     LocateApeTag();
     AnalyseFrameHeader();

@@ -57,6 +57,7 @@ public:
     int32_t ExpectedLayerBits = 0;
     int64_t AudioSearchStart = 0;
     bool PictureSeen = false;
+    int32_t Id3v2Version = 0;  // of the tag being listed: a v2.2 PIC body differs from APIC
 
     // Records WorkDir (the current directory followed by '/').
     void FormCreate();

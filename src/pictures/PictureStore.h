@@ -1,0 +1,24 @@
+// Checking an embedded picture against its type, handing it to its decoder
+// and showing it in the picture window.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace sondeur {
+
+class TForm1;
+
+enum class PictureKind { Unknown, Jpeg, Bmp, Png };
+
+// The kind that a frame's type text names: a MIME type compared exactly, a
+// bare type name (JPG, JPEG, BMP, PNG) in any letter case.
+PictureKind PictureKindOf(const std::string& typeText);
+
+// Takes the `count` picture bytes at the current position of form.InputFile:
+// an unknown type or a picture that does not begin with its kind's signature
+// is refused with a message; a picture that passes is decoded into
+// form.Form2.Image1 (a decoder's failure is dropped silently) and the picture
+// window is shown. InputFile ends `count` bytes further on.
+void ShowPicture(TForm1& form, int32_t count, const std::string& typeText);
+
+}  // namespace sondeur

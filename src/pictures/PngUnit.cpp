@@ -1,0 +1,237 @@
+#include "pictures/PngUnit.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "pictures/pnglib.h"
+
+namespace sondeur {
+
+namespace {
+
+constexpr int kColorTypePalette = 3;
+constexpr int kColorTypeGrey = 0;
+constexpr png_uint_32 kValidTrns = 16;
+
+// The header of a read, before and after the transforms. Plain data: libpng
+// reports its errors by a long jump, and nothing that the jump passes over
+// may need a destructor.
+struct PngHeader {
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0;
+    size_t rowBytes = 0;
+};
+
+// Reads the chunks before the image data, asks for the transforms and
+// describes the transformed rows. False when libpng reported an error.
+bool ReadPngHeader(png_structp png, png_infop info, FILE* stream, PngHeader* h) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, stream);
+    png_set_read_status_fn(png, nullptr);
+    png_read_info(png, info);
+    png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, nullptr, nullptr, nullptr);
+
+    png_set_invert_alpha(png);
+    if (h->colorType == kColorTypePalette && h->bitDepth <= 8) png_set_expand(png);
+    if (h->colorType == kColorTypeGrey && h->bitDepth < 8) png_set_expand(png);
+    if (png_get_valid(png, info, kValidTrns) == kValidTrns) png_set_expand(png);
+    if (h->bitDepth < 8) png_set_packing(png);
+    if (h->bitDepth == 16) png_set_swap(png);
+    // png_read_image would turn this on itself, with a warning on stderr.
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, nullptr, nullptr, nullptr);
+    h->rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool ReadPngRows(png_structp png, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+bool WritePngRows(png_structp png, png_infop info, FILE* stream, png_uint_32 width, png_uint_32 height,
+                  png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, stream);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+[[noreturn]] void ReadingFailed() { throw PngError("Error Reading File!"); }
+
+class StreamCloser {
+public:
+    explicit StreamCloser(FILE* s) : s_(s) {}
+    ~StreamCloser() { png_close_file(s_); }
+    StreamCloser(const StreamCloser&) = delete;
+    StreamCloser& operator=(const StreamCloser&) = delete;
+
+private:
+    FILE* s_;
+};
+
+class ReaderReleaser {
+public:
+    ReaderReleaser(png_structp png, png_infop info) : png_(png), info_(info) {}
+    ~ReaderReleaser() { png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr); }
+    ReaderReleaser(const ReaderReleaser&) = delete;
+    ReaderReleaser& operator=(const ReaderReleaser&) = delete;
+
+private:
+    png_structp png_;
+    png_infop info_;
+};
+
+// Inverted alpha: 0 takes the source, 255 keeps the background.
+inline uint8_t Blend(uint8_t background, uint8_t source, uint8_t a) {
+    if (a == 0) return source;
+    if (a == 255) return background;
+    return static_cast<uint8_t>((background * a + source * (255 - a)) / 255);
+}
+
+inline void PutOpaque(uint8_t* dst, uint8_t r, uint8_t g, uint8_t b) {
+    dst[0] = r;
+    dst[1] = g;
+    dst[2] = b;
+}
+
+inline void PutBlended(uint8_t* dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    dst[0] = Blend(dst[0], r, a);
+    dst[1] = Blend(dst[1], g, a);
+    dst[2] = Blend(dst[2], b, a);
+}
+
+}  // namespace
+
+void AllocPngBuffers(TPngImage& image) {
+    image.Pixels.reset();
+    image.Rows.reset();
+    const int64_t rowBytes = static_cast<int64_t>(image.Width) * image.BytesPerPixel;
+    const int64_t total = rowBytes * image.Height;
+    if (image.Width <= 0 || image.Height <= 0 || image.BytesPerPixel <= 0 || total > INT32_MAX) return;
+    // Left uninitialised: libpng fills every row, and a file that lies about
+    // its size fails before the pages of the rows it never had are touched.
+    image.Pixels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(total)]);
+    image.Rows.reset(new (std::nothrow) uint8_t*[static_cast<size_t>(image.Height)]);
+    if (!image.Pixels || !image.Rows) {
+        image.Pixels.reset();
+        image.Rows.reset();
+        return;
+    }
+    for (int32_t i = 0; i < image.Height; ++i) image.Rows[i] = image.Pixels.get() + i * rowBytes;
+}
+
+void ReadPngFile(const std::string& path, TPngImage& image) {
+    FILE* stream = png_open_file(path.c_str(), "rb");
+    if (!stream) throw PngError("Error Opening File " + path + "!");
+    StreamCloser closeStream(stream);
+
+    // libpng makes a reader only for its own version text.
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return;
+    png_infop info = png_create_info_struct(png);
+    ReaderReleaser releaseReader(png, info);  // released before the stream is closed
+    if (!info) ReadingFailed();
+
+    PngHeader h;
+    if (!ReadPngHeader(png, info, stream, &h)) ReadingFailed();
+    if (h.width == 0 || h.height == 0 || h.width > INT32_MAX || h.height > INT32_MAX) ReadingFailed();
+    image.Width = static_cast<int32_t>(h.width);
+    image.Height = static_cast<int32_t>(h.height);
+    image.BitDepth = h.bitDepth;
+    image.ColorType = h.colorType;
+    image.BytesPerPixel = static_cast<int32_t>(h.rowBytes / h.width);
+
+    // The pixel buffer and the bitmap it becomes must both fit in 32 bits;
+    // a header that asks for more is refused before anything is allocated.
+    const int64_t rowBytes = static_cast<int64_t>(image.Width) * image.BytesPerPixel;
+    if (image.BytesPerPixel <= 0 || static_cast<int64_t>(h.rowBytes) != rowBytes ||
+        image.Height > INT32_MAX / rowBytes || !BitmapFits(image.Width, image.Height))
+        ReadingFailed();
+
+    AllocPngBuffers(image);
+    if (!image.Pixels || !image.Rows) ReadingFailed();
+    if (!ReadPngRows(png, image.Rows.get())) ReadingFailed();
+}
+
+void DrawPngImage(const TPngImage& image, TBitmap& canvas, int32_t left, int32_t top) {
+    if (!image.Pixels || !image.Rows) return;
+    const int32_t bpp = image.BytesPerPixel;
+    const bool wide = image.BitDepth == 16;  // samples low byte first: the high byte is the second
+    for (int32_t y = 0; y < image.Height; ++y) {
+        const int64_t cy = static_cast<int64_t>(top) + y;
+        if (cy < 0 || cy >= canvas.Height) continue;
+        const uint8_t* row = image.Rows[y];
+        for (int32_t x = 0; x < image.Width; ++x) {
+            const int64_t cx = static_cast<int64_t>(left) + x;
+            if (cx < 0 || cx >= canvas.Width) continue;
+            const uint8_t* p = row + static_cast<int64_t>(x) * bpp;
+            uint8_t* d = canvas.Rgb.data() + (cy * canvas.Width + cx) * 3;
+            switch (bpp) {
+                case 1:  // grey
+                    PutOpaque(d, p[0], p[0], p[0]);
+                    break;
+                case 2:
+                    if (wide)  // grey of 16 bits
+                        PutOpaque(d, p[1], p[1], p[1]);
+                    else  // grey, inverted alpha
+                        PutBlended(d, p[0], p[0], p[0], p[1]);
+                    break;
+                case 3:
+                    PutOpaque(d, p[0], p[1], p[2]);
+                    break;
+                case 4:
+                    if (wide)  // grey, inverted alpha, 16 bits each
+                        PutBlended(d, p[1], p[1], p[1], p[3]);
+                    else  // red, green, blue, inverted alpha
+                        PutBlended(d, p[0], p[1], p[2], p[3]);
+                    break;
+                case 6:
+                    PutOpaque(d, p[1], p[3], p[5]);
+                    break;
+                case 8:
+                    PutBlended(d, p[1], p[3], p[5], p[7]);
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+}
+
+void LoadPngFile(const std::string& path, TBitmap& bitmap) {
+    TPngImage image;
+    ReadPngFile(path, image);
+    TBitmap composed = WhiteBitmap(image.Width, image.Height);
+    DrawPngImage(image, composed, 0, 0);
+    bitmap = std::move(composed);
+}
+
+bool SavePngFile(const std::string& path, const TBitmap& bitmap) {
+    if (bitmap.Empty() || bitmap.Rgb.size() != static_cast<size_t>(bitmap.Width) * bitmap.Height * 3) return false;
+    std::vector<png_bytep> rows(static_cast<size_t>(bitmap.Height));
+    for (int32_t y = 0; y < bitmap.Height; ++y)
+        rows[y] = const_cast<png_bytep>(bitmap.Rgb.data()) + static_cast<size_t>(y) * bitmap.Width * 3;
+
+    FILE* stream = png_open_file(path.c_str(), "wb");
+    if (!stream) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = info && WritePngRows(png, info, stream, static_cast<png_uint_32>(bitmap.Width),
+                                   static_cast<png_uint_32>(bitmap.Height), rows.data());
+    if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
+    if (std::fclose(stream) != 0) ok = false;
+    if (!ok) std::remove(path.c_str());
+    return ok;
+}
+
+}  // namespace sondeur

@@ -1,0 +1,52 @@
+// PNG pictures: decoding through libpng into a pixel buffer, composition of
+// the pixels over a bitmap, and writing a bitmap back as a PNG file.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "pictures/Unit2.h"
+#include "shell/Errors.h"
+
+namespace sondeur {
+
+// The failures of a PNG read: "Error Opening File <path>!", "Error Reading File!".
+struct PngError : SondeurError {
+    using SondeurError::SondeurError;
+};
+
+// One decoded image. Each load has its own, so loads on several threads never meet.
+struct TPngImage {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t BitDepth = 0;   // as read from the header, then as after the transforms
+    int32_t ColorType = 0;  // 0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGB with alpha
+    int32_t BytesPerPixel = 0;
+    // The transformed rows, top first, Width * BytesPerPixel bytes each, no gap;
+    // alpha samples inverted (0 opaque), 16-bit samples low byte first.
+    std::unique_ptr<uint8_t[]> Pixels;
+    std::unique_ptr<uint8_t*[]> Rows;  // Rows[i] is the first byte of row i
+};
+
+// Decodes the file into a fresh image and composes it over a white bitmap of
+// the image's size. Fails with the failures of ReadPngFile.
+void LoadPngFile(const std::string& path, TBitmap& bitmap);
+
+// Decodes the file into `image`. When libpng cannot make a reader, nothing is
+// decoded and the image stays 0 x 0 without a failure.
+void ReadPngFile(const std::string& path, TPngImage& image);
+
+// Makes the pixel buffer and the row table for the image's current size.
+// The size must fit in 32 bits; nothing is made for a size of zero.
+void AllocPngBuffers(TPngImage& image);
+
+// Composes the image onto `canvas` with its top-left pixel at (left, top),
+// unscaled; pixels with alpha are blended over what the canvas holds. What
+// falls outside the canvas is left out.
+void DrawPngImage(const TPngImage& image, TBitmap& canvas, int32_t left, int32_t top);
+
+// Writes the bitmap as an 8-bit RGB PNG file, replacing what the path held.
+// Returns false when it cannot be written; no partial file is left then.
+[[nodiscard]] bool SavePngFile(const std::string& path, const TBitmap& bitmap);
+
+}  // namespace sondeur
