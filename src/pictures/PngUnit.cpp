@@ -66,6 +66,11 @@ bool WritePngRows(png_structp png, png_infop info, FILE* stream, png_uint_32 wid
     return true;
 }
 
+// libpng's own handlers write to stderr; a picture that does not decode is
+// dropped without a word, so its errors only jump back to the read.
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
+
 [[noreturn]] void ReadingFailed() { throw PngError("Error Reading File!"); }
 
 class StreamCloser {
@@ -136,7 +141,7 @@ void ReadPngFile(const std::string& path, TPngImage& image) {
     StreamCloser closeStream(stream);
 
     // libpng makes a reader only for its own version text.
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png) return;
     png_infop info = png_create_info_struct(png);
     ReaderReleaser releaseReader(png, info);  // released before the stream is closed
@@ -224,7 +229,7 @@ bool SavePngFile(const std::string& path, const TBitmap& bitmap) {
 
     FILE* stream = png_open_file(path.c_str(), "wb");
     if (!stream) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = info && WritePngRows(png, info, stream, static_cast<png_uint_32>(bitmap.Width),
                                    static_cast<png_uint_32>(bitmap.Height), rows.data());

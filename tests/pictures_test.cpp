@@ -1,0 +1,371 @@
+// Picture frame readers and ShowPicture: the body layouts, the kinds and
+// signatures, the decoders, and the hand-over file that must leave nothing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "pictures/PictureFrames.h"
+#include "pictures/PictureStore.h"
+#include "support/Fixtures.h"
+#include "support/Images.h"
+
+using namespace sondeur;
+using namespace sondeur::test;
+
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+// A 3 x 2 PNG with six different pixels.
+const std::vector<uint8_t>& SmallPng() {
+    static const std::vector<uint8_t> png = [] {
+        PngSpec s;
+        s.width = 3, s.height = 2;
+        s.rows = {255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        return EncodePng(s);
+    }();
+    return png;
+}
+
+// An 8 x 4 JPEG, red.
+const std::vector<uint8_t>& SmallJpeg() {
+    static const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 255, 0, 0));
+    return jpeg;
+}
+
+// A file of seven filler bytes, the bytes under test and four more filler
+// bytes, opened and positioned on the bytes under test.
+struct Reading {
+    static constexpr int64_t kStart = 7;
+    TempDir dir;
+    Analysis a;
+    explicit Reading(const Bytes& bytes, size_t tail = 4) {
+        Bytes file;
+        file.fill(kStart, 'x').raw(bytes).fill(tail, 'Z');
+        a.form.InputFile.Open(dir.write("f.mp3", file));
+        a.form.InputFile.Seek(kStart);
+    }
+    TInputFile& file() { return a.form.InputFile; }
+    const TBitmap& picture() { return a.form.Form2.Image1.Picture; }
+};
+
+struct LayoutCase {
+    const char* name;
+    bool asf;         // ReadAsfPicture rather than ReadApicFrame
+    int32_t version;  // of the ID3v2 tag being listed
+    Bytes head;       // the body up to its picture
+    bool jpeg;        // the picture: SmallJpeg, else SmallPng
+    const char* text;
+};
+
+TEST(PictureFrames, BodyLayouts) {
+    const LayoutCase cases[] = {
+        {"JPEG with a description", false, 3, Bytes{0}.text("image/jpeg").u8(0).u8(3).text("Cover").u8(0), true,
+         "image/jpeg - Cover"},
+        {"type 0, empty description", false, 3, Bytes{0}.text("image/png").raw({0, 0, 0}), false, "image/png"},
+        {"type 0 with a description", false, 3, Bytes{0}.text("image/png").raw({0, 0}).text("abc").u8(0), false,
+         "image/png - abc"},
+        {"v2.2, three-letter format", false, 2, Bytes{0}.text("JPG").raw({0, 0}), true, "JPG"},
+        {"v2.2 with a description", false, 2, Bytes{0}.text("PNG").u8(3).text("Pochette").u8(0), false,
+         "PNG - Pochette"},
+        {"UTF-16 with BOM", false, 3, Bytes{1}.text("image/jpeg").u8(0).u8(3).raw({0xFF, 0xFE}).utf16("Cover"),
+         true, "image/jpeg - Cover"},
+        {"UTF-16 big-endian", false, 4, Bytes{2}.text("image/png").u8(0).u8(3).raw({0, 'C', 0, 'D', 0, 0}), false,
+         "image/png - CD"},
+        // A00, then U+0100 (00 01): the zero pair at an odd offset is not the end.
+        {"UTF-16, zero pair across two letters", false, 3,
+         Bytes{1}.text("image/png").u8(0).u8(3).raw({'A', 0, 0, 1, 0, 0}), false, "image/png - A"},
+        {"UTF-8 description", false, 4, Bytes{3}.text("image/png").u8(0).u8(3).text("Caf\xC3\xA9").u8(0), false,
+         "image/png - Caf\xC3\x83\xC2\xA9"},
+        {"bytes outside 32..253 dropped, still counted", false, 3,
+         Bytes{0}.text("image/").u8(9).text("png").u8(0xFF).u8(0).u8(3).text("a\r\nb").u8(0), false,
+         "image/png - ab"},
+        {"ASF value, JPEG", true, 0, Bytes{}.text("image/jpeg").raw({0, 3, 0}), true, "image/jpeg"},
+        {"ASF value, PNG", true, 0, Bytes{}.text("image/png").raw({0, 3, 0}), false, "image/png"},
+    };
+    for (const LayoutCase& c : cases) {
+        const std::vector<uint8_t>& picture = c.jpeg ? SmallJpeg() : SmallPng();
+        Bytes body = c.head;
+        body.raw(picture);
+        Reading r(body);
+        r.a.form.Id3v2Version = c.version;
+        std::string text;
+        const int32_t size = static_cast<int32_t>(body.size());
+        if (c.asf)
+            ReadAsfPicture(r.a.form, size, text);
+        else
+            ReadApicFrame(r.a.form, size, text);
+        EXPECT_EQ(text, c.text) << c.name;
+        EXPECT_EQ(r.file().Position(), Reading::kStart + size) << c.name;
+        EXPECT_TRUE(r.a.host.messages.empty()) << c.name << ": " << testing::PrintToString(r.a.host.messages);
+        EXPECT_TRUE(r.a.form.Form2.Visible) << c.name;
+        EXPECT_EQ(r.picture().Width, c.jpeg ? 8 : 3) << c.name;
+        EXPECT_EQ(r.picture().Height, c.jpeg ? 4 : 2) << c.name;
+    }
+}
+
+TEST(PictureFrames, SizeBound) {
+    for (bool asf : {false, true}) {
+        auto read = [&](Reading& r, int32_t size) {
+            std::string text;
+            if (asf)
+                ReadAsfPicture(r.a.form, size, text);
+            else
+                ReadApicFrame(r.a.form, size, text);
+            return text;
+        };
+        Bytes body;
+        if (!asf) body.u8(0);
+        body.text("image/png").raw({0, 0, 0}).raw(SmallPng());
+        body.zeros(MaxPictureBytes + 1 - body.size());
+
+        Reading at(body);
+        EXPECT_EQ(read(at, MaxPictureBytes), "image/png");
+        EXPECT_EQ(at.file().Position(), Reading::kStart + MaxPictureBytes);
+        EXPECT_EQ(at.picture().Width, 3);
+
+        Reading above(body);
+        EXPECT_EQ(read(above, MaxPictureBytes + 1), "Problème Image");
+        EXPECT_EQ(above.a.host.messages, std::vector<std::string>{"Image trop grosse > 500Ko"});
+        EXPECT_EQ(above.file().Position(), Reading::kStart + MaxPictureBytes + 1);
+        EXPECT_FALSE(above.a.form.Form2.Visible);
+
+        // A size field of 2 GB or more: nothing read, the caller goes on from the body.
+        for (int32_t size : {-1, INT32_MIN}) {
+            Reading negative(body);
+            EXPECT_EQ(read(negative, size), "Problème Image");
+            EXPECT_EQ(negative.file().Position(), Reading::kStart);
+            EXPECT_TRUE(negative.a.host.messages.empty());
+            EXPECT_FALSE(negative.a.form.Form2.Visible);
+        }
+    }
+}
+
+TEST(PictureFrames, TextFieldsThatRunPastTheBody) {
+    std::string text;
+    {
+        // No terminator before the end of the file.
+        Reading r(Bytes{0}.text("image/png"), 0);
+        EXPECT_THROW(ReadApicFrame(r.a.form, 10, text), IoError);
+    }
+    {
+        // The body claims 5 bytes; its fields take 13: a known type cannot be read.
+        Bytes body = Bytes{0}.text("image/png").raw({0, 0, 0}).raw(SmallPng());
+        Reading r(body);
+        EXPECT_THROW(ReadApicFrame(r.a.form, 5, text), IoError);
+        EXPECT_FALSE(r.a.form.Form2.Visible);
+    }
+    {
+        // An unknown type is skipped back to the end of the body.
+        Bytes body = Bytes{0}.text("x/y").raw({0, 0, 0}).fill(20, 0xAA);
+        Reading r(body);
+        ReadApicFrame(r.a.form, 5, text);
+        EXPECT_EQ(text, "x/y");
+        EXPECT_EQ(r.a.host.messages, std::vector<std::string>{"Type image inconnu:x/y"});
+        EXPECT_EQ(r.file().Position(), Reading::kStart + 5);
+    }
+}
+
+TEST(PictureStore, KindFromTypeText) {
+    struct Case { const char* text; PictureKind kind; };
+    const Case cases[] = {
+        {"image/jpeg", PictureKind::Jpeg}, {"image/jpg", PictureKind::Jpeg},  {"image/bmp", PictureKind::Bmp},
+        {"image/png", PictureKind::Png},   {"JPG", PictureKind::Jpeg},        {"jpeg", PictureKind::Jpeg},
+        {"Png", PictureKind::Png},         {"bMp", PictureKind::Bmp},         {"mp3imagemp3.png", PictureKind::Png},
+        {"mp3imagemp3.jpg", PictureKind::Jpeg}, {"mp3imagemp3.bmp", PictureKind::Bmp},
+        {"image/JPEG", PictureKind::Unknown},   {"IMAGE/PNG", PictureKind::Unknown},
+        {"image/gif", PictureKind::Unknown},    {"", PictureKind::Unknown},
+        {"PNG ", PictureKind::Unknown},         {"image/png-", PictureKind::Unknown},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PictureKindOf(c.text), c.kind) << '"' << c.text << '"';
+}
+
+TEST(PictureStore, RefusedPictures) {
+    struct Case { const char* type; Bytes picture; const char* message; };
+    const Case cases[] = {
+        {"image/gif", Bytes{'G', 'I', 'F', '8'}, "Type image inconnu:image/gif"},
+        {"image/JPEG", Bytes{0xFF, 0xD8, 0xFF}, "Type image inconnu:image/JPEG"},
+        {"", Bytes{1, 2}, "Type image inconnu:"},
+        {"image/png", Bytes{0xFF, 0xD8, 0xFF, 0xE0}, "Incohérence image/mime png"},
+        {"image/png", Bytes{0x89, 0x50, 0x4E}, "Incohérence image/mime png"},
+        {"image/jpeg", Bytes{0x89, 0x50, 0x4E, 0x47}, "Incohérence image/mime jpg"},
+        {"JPG", Bytes{0xFF}, "Incohérence image/mime jpg"},
+        {"jpg", Bytes{}, "Incohérence image/mime jpg"},
+        {"BMP", Bytes{0x4D, 0x42}, "Incohérence image/mime bmp"},
+    };
+    for (const Case& c : cases) {
+        Reading r(c.picture);
+        ShowPicture(r.a.form, static_cast<int32_t>(c.picture.size()), c.type);
+        EXPECT_EQ(r.a.host.messages, std::vector<std::string>{c.message}) << c.type;
+        EXPECT_EQ(r.file().Position(), Reading::kStart + static_cast<int64_t>(c.picture.size())) << c.type;
+        EXPECT_FALSE(r.a.form.Form2.Visible) << c.type;
+        EXPECT_TRUE(r.picture().Empty()) << c.type;
+    }
+}
+
+TEST(PictureStore, DecodersFillThePicture) {
+    {
+        Reading r(Bytes().raw(SmallPng()));
+        ShowPicture(r.a.form, static_cast<int32_t>(SmallPng().size()), "image/png");
+        EXPECT_EQ(r.picture().Rgb, (std::vector<uint8_t>{255, 0, 0, 0, 255, 0, 0, 0, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_TRUE(r.a.form.Form2.Visible);
+    }
+    {
+        const std::vector<uint8_t> rgb = {10, 20, 30, 40, 50, 60, 70, 80, 90, 1, 2, 3, 4, 5, 6, 250, 251, 252};
+        const std::vector<uint8_t> bmp = EncodeBmp(3, 2, rgb);
+        Reading r(Bytes().raw(bmp));
+        ShowPicture(r.a.form, static_cast<int32_t>(bmp.size()), "image/bmp");
+        EXPECT_EQ(r.picture().Width, 3);
+        EXPECT_EQ(r.picture().Height, 2);
+        EXPECT_EQ(r.picture().Rgb, rgb);
+    }
+    {
+        const std::vector<uint8_t> jpeg = EncodeJpeg(16, 8, SolidRgb(16, 8, 0, 0, 255));
+        Reading r(Bytes().raw(jpeg));
+        ShowPicture(r.a.form, static_cast<int32_t>(jpeg.size()), "jpeg");
+        ASSERT_EQ(r.picture().Width, 16);
+        ASSERT_EQ(r.picture().Height, 8);
+        for (size_t i = 0; i < r.picture().Rgb.size(); i += 3) {
+            EXPECT_LE(r.picture().Rgb[i], 8) << i;
+            EXPECT_GE(r.picture().Rgb[i + 2], 247) << i;
+        }
+    }
+}
+
+// Bytes that carry the right signature but that no decoder takes.
+std::vector<std::pair<const char*, Bytes>> Undecodable() {
+    std::vector<uint8_t> cutPng(SmallPng().begin(), SmallPng().begin() + 40);
+    std::vector<uint8_t> cutJpeg(SmallJpeg().begin(), SmallJpeg().begin() + 30);
+    // A BMP header that claims 4000 x 4000 pixels over a few bytes of data.
+    std::vector<uint8_t> lyingBmp = EncodeBmp(2, 2, SolidRgb(2, 2, 0, 0, 0));
+    lyingBmp[18] = 0xA0, lyingBmp[19] = 0x0F, lyingBmp[22] = 0xA0, lyingBmp[23] = 0x0F;
+    return {
+        {"image/jpeg", Bytes{0xFF, 0xD8, 0x00, 0x01, 0x02, 0x03}},
+        {"image/jpeg", Bytes().raw(cutJpeg)},
+        {"image/png", Bytes{0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0}},
+        {"image/png", Bytes().raw(cutPng)},
+        {"image/bmp", Bytes{0x42, 0x4D, 1, 2, 3}},
+        {"image/bmp", Bytes().raw(lyingBmp)},
+    };
+}
+
+TEST(PictureStore, ADecoderFailureKeepsThePreviousPicture) {
+    for (const auto& [type, bytes] : Undecodable()) {
+        Bytes file;
+        file.raw(SmallPng()).raw(bytes);
+        Reading r(file);
+        ShowPicture(r.a.form, static_cast<int32_t>(SmallPng().size()), "image/png");
+        const std::vector<uint8_t> before = r.picture().Rgb;
+        r.a.form.Form2.Hide();
+        ShowPicture(r.a.form, static_cast<int32_t>(bytes.size()), type);
+        EXPECT_TRUE(r.a.host.messages.empty()) << type;
+        EXPECT_TRUE(r.a.form.Form2.Visible) << type;
+        EXPECT_EQ(r.picture().Width, 3) << type;
+        EXPECT_EQ(r.picture().Rgb, before) << type;
+        EXPECT_EQ(r.file().Position(), Reading::kStart + static_cast<int64_t>(file.size())) << type;
+    }
+}
+
+TEST(PictureStore, ASecondPictureReplacesTheFirst) {
+    Bytes file;
+    file.raw(SmallJpeg()).raw(SmallPng());
+    Reading r(file);
+    ShowPicture(r.a.form, static_cast<int32_t>(SmallJpeg().size()), "JPG");
+    EXPECT_EQ(r.picture().Width, 8);
+    ShowPicture(r.a.form, static_cast<int32_t>(SmallPng().size()), "PNG");
+    EXPECT_EQ(r.picture().Width, 3);
+}
+
+TEST(PictureStore, NegativeCount) {
+    Reading unknown(Bytes().fill(10, 1));
+    unknown.file().Seek(Reading::kStart + 6);
+    ShowPicture(unknown.a.form, -6, "image/gif");
+    EXPECT_EQ(unknown.file().Position(), Reading::kStart);
+
+    Reading known(Bytes().fill(10, 1));
+    EXPECT_THROW(ShowPicture(known.a.form, -6, "image/png"), IoError);
+}
+
+// Runs with TMPDIR and the working directory set to folders of the test's own.
+class HandOver : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("TMPDIR");
+        hadTmp_ = old != nullptr;
+        if (old) oldTmp_ = old;
+        oldCwd_ = std::filesystem::current_path().string();
+        setenv("TMPDIR", tmp_.path().c_str(), 1);
+        ASSERT_EQ(chdir(work_.path().c_str()), 0);
+    }
+    void TearDown() override {
+        if (hadTmp_)
+            setenv("TMPDIR", oldTmp_.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+    }
+    TempDir input_, tmp_, work_;
+    bool hadTmp_ = false;
+    std::string oldTmp_, oldCwd_;
+};
+
+TEST_F(HandOver, NothingIsLeftAndNothingIsWrittenWhereTheUserWorks) {
+    // A link planted under the old hand-over name, and a file of the user's.
+    const std::string target = work_.write("target", Bytes().text("mine"));
+    ASSERT_EQ(symlink(target.c_str(), (work_.path() + "/mp3imagemp3.png").c_str()), 0);
+    work_.write("mp3imagemp3.jpg", Bytes().text("also mine"));
+
+    Bytes file;
+    file.raw(SmallPng()).raw(SmallJpeg()).raw({0xFF, 0xD8, 0xFF, 0x89});
+    for (const auto& [type, bytes] : Undecodable()) file.raw(bytes);
+    Analysis a;
+    a.form.InputFile.Open(input_.write("f.mp3", file));
+    ShowPicture(a.form, static_cast<int32_t>(SmallPng().size()), "image/png");
+    ShowPicture(a.form, static_cast<int32_t>(SmallJpeg().size()), "image/jpeg");
+    ShowPicture(a.form, 2, "image/png");  // mismatch
+    ShowPicture(a.form, 2, "image/gif");  // unknown
+    for (const auto& [type, bytes] : Undecodable()) ShowPicture(a.form, static_cast<int32_t>(bytes.size()), type);
+    EXPECT_EQ(a.form.InputFile.Position(), static_cast<int64_t>(file.size()));
+    EXPECT_EQ(a.form.Form2.Image1.Picture.Width, 8);
+
+    EXPECT_EQ(tmp_.entries(), std::vector<std::string>{});
+    EXPECT_EQ(work_.entries(), (std::vector<std::string>{"mp3imagemp3.jpg", "mp3imagemp3.png", "target"}));
+    EXPECT_EQ(ReadWholeFile(target), Bytes().text("mine").data());
+    EXPECT_EQ(ReadWholeFile(work_.path() + "/mp3imagemp3.jpg"), Bytes().text("also mine").data());
+    EXPECT_EQ(input_.entries(), std::vector<std::string>{"f.mp3"});
+}
+
+TEST_F(HandOver, AnUnusableTmpdirFallsBackToTmp) {
+    setenv("TMPDIR", (tmp_.path() + "/absent").c_str(), 1);
+    Analysis a;
+    a.form.InputFile.Open(input_.write("f.mp3", SmallPng()));
+    ShowPicture(a.form, static_cast<int32_t>(SmallPng().size()), "png");
+    EXPECT_EQ(a.form.Form2.Image1.Picture.Width, 3);
+    EXPECT_EQ(tmp_.entries(), std::vector<std::string>{});
+    EXPECT_EQ(work_.entries(), std::vector<std::string>{});
+}
+
+TEST_F(HandOver, LoadsOnSeveralThreadsDoNotMeet) {
+    const std::string path = input_.write("f.mp3", Bytes().raw(SmallPng()).raw(SmallJpeg()));
+    std::vector<std::thread> threads;
+    std::vector<int> good(8, 0);
+    for (size_t t = 0; t < good.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 25; ++i) {
+                Analysis a;
+                a.form.InputFile.Open(path);
+                ShowPicture(a.form, static_cast<int32_t>(SmallPng().size()), "image/png");
+                const bool png = a.form.Form2.Image1.Picture.Width == 3;
+                ShowPicture(a.form, static_cast<int32_t>(SmallJpeg().size()), "image/jpeg");
+                if (png && a.form.Form2.Image1.Picture.Width == 8 && a.host.messages.empty()) ++good[t];
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(good, std::vector<int>(8, 25));
+    EXPECT_EQ(tmp_.entries(), std::vector<std::string>{});
+}
+
+}  // namespace
