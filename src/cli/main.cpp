@@ -14,6 +14,7 @@
 
 #include "cli/Library.h"
 #include "cli/Report.h"
+#include "pictures/PngUnit.h"
 
 using namespace sondeur;
 using namespace sondeur::cli;
@@ -21,17 +22,20 @@ using namespace sondeur::cli;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage : sondeur-dump [--json] [--session] [-r] [-j N] FICHIER|DOSSIER...\n"
+    "Usage : sondeur-dump [--json] [--session] [-r] [-j N] [--save-picture PNG] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
-    "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n";
+    "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n"
+    "  --save-picture PNG\n"
+    "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n";
 
 struct Options {
     bool json = false;
     bool session = false;
     bool recursive = false;
     unsigned jobs = 0;
+    std::string savePicture;
     std::vector<std::string> paths;
 };
 
@@ -62,6 +66,16 @@ bool Parse(int argc, char** argv, Options& o) {
             std::string n = a.size() > 2 ? a.substr(2) : (i + 1 < argc ? argv[++i] : "");
             if (!ParseJobs(n, o.jobs)) {
                 std::fprintf(stderr, "sondeur-dump : nombre de fils incorrect « %s »\n", n.c_str());
+                return false;
+            }
+        } else if (a == "--save-picture" || a.rfind("--save-picture=", 0) == 0) {
+            if (a.size() > 14) {
+                o.savePicture = a.substr(15);
+            } else if (i + 1 < argc) {
+                o.savePicture = argv[++i];
+            }
+            if (o.savePicture.empty()) {
+                std::fputs("sondeur-dump : --save-picture attend le nom du fichier PNG\n", stderr);
                 return false;
             }
         } else if (a == "-h" || a == "--help") {
@@ -126,6 +140,19 @@ private:
     Clock::time_point start_ = Clock::now(), last_ = start_;
 };
 
+// The picture that the window holds once the last file has been analysed.
+bool SavePicture(const TForm1* form, const std::string& path) {
+    if (!form || form->Form2.Image1.Picture.Empty()) {
+        std::fputs("sondeur-dump : aucune image à enregistrer\n", stderr);
+        return false;
+    }
+    if (!SavePngFile(path, form->Form2.Image1.Picture)) {
+        std::fprintf(stderr, "sondeur-dump : impossible d'écrire l'image dans %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 void Emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // Analyses on several threads and prints in the files' order. Workers stay at
@@ -188,7 +215,8 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> files = CollectFiles(opt.paths, opt.recursive);
     unsigned jobs = opt.jobs ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
-    if (opt.session || files.size() < 2) jobs = 1;  // a session is one window, in order
+    // A session is one window, in order; so is the run whose last window gives the picture.
+    if (opt.session || files.size() < 2 || !opt.savePicture.empty()) jobs = 1;
     Progress progress(files.size());
 
     int status = 0;
@@ -206,6 +234,7 @@ int main(int argc, char** argv) {
             Emit(r.text);
             progress.Done(i + 1);
         }
+        if (!opt.savePicture.empty() && !SavePicture(form.get(), opt.savePicture)) status = 1;
     }
     progress.Finish(files.size());
     std::fflush(stdout);

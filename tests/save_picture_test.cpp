@@ -1,0 +1,89 @@
+// sondeur-dump --save-picture: the picture that the window holds, as a PNG file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "pictures/PngUnit.h"
+#include "support/Fixtures.h"
+#include "support/Images.h"
+
+using namespace sondeur;
+using namespace sondeur::test;
+
+namespace {
+
+struct Saved {
+    int status = -1;
+    std::string err;
+};
+
+Saved SaveWith(const TempDir& dir, const std::string& args) {
+    const std::string errPath = dir.path() + "/stderr.txt";
+    const std::string cmd = std::string(SONDEUR_DUMP) + " " + args + " >/dev/null 2>'" + errPath + "'";
+    const int st = std::system(cmd.c_str());
+    Saved s;
+    s.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    const std::vector<uint8_t> err = ReadWholeFile(errPath);
+    s.err.assign(err.begin(), err.end());
+    std::remove(errPath.c_str());
+    return s;
+}
+
+Bytes TaggedWithPicture(const std::string& mime, const std::vector<uint8_t>& picture) {
+    Bytes body = Bytes{0}.text(mime).raw({0, 3, 0}).raw(picture);
+    Bytes b;
+    b.text("ID3").raw({3, 0, 0}).synchsafe(static_cast<uint32_t>(body.size() + 10));
+    b.text("APIC").be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
+    return b.zeros(200);
+}
+
+TEST(SavePicture, WritesThePictureOfTheWindow) {
+    TempDir dir;
+    PngSpec s;
+    s.width = 2, s.height = 2, s.colorType = 6;
+    s.rows = {255, 0, 0, 255, 0, 0, 0, 0, /**/ 0, 0, 0, 128, 1, 2, 3, 255};
+    const std::string mp3 = dir.write("png.mp3", TaggedWithPicture("image/png", EncodePng(s)));
+    const Saved r = SaveWith(dir, "--save-picture '" + dir.path() + "/out.png' '" + mp3 + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    TBitmap out;
+    LoadPngFile(dir.path() + "/out.png", out);
+    // What the window shows: the picture composed over white.
+    EXPECT_EQ(out.Width, 2);
+    EXPECT_EQ(out.Rgb, (std::vector<uint8_t>{255, 0, 0, 255, 255, 255, 127, 127, 127, 1, 2, 3}));
+
+    // A JPEG cover from a real tagger, and the picture of the last of several files.
+    const std::string real = std::string(SONDEUR_TEST_DATA) + "/id3v22.mp3";
+    const Saved last = SaveWith(dir, "--save-picture='" + dir.path() + "/last.png' '" + mp3 + "' '" + real + "'");
+    EXPECT_EQ(last.status, 0) << last.err;
+    Analysis window;
+    window.open(real);
+    TBitmap saved;
+    LoadPngFile(dir.path() + "/last.png", saved);
+    EXPECT_EQ(saved.Width, window.form.Form2.Image1.Picture.Width);
+    EXPECT_EQ(saved.Height, window.form.Form2.Image1.Picture.Height);
+    EXPECT_EQ(saved.Rgb, window.form.Form2.Image1.Picture.Rgb);
+}
+
+TEST(SavePicture, NoPictureOrNoPlaceToWriteIt) {
+    TempDir dir;
+    const std::string plain = dir.write("plain.mp3", Bytes().zeros(300));
+    const Saved none = SaveWith(dir, "--save-picture '" + dir.path() + "/out.png' '" + plain + "'");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "sondeur-dump : aucune image à enregistrer\n");
+
+    // The picture refused for its signature leaves the window without one.
+    const std::string refused = dir.write("bad.mp3", TaggedWithPicture("image/png", {0xFF, 0xD8, 0xFF}));
+    EXPECT_EQ(SaveWith(dir, "--save-picture '" + dir.path() + "/out.png' '" + refused + "'").status, 1);
+
+    const std::string cover = std::string(SONDEUR_TEST_DATA) + "/id3v24.mp3";
+    const std::string nowhere = dir.path() + "/no/folder/out.png";
+    const Saved unwritable = SaveWith(dir, "--save-picture '" + nowhere + "' '" + cover + "'");
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.err, "sondeur-dump : impossible d'écrire l'image dans " + nowhere + "\n");
+
+    EXPECT_EQ(SaveWith(dir, "'" + cover + "' --save-picture").status, 2);
+    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"bad.mp3", "plain.mp3"}));
+}
+
+}  // namespace
