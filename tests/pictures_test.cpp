@@ -235,6 +235,27 @@ TEST(PictureStore, DecodersFillThePicture) {
     }
 }
 
+TEST(PictureStore, CmykJpegBecomesRgb) {
+    struct Case { bool adobe; std::array<uint8_t, 4> cmyk; Rgb rgb; };
+    // With the Adobe marker 255 means no ink; without it 0 does.
+    const Case cases[] = {
+        {true, {255, 0, 255, 255}, {255, 0, 255}},
+        {true, {255, 255, 255, 128}, {128, 128, 128}},
+        {false, {0, 255, 0, 0}, {255, 0, 255}},
+        {false, {0, 0, 255, 0}, {255, 255, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> samples;
+        for (int i = 0; i < 16 * 8; ++i) samples.insert(samples.end(), c.cmyk.begin(), c.cmyk.end());
+        const std::vector<uint8_t> jpeg = EncodeCmykJpeg(16, 8, samples, c.adobe);
+        Reading r(Bytes().raw(jpeg));
+        ShowPicture(r.a.form, static_cast<int32_t>(jpeg.size()), "image/jpeg");
+        ASSERT_EQ(r.picture().Width, 16);
+        for (size_t i = 0; i < r.picture().Rgb.size(); ++i)
+            ASSERT_NEAR(r.picture().Rgb[i], c.rgb[i % 3], 3) << c.adobe << " " << i;
+    }
+}
+
 // Bytes that carry the right signature but that no decoder takes.
 std::vector<std::pair<const char*, Bytes>> Undecodable() {
     std::vector<uint8_t> cutPng(SmallPng().begin(), SmallPng().begin() + 40);

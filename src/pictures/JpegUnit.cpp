@@ -29,19 +29,40 @@ bool StartJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, FILE* stream) 
     jpeg_create_decompress(cinfo);
     jpeg_stdio_src(cinfo, stream);
     jpeg_read_header(cinfo, TRUE);
-    cinfo->out_color_space = JCS_RGB;
+    // libjpeg turns no CMYK picture into RGB: those come as CMYK and are converted here.
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_calc_output_dimensions(cinfo);
     return true;
+}
+
+// Photoshop, and most programs after it, store CMYK inverted (255 for no ink)
+// and say so with an Adobe marker.
+void CmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int i = 0; i < 3; ++i) {
+            const unsigned c = inverted ? cmyk[i] : 255u - cmyk[i];
+            rgb[i] = static_cast<uint8_t>(c * k / 255);
+        }
+    }
 }
 
 bool DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, uint8_t* rgb) {
     if (setjmp(errors->jump)) return false;
     jpeg_start_decompress(cinfo);
-    if (cinfo->output_components != 3) return false;
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
+    if (cinfo->output_components != (cmyk ? 4 : 3)) return false;
     const size_t stride = static_cast<size_t>(cinfo->output_width) * 3;
+    // The CMYK row lives in libjpeg's own pool, released with the decoder.
+    JSAMPARRAY cmykRow = cmyk ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
+                                                            cinfo->output_width * 4, 1)
+                              : nullptr;
     while (cinfo->output_scanline < cinfo->output_height) {
-        JSAMPROW row = rgb + cinfo->output_scanline * stride;
+        uint8_t* out = rgb + cinfo->output_scanline * stride;
+        JSAMPROW row = cmyk ? cmykRow[0] : out;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
+        if (cmyk) CmykToRgb(row, out, cinfo->output_width, cinfo->saw_Adobe_marker);
     }
     return true;
 }

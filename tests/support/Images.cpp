@@ -78,7 +78,8 @@ void SetPngSize(std::vector<uint8_t>& png, uint32_t width, uint32_t height) {
     PutBe32(png, 29, static_cast<uint32_t>(crc32(0, png.data() + 12, 17)));
 }
 
-std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
+namespace {
+std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& samples, bool cmyk, bool adobeMarker) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -88,13 +89,14 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t
     jpeg_mem_dest(&c, &mem, &size);
     c.image_width = width;
     c.image_height = height;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = cmyk ? 4 : 3;
+    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&c);
+    if (cmyk) c.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
     jpeg_set_quality(&c, 95, TRUE);
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.data()) + c.next_scanline * width * 3;
+        JSAMPROW row = const_cast<JSAMPROW>(samples.data()) + c.next_scanline * width * c.input_components;
         jpeg_write_scanlines(&c, &row, 1);
     }
     jpeg_finish_compress(&c);
@@ -102,6 +104,15 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t
     jpeg_destroy_compress(&c);
     std::free(mem);
     return out;
+}
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
+    return Jpeg(width, height, rgb, false, false);
+}
+
+std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& cmyk, bool adobeMarker) {
+    return Jpeg(width, height, cmyk, true, adobeMarker);
 }
 
 std::vector<uint8_t> EncodeBmp(int width, int height, const std::vector<uint8_t>& rgb) {
