@@ -117,6 +117,10 @@ void TForm1::TraitementMp3(const std::string& path) {
     ExpectedLayerBits = 0;
 
     try {
+        if (ext.rfind(".WMA", 0) == 0 || ext.rfind(".WMV", 0) == 0) {
+            traitementWMA(path);
+            return;
+        }
         SetMp3Captions();
         if (ext.rfind(".MP", 0) == 0) {
             if (ext.size() < 4 || ext[3] < '0' || ext[3] > '9')

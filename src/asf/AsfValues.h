@@ -1,0 +1,33 @@
+// Reading helpers that the ASF object readers share: little-endian numbers,
+// the typed values of descriptors and records, and the closing lines.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "shell/InputFile.h"
+#include "shell/Unit1.h"
+
+namespace sondeur {
+
+// Closing line of the tag-side blocks (left pane) and of the stream-side
+// blocks (right pane, and the codec list).
+inline constexpr std::string_view AsfShortRule = "======================";
+inline constexpr std::string_view AsfLongRule = "============================";
+
+// An n-byte little-endian number as a 32-bit signed value.
+int32_t ReadLittleEndian(TInputFile& file, int32_t bytes);
+
+// Value types of the Extended Content Description object; the Metadata
+// Library adds the GUID, shown like a byte array.
+enum class AsfValueTypes { ExtendedContent, MetadataLibrary };
+
+// Reads exactly `length` bytes of a value of the given data type and renders
+// it, whatever size the type would imply.
+std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValueTypes types);
+
+// The opening of a list of named values: the object's name in the list of
+// objects, the title block in the left pane, and the 16-bit count of values.
+int32_t BeginValueList(TForm1& form, std::string_view objectName, std::string_view title);
+
+}  // namespace sondeur

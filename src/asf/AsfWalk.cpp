@@ -1,0 +1,96 @@
+// The walk over the objects of an ASF file. The header's objects and the
+// top-level objects after it (data, indexes) form one chain for it, driven
+// by the object sizes and the file size alone.
+#include <algorithm>
+
+#include "asf/GuidCatalogue.h"
+#include "asf/ObjectChain.h"
+#include "shell/ReadField.h"
+#include "shell/Text.h"
+#include "shell/Unit1.h"
+
+namespace sondeur {
+
+namespace {
+
+const AsfReaderRow kTopLevelReaders[] = {
+    {AsfContentDescriptionGuid, &TForm1::descripcontenu},
+    {AsfExtendedContentDescriptionGuid, &TForm1::descripcontenuetendu},
+    {AsfFilePropertiesGuid, &TForm1::fileproperties},
+    {AsfCodecListGuid, &TForm1::codeclist},
+    {AsfHeaderExtensionGuid, &TForm1::headerextension},
+};
+
+// An object's 64-bit size, or false when the file ends within it or its upper
+// half is not zero.
+bool ReadObjectSize(TInputFile& file, int32_t& size) {
+    try {
+        size = HexToInt(ReadField(file, 8, fmHexRev));
+        return true;
+    } catch (const IoError&) {
+    } catch (const ConvertError&) {
+    }
+    return false;
+}
+
+}  // namespace
+
+void TForm1::DumpFileTail() {
+    Memo2.Add("========Trouvé en fin de fichier========");
+    const int64_t rest = std::max<int64_t>(0, InputFile.Size() - InputFile.Position());
+    // One addition, however long: the pane splits it at the CR and LF it keeps.
+    Memo2.Add(ReadField(InputFile, static_cast<int32_t>(rest), fmText));
+}
+
+void TForm1::traitementWMA(const std::string& path) {
+    if (!OpenInputFile(path)) return;
+    Caption = path;
+    Memo1.Clear();
+    Memo2.Clear();
+    Memo3.Clear();
+    Form2.Hide();
+    InputFileCloser closer(InputFile);
+
+    // Whatever the first GUID, the first 30 bytes are taken as the header.
+    const std::string header = ReadField(InputFile, 16, fmHex);
+    if (header != AsfHeaderObjectGuid) Memo1.Add("Type de WMA incorrecte | " + header);
+
+    const bool wma = UpperCase(ExtensionOf(path)) == ".WMA";
+    Label1.Caption = wma ? "Tag WMA" : "Tag WMV";
+    Label2.Caption = wma ? "GUID WMA" : "GUID WMV";
+    Label3.Caption = wma ? "Audio WMA" : "Audio WMV";
+
+    int32_t headerSize = 0;
+    if (!ReadObjectSize(InputFile, headerSize)) {
+        host.ShowMessage("Fichier trop long ou erreur dans taille la taille de l'entête");
+        InputFile.Seek(0);
+        DumpFileTail();
+        return;
+    }
+    ReadField(InputFile, 6, fmHex);  // object count and two reserved bytes: the sizes drive the walk
+    int64_t p = InputFile.Position();
+    Memo2.Add(header + ": " + IntToHex(headerSize, 6));
+    Memo2.Add(" ASF Header Object");
+
+    // A GUID is read before the position is ever tested: a header with
+    // nothing after it fails on that read.
+    do {
+        const std::string guid = ReadField(InputFile, 16, fmHex);
+        int32_t size = 0;
+        if (!ReadObjectSize(InputFile, size)) {
+            host.ShowMessage("erreur dans taille la taille du bloc ou absence de bloc");
+            InputFile.Seek(p);
+            DumpFileTail();
+            return;
+        }
+        const auto end = AsfObjectEnd(*this, p, size, headerSize);
+        if (!end) return;
+        p = *end;
+        Memo2.Add(guid + ": " + IntToHex(p, 6));
+        RunAsfReaders(*this, kTopLevelReaders, guid);
+        WriteAsfGuidName(guid);
+        InputFile.Seek(p);
+    } while (InputFile.Position() < InputFile.Size());
+}
+
+}  // namespace sondeur

@@ -1,0 +1,48 @@
+// The Extended Content Description object: named values of six types, into
+// the left pane, with the encoding time as a date and an ID3 tag's picture.
+#include "asf/AsfValues.h"
+#include "asf/HexText.h"
+#include "shell/ReadField.h"
+#include "shell/Text.h"
+#include "shell/Unit1.h"
+
+namespace sondeur {
+
+namespace {
+// An ID3v2 tag header (10 bytes), an APIC frame header (10) and its text
+// encoding byte, before the picture's MIME type.
+constexpr int32_t kId3PictureLead = 21;
+}  // namespace
+
+void TForm1::descripcontenuetendu() {
+    const int32_t count = BeginValueList(*this, " Description Contenue étendu", "Description Contenue étendu");
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t nameLength = ReadLittleEndian(InputFile, 2);
+        std::string line = ReadField(InputFile, nameLength, fmText) + " : ";
+        const int32_t type = ReadLittleEndian(InputFile, 2);
+        line = IntToStr(type) + " : " + line;
+        const int32_t length = ReadLittleEndian(InputFile, 2);
+
+        if (line == "1 : ID3 : " && length > 100) {
+            // A whole ID3v2 tag as a byte array: its APIC frame's picture is shown.
+            const std::string lead = ReadField(InputFile, kId3PictureLead, fmText);
+            if (lead.rfind("ID3", 0) == 0 && lead.find("HSAPIC") != std::string::npos) {
+                // ReadAsfPicture(*this, length - kId3PictureLead, text) goes here once the
+                // picture readers are in.
+            } else {
+                line += "???? " + lead + ReadField(InputFile, length - kId3PictureLead, fmHexPacked);
+            }
+        } else {
+            line += ReadAsfValue(InputFile, type, length, AsfValueTypes::ExtendedContent);
+        }
+
+        // Only a one-digit type puts the name at the fifth character, and the
+        // value (a QWORD's 16 digits) at the 23rd.
+        if (CharPos("WM/EncodingTime", line) == 5)
+            line += "\r\n      = " + FormatHexDate(HexSubtract(CharCopy(line, 23, 20), Epoch1899Offset), host);
+        Memo1.Add(line);
+    }
+    Memo1.Add(AsfShortRule);
+}
+
+}  // namespace sondeur

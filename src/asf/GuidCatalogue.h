@@ -1,0 +1,32 @@
+// ASF GUIDs: those of the objects we decode, and the catalogue that names the
+// others in the list of objects. A GUID travels as the 32 hexadecimal digits
+// of its 16 bytes in file order, the way ReadField gives it in fmHex.
+#pragma once
+#include <cstddef>
+#include <string_view>
+
+namespace sondeur {
+
+// Objects with a reader of their own; none of them is in the catalogue.
+inline constexpr std::string_view AsfHeaderObjectGuid = "3026B2758E66CF11A6D900AA0062CE6C";
+inline constexpr std::string_view AsfContentDescriptionGuid = "3326B2758E66CF11A6D900AA0062CE6C";
+inline constexpr std::string_view AsfExtendedContentDescriptionGuid = "40A4D0D207E3D21197F000A0C95EA850";
+inline constexpr std::string_view AsfFilePropertiesGuid = "A1DCAB8C47A9CF118EE400C00C205365";
+inline constexpr std::string_view AsfCodecListGuid = "4052D1861D31D011A3A400A0C90348F6";
+inline constexpr std::string_view AsfHeaderExtensionGuid = "B503BF5F2EA9CF118EE300C00C205365";
+// Read only when nested in the Header Extension object.
+inline constexpr std::string_view AsfExtendedStreamPropertiesGuid = "CBA5E61472C632438399A96952065B5A";
+inline constexpr std::string_view AsfMetadataLibraryGuid = "941C23449894D149A1411D134E457054";
+
+struct AsfGuidEntry {
+    std::string_view guid;
+    std::string_view name;  // as the list of objects shows it, leading blank included
+};
+
+inline constexpr size_t AsfGuidCatalogueSize = 56;
+extern const AsfGuidEntry AsfGuidCatalogue[AsfGuidCatalogueSize];
+
+// The catalogue's name for a GUID text (exact, case-sensitive), or "".
+std::string_view AsfGuidName(std::string_view guid);
+
+}  // namespace sondeur
