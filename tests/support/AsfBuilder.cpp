@@ -1,0 +1,40 @@
+#include "support/AsfBuilder.h"
+
+namespace sondeur::test {
+
+Bytes AsfObject(std::string_view guid, const Bytes& body) { return AsfObject(guid, 24 + body.size(), body); }
+
+Bytes AsfObject(std::string_view guid, uint64_t size, const Bytes& body) {
+    Bytes b;
+    b.guid(guid).le64(size).raw(body);
+    return b;
+}
+
+Bytes AsfHeader(const Bytes& objects) {
+    Bytes b;
+    b.guid(AsfHeaderObjectGuid).le64(30 + objects.size()).le32(0).u8(1).u8(2).raw(objects);
+    return b;
+}
+
+Bytes AsfFile(const Bytes& headerObjects, const Bytes& after) {
+    Bytes b = AsfHeader(headerObjects);
+    return b.raw(after);
+}
+
+Bytes AsfHeaderExtension(const Bytes& nested) {
+    return AsfHeaderExtension(nested, static_cast<uint32_t>(nested.size()));
+}
+
+Bytes AsfHeaderExtension(const Bytes& nested, uint32_t dataSize) {
+    Bytes body;
+    body.guid("11D2D3ABBAA9CF118EE600C00C205365").le16(6).le32(dataSize).raw(nested);
+    return AsfObject(AsfHeaderExtensionGuid, body);
+}
+
+Bytes AsfString(std::string_view ascii) {
+    Bytes b;
+    b.le16(static_cast<uint32_t>(2 * ascii.size() + 2)).utf16(ascii);
+    return b;
+}
+
+}  // namespace sondeur::test
