@@ -28,4 +28,20 @@ Bytes AsfHeaderExtension(const Bytes& nested, uint32_t dataSize);
 // A UTF-16LE string with its terminating zero, preceded by its 16-bit byte length.
 Bytes AsfString(std::string_view ascii);
 
+// The analysis of a file made of a header holding the given objects.
+struct AsfAnalysis {
+    TempDir dir;
+    Analysis a;
+    std::string path;
+    explicit AsfAnalysis(const Bytes& headerObjects, const Bytes& after = {}, const std::string& name = "t.wma")
+        : path(dir.write(name, AsfFile(headerObjects, after))) {
+        a.open(path);
+    }
+    const std::vector<std::string>& memo1() const { return a.memo1(); }
+    const std::vector<std::string>& memo2() const { return a.memo2(); }
+    const std::vector<std::string>& memo3() const { return a.memo3(); }
+    // The dispatcher's message for a failure inside the analysis.
+    std::vector<std::string> refused() const { return {"Type de fichier incorrect " + path}; }
+};
+
 }  // namespace sondeur::test

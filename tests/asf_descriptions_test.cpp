@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "support/AsfBuilder.h"
+
+using namespace sondeur;
+using namespace sondeur::test;
+
+namespace {
+
+const std::string kShortRule = "======================";
+
+Bytes Utf16(std::string_view s) { return Bytes().utf16(s); }
+
+Bytes ContentDescription(const std::vector<Bytes>& strings) {
+    Bytes body;
+    for (const Bytes& s : strings) body.le16(static_cast<uint32_t>(s.size()));
+    for (const Bytes& s : strings) body.raw(s);
+    return AsfObject(AsfContentDescriptionGuid, body);
+}
+
+Bytes Descriptor(std::string_view name, uint16_t type, const Bytes& value) {
+    Bytes b = AsfString(name);
+    return b.le16(type).le16(static_cast<uint32_t>(value.size())).raw(value);
+}
+
+Bytes ExtendedContent(const std::vector<Bytes>& descriptors) {
+    Bytes body;
+    body.le16(static_cast<uint32_t>(descriptors.size()));
+    for (const Bytes& d : descriptors) body.raw(d);
+    return AsfObject(AsfExtendedContentDescriptionGuid, body);
+}
+
+// A block of the left pane: title, blank line, count of values, lines, rule.
+std::vector<std::string> Block(const std::string& title, const std::vector<std::string>& lines, bool count = true) {
+    std::vector<std::string> all{title, " "};
+    if (count) all.push_back("Nombre d'info = " + std::to_string(lines.size()));
+    all.insert(all.end(), lines.begin(), lines.end());
+    all.push_back(kShortRule);
+    return all;
+}
+
+TEST(ContentDescription, FieldsAndEmptyStrings) {
+    struct Case { const char* what; std::vector<Bytes> strings; std::vector<std::string> lines; };
+    const Bytes none;
+    const Case cases[] = {
+        {"all empty", {none, none, none, none, none}, {}},
+        {"title only", {Bytes{0x41, 0, 0x62, 0, 0x63, 0, 0, 0}, none, none, none, none}, {"Titre : Abc"}},
+        {"all five", {Utf16("T"), Utf16("A"), Utf16("C"), Utf16("D"), Utf16("R")},
+         {"Titre : T", "Auteur : A", "Copyright : C", "Descrition : D", "Rating : R"}},
+        {"rating and author", {none, Utf16("Moi"), none, none, Utf16("***")}, {"Auteur : Moi", "Rating : ***"}},
+        // U+00E9 keeps its low byte; U+20AC gives its two bytes, AC and 20.
+        {"beyond ASCII", {Bytes{0xE9, 0, 0xAC, 0x20, 0, 0}, none, none, none, none}, {"Titre : é¬ "}},
+        {"a line break in a text", {Utf16("un\r\ndeux"), none, none, none, none}, {"Titre : un", "deux"}},
+    };
+    for (const Case& c : cases) {
+        AsfAnalysis r(ContentDescription(c.strings));
+        EXPECT_TRUE(r.a.host.messages.empty()) << c.what;
+        EXPECT_EQ(r.memo1(), Block("Description Contenue", c.lines, false)) << c.what;
+        ASSERT_EQ(r.memo2().size(), 4u) << c.what;
+        EXPECT_EQ(r.memo2()[3], " Description Contenue") << c.what;
+    }
+}
+
+TEST(ContentDescription, StringRunningPastTheFileEndsTheAnalysis) {
+    Bytes body;
+    body.le16(6).le16(200).le16(0).le16(0).le16(0).utf16("Ab").utf16("xy", false);
+    AsfAnalysis r(AsfObject(AsfContentDescriptionGuid, body));
+    EXPECT_EQ(r.a.host.messages, r.refused());
+    EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue", " ", "Titre : Ab"}));
+    EXPECT_FALSE(r.a.form.InputFile.IsOpen());
+}
+
+TEST(ExtendedContentDescription, ValueTypes) {
+    struct Case { uint16_t type; Bytes value; std::string shown; };
+    const Case cases[] = {
+        {0, Utf16("Abc"), "Abc"},
+        {0, Bytes{}, ""},
+        {1, Bytes{0x00, 0x01, 0x00, 0x02}, "0102"},
+        {2, Bytes{0x01, 0, 0, 0}, "OUI"},
+        {2, Bytes{0, 0, 0, 0}, "NON"},
+        {2, Bytes{0, 0, 0, 0, 0, 0, 0, 0}, "NON"},  // longer than a BOOL, but it fits 32 bits
+        {3, Bytes{0xFF, 0xFF, 0xFF, 0xFF}, "-1"},
+        {3, Bytes{0x0A, 0, 0, 0}, "10"},
+        {4, Bytes{0x80, 0x21, 0xEB, 0x72, 0x2D, 0x28, 0xC7, 0x01}, "01C7282D72EB2180"},
+        {5, Bytes{0x0A, 0x00}, "000A"},
+        {5, Bytes{0x01, 0x02, 0x03, 0x04}, "04030201"},  // read by its length, not its type
+        {6, Bytes{0x00, 0x01, 0x02}, "020100"},         // no GUID type here: digits reversed
+        {9, Bytes{0x01, 0x02}, "0201"},
+    };
+    std::vector<Bytes> descriptors;
+    std::vector<std::string> lines;
+    for (const Case& c : cases) {
+        descriptors.push_back(Descriptor("Nom", c.type, c.value));
+        lines.push_back(std::to_string(c.type) + " : Nom : " + c.shown);
+    }
+    descriptors.push_back(Descriptor("", 3, Bytes{7, 0, 0, 0}));
+    lines.push_back("3 :  : 7");
+    AsfAnalysis r(ExtendedContent(descriptors));
+    EXPECT_TRUE(r.a.host.messages.empty());
+    EXPECT_EQ(r.memo1(), Block("Description Contenue étendu", lines));
+    EXPECT_EQ(r.memo2().back(), " Description Contenue étendu");
+}
+
+TEST(ExtendedContentDescription, NoValues) {
+    AsfAnalysis r(ExtendedContent({}));
+    EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 0", kShortRule}));
+}
+
+TEST(ExtendedContentDescription, NumbersThatDoNotFit32BitsEndTheAnalysis) {
+    for (uint16_t type : {2, 3}) {
+        AsfAnalysis r(ExtendedContent({Descriptor("A", 5, Bytes{1, 0}),
+                                       Descriptor("B", type, Bytes{0, 0, 0, 0, 1, 0, 0, 0})}));
+        EXPECT_EQ(r.a.host.messages, r.refused()) << type;
+        EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2",
+                                                       "5 : A : 0001"}))
+            << type;
+    }
+}
+
+TEST(ExtendedContentDescription, EncodingTimeAsADate) {
+    const Bytes stamp{0x80, 0x21, 0xEB, 0x72, 0x2D, 0x28, 0xC7, 0x01};
+    struct Case { const char* what; Bytes descriptor; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {"QWORD", Descriptor("WM/EncodingTime", 4, stamp),
+         {"4 : WM/EncodingTime : 01C7282D72EB2180", "      = 25/12/2006 14:03:27"}},
+        {"zero", Descriptor("WM/EncodingTime", 4, Bytes().zeros(8)),
+         {"4 : WM/EncodingTime : 0000000000000000", "      = calcul date impossible < 1/1/1899"}},
+        {"two-digit type", Descriptor("WM/EncodingTime", 10, stamp), {"10 : WM/EncodingTime : 01C7282D72EB2180"}},
+        {"name after another word", Descriptor("XWM/EncodingTime", 4, stamp),
+         {"4 : XWM/EncodingTime : 01C7282D72EB2180"}},
+        // Shorter than the epoch once its zeros are gone: no digit is converted.
+        {"short text", Descriptor("WM/EncodingTime", 0, Utf16("hier")),
+         {"0 : WM/EncodingTime : hier", "      = calcul date impossible < 1/1/1899"}},
+        // Only twenty characters from the 23rd on take part.
+        {"long value", Descriptor("WM/EncodingTime", 1, Bytes().fill(12, 0x11)),
+         {"1 : WM/EncodingTime : 111111111111111111111111", "      = calcul date impossible > 31/12/9999"}},
+    };
+    for (const Case& c : cases) {
+        AsfAnalysis r(ExtendedContent({c.descriptor}));
+        EXPECT_TRUE(r.a.host.messages.empty()) << c.what;
+        std::vector<std::string> expected{"Description Contenue étendu", " ", "Nombre d'info = 1"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.push_back(kShortRule);
+        EXPECT_EQ(r.memo1(), expected) << c.what;
+    }
+}
+
+TEST(ExtendedContentDescription, EncodingTimeTextThatIsNoNumberEndsTheAnalysis) {
+    AsfAnalysis r(ExtendedContent({Descriptor("WM/EncodingTime", 0, Utf16("pas une date du tout"))}));
+    EXPECT_EQ(r.a.host.messages, r.refused());
+    EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 1"}));
+}
+
+TEST(ExtendedContentDescription, Id3ValuesWithoutAPicture) {
+    Bytes big;
+    big.text("ID3").u8(3).zeros(6).text("TIT2").zeros(6).u8(1);  // tag and frame headers, encoding: no HSAPIC
+    for (int i = 0; i < 1979; ++i) big.u8(static_cast<uint8_t>(i % 4));
+    ASSERT_EQ(big.size(), 2000u);
+    std::string packed;
+    for (int i = 0; i < 1979; ++i)
+        if (i % 4) packed += "0" + std::to_string(i % 4);
+
+    Bytes small;
+    small.text("ID3").fill(97, 0x00);
+    small[50] = 0xAB;
+    struct Case { const char* what; Bytes descriptor; std::string line; };
+    const Case cases[] = {
+        {"2000 bytes", Descriptor("ID3", 1, big), "1 : ID3 : ???? ID3TIT2" + packed},
+        {"100 bytes: an ordinary byte array", Descriptor("ID3", 1, small), "1 : ID3 : 494433AB"},
+        {"not a byte array", Descriptor("ID3", 0, Utf16("ID3 texte")), "0 : ID3 : ID3 texte"},
+    };
+    for (const Case& c : cases) {
+        AsfAnalysis r(ExtendedContent({c.descriptor, Descriptor("Suite", 5, Bytes{1, 0})}));
+        EXPECT_TRUE(r.a.host.messages.empty()) << c.what;
+        EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2", c.line,
+                                                       "5 : Suite : 0001", kShortRule}))
+            << c.what;
+    }
+}
+
+}  // namespace
