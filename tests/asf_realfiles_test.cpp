@@ -3,6 +3,7 @@
 // own bytes; the texts are the tags that the script gave the encoders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -219,6 +220,22 @@ TEST(AsfRealFiles, ReportShowsTheWindowsLines) {
         EXPECT_EQ(j["panes"][2][0], a.memo3()[0]) << path;
         EXPECT_TRUE(j["messages"].empty());
         EXPECT_TRUE(j["error"].is_null());
+    }
+}
+
+TEST(AsfRealFiles, BundledSamplesFillAllThreePanes) {
+    for (const char* name : {"sample.wma", "sample.wmv"}) {
+        Analysis a;
+        a.open(std::string(SONDEUR_SAMPLES) + "/" + name);
+        EXPECT_TRUE(a.host.messages.empty()) << name;
+        EXPECT_EQ(a.form.LastOutcome, RunOutcome::Completed) << name;
+        EXPECT_EQ(a.memo1().at(2), "Titre : Chanson d'été") << name;
+        EXPECT_EQ(a.memo1().at(4), "Copyright : (c) 2026 Sondeur") << name;
+        EXPECT_NE(std::find(a.memo1().begin(), a.memo1().end(), "0 : Description : Un la de deux secondes"),
+                  a.memo1().end())
+            << name;
+        EXPECT_EQ(a.memo2().back().substr(0, 4), " ASF") << name;
+        EXPECT_EQ(a.memo3().at(3), "   = 21/06/2026 12:00:00") << name;
     }
 }
 
