@@ -151,14 +151,14 @@ struct RealFile {
 
 std::vector<RealFile> RealFiles() {
     return {
-        {"tone.wma", "   = 29/02/2024 23:59:59", {"Tag WMA", "GUID WMA", "Audio WMA"},
+        {"ffmpeg-wmav2-22050-mono.wma", "   = 29/02/2024 23:59:59", {"Tag WMA", "GUID WMA", "Audio WMA"},
          Join({kTagBlock, kFfmpegValues, {"Liste Codec", " ", "Nombre de codec : 1"}, kAudioCodec,
                {"============================"}})},
-        {"clip.wmv", "   = 25/12/2006 14:03:27", {"Tag WMV", "GUID WMV", "Audio WMV"},
+        {"ffmpeg-wmv2-64x48-wmav2.wmv", "   = 25/12/2006 14:03:27", {"Tag WMV", "GUID WMV", "Audio WMV"},
          Join({kTagBlock, kFfmpegValues,
                {"Liste Codec", " ", "Nombre de codec : 2", "Type de codec : Vidéo", "wmv2", "", "574D5632"},
                kAudioCodec, {"============================"}})},
-        {"retagged.wma", "   = 29/02/2024 23:59:59", {"Tag WMA", "GUID WMA", "Audio WMA"},
+        {"mutagen-retagged.wma", "   = 29/02/2024 23:59:59", {"Tag WMA", "GUID WMA", "Audio WMA"},
          Join({{"MetaDataLibrairy", " ", "Nombre d'info = 3",
                 "6 : WM/MediaClassPrimaryID : BC7D60D123E3E24B86A148A42A28441E", "0 : WM/Langue : Bonjour",
                 "0 : WM/Genre : Essai", "======================"},
