@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/AsfBuilder.h"
+#include "support/Images.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -176,6 +177,39 @@ TEST(ExtendedContentDescription, Id3ValuesWithoutAPicture) {
                                                        "5 : Suite : 0001", kShortRule}))
             << c.what;
     }
+}
+
+// An ID3v2.3 tag with one APIC frame. The reader knows it by the two bytes
+// 48 53 ("HS") that end the tag size right before the frame ID.
+Bytes Id3PictureTag(const std::vector<uint8_t>& picture) {
+    Bytes body;
+    body.u8(0).text("image/jpeg").u8(0).u8(3).u8(0).raw(picture);
+    Bytes tag;
+    tag.text("ID3").raw({3, 0, 0, 0, 0, 0x48, 0x53}).text("APIC").be32(static_cast<uint32_t>(body.size()));
+    return tag.zeros(2).raw(body);
+}
+
+TEST(ExtendedContentDescription, Id3ValueWithAPicture) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 200, 30, 30));
+    Bytes padded = Id3PictureTag(jpeg);
+    padded.zeros(300);  // the tag's padding: part of the picture bytes handed on
+    AsfAnalysis r(ExtendedContent({Descriptor("ID3", 1, padded), Descriptor("Suite", 5, Bytes{1, 0})}));
+    EXPECT_TRUE(r.a.host.messages.empty()) << testing::PrintToString(r.a.host.messages);
+    EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2",
+                                                   "1 : ID3 : image/jpeg", "5 : Suite : 0001", kShortRule}));
+    EXPECT_TRUE(r.a.form.Form2.Visible);
+    EXPECT_EQ(r.a.form.Form2.Image1.Picture.Width, 8);
+    EXPECT_EQ(r.a.form.Form2.Image1.Picture.Height, 4);
+}
+
+TEST(ExtendedContentDescription, Id3ValueWithSomethingElseThanAPicture) {
+    // "HSAPIC" found, but the bytes after the MIME type are no JPEG: the
+    // picture store says so, and the next value is read where this one ends.
+    Bytes tag = Id3PictureTag(std::vector<uint8_t>(200, 0x41));
+    AsfAnalysis r(ExtendedContent({Descriptor("ID3", 1, tag), Descriptor("Suite", 5, Bytes{1, 0})}));
+    EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2",
+                                                   "1 : ID3 : image/jpeg", "5 : Suite : 0001", kShortRule}));
+    EXPECT_FALSE(r.a.form.Form2.Visible);
 }
 
 }  // namespace

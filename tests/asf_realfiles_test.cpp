@@ -147,6 +147,7 @@ struct RealFile {
     const char* date;  // the creation time the script gave ffmpeg
     const char* labels[3];
     std::vector<std::string> memo1;
+    int pictureWidth = 0, pictureHeight = 0;  // of the cover in the "ID3" value
 };
 
 std::vector<RealFile> RealFiles() {
@@ -171,6 +172,17 @@ std::vector<RealFile> RealFiles() {
                 "4 : WM/EncodingTime : 01C7282D72EB2180", "      = 25/12/2006 14:03:27", "1 : WM/Octets : 0102",
                 "5 : WM/Mot : 000A", "0 : WM/Genre : Test", "======================"},
                {"Liste Codec", " ", "Nombre de codec : 1"}, kAudioCodec, {"============================"}})},
+        // mutagen moves ffmpeg's Description value into the Content Description.
+        {"mutagen-id3-picture.wma", "   = 29/02/2024 23:59:59", {"Tag WMA", "GUID WMA", "Audio WMA"},
+         Join({{"MetaDataLibrairy", " ", "Nombre d'info = 0", "======================"},
+               {"Description Contenue", " ", "Titre : Chanson d'été", "Auteur : Sondeur",
+                "Copyright : (c) 2024 Sondeur", "Descrition : Un la de une seconde", "======================"},
+               {"Description Contenue étendu", " ", "Nombre d'info = 7", "0 : WM/Year : 2024",
+                "0 : title : Chanson d'été", "0 : author : Sondeur", "0 : copyright : (c) 2024 Sondeur",
+                "0 : WM/AlbumTitle : Échantillons", "0 : WM/Genre : Test", "1 : ID3 : image/jpeg",
+                "======================"},
+               {"Liste Codec", " ", "Nombre de codec : 1"}, kAudioCodec, {"============================"}}),
+         24, 16},
     };
 }
 
@@ -197,6 +209,9 @@ TEST(AsfRealFiles, EveryPaneLine) {
         EXPECT_EQ(a.memo3(), FilePropertiesLines(f, fileProperties)) << path;
         ASSERT_GE(a.memo3().size(), 4u);
         EXPECT_EQ(a.memo3()[3], rf.date) << path;
+        EXPECT_EQ(a.form.Form2.Visible, rf.pictureWidth != 0) << path;
+        EXPECT_EQ(a.form.Form2.Image1.Picture.Width, rf.pictureWidth) << path;
+        EXPECT_EQ(a.form.Form2.Image1.Picture.Height, rf.pictureHeight) << path;
     }
 }
 
@@ -220,6 +235,7 @@ TEST(AsfRealFiles, ReportShowsTheWindowsLines) {
         EXPECT_EQ(j["panes"][2][0], a.memo3()[0]) << path;
         EXPECT_TRUE(j["messages"].empty());
         EXPECT_TRUE(j["error"].is_null());
+        EXPECT_EQ(j["picture"]["width"], rf.pictureWidth);
     }
 }
 

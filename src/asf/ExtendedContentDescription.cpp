@@ -2,6 +2,7 @@
 // the left pane, with the encoding time as a date and an ID3 tag's picture.
 #include "asf/AsfValues.h"
 #include "asf/HexText.h"
+#include "pictures/PictureFrames.h"
 #include "shell/ReadField.h"
 #include "shell/Text.h"
 #include "shell/Unit1.h"
@@ -27,8 +28,9 @@ void TForm1::descripcontenuetendu() {
             // A whole ID3v2 tag as a byte array: its APIC frame's picture is shown.
             const std::string lead = ReadField(InputFile, kId3PictureLead, fmText);
             if (lead.rfind("ID3", 0) == 0 && lead.find("HSAPIC") != std::string::npos) {
-                // ReadAsfPicture(*this, length - kId3PictureLead, text) goes here once the
-                // picture readers are in.
+                std::string picture;
+                ReadAsfPicture(*this, length - kId3PictureLead, picture);
+                line += picture;
             } else {
                 line += "???? " + lead + ReadField(InputFile, length - kId3PictureLead, fmHexPacked);
             }
