@@ -1,0 +1,31 @@
+// The picture window Form2: the picture of Image1, scaled to the largest size
+// that fits with its proportions kept, from the top-left corner.
+#pragma once
+#include <QImage>
+#include <QWidget>
+
+#include "pictures/Unit2.h"
+
+namespace sondeur::gui {
+
+// The RGB picture as a Qt image; a null image when the bitmap is empty or
+// holds fewer bytes than its size says.
+QImage ToQImage(const TBitmap& bitmap);
+
+class PictureWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureWindow(QWidget* owner);
+
+    // Takes the model's caption, picture and visibility.
+    void SyncFrom(const TForm2& form);
+    const QImage& Image() const { return image_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+}  // namespace sondeur::gui

@@ -1,0 +1,27 @@
+// The Host of the window: modal Qt message boxes, shown over panes that
+// already hold every line the analysis wrote before the message.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "shell/Host.h"
+
+class QWidget;
+
+namespace sondeur::gui {
+
+class QtHost : public Host {
+public:
+    // `parent` owns the boxes; `sync` brings the widgets up to date with the
+    // model before a box appears.
+    void Attach(QWidget* parent, std::function<void()> sync);
+
+    void ShowMessage(const std::string& text) override;
+    void ShowError(const std::string& text) override;
+
+private:
+    QWidget* parent_ = nullptr;
+    std::function<void()> sync_;
+};
+
+}  // namespace sondeur::gui

@@ -1,0 +1,32 @@
+// The window tests' own main: one QApplication, on the offscreen platform
+// unless told otherwise, with Qt's French texts as the program has them.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "gui/French.h"
+
+namespace {
+// The offscreen platform says so for every window that it cannot place.
+QtMessageHandler standardHandler = nullptr;
+void QuietOffscreen(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith("This plugin does not support")) return;
+    if (standardHandler)
+        standardHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Test discovery runs this program too, without the tests' environment.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    standardHandler = qInstallMessageHandler(QuietOffscreen);
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Sondeur");
+    sondeur::gui::InstallFrench(app);
+    return RUN_ALL_TESTS();
+}
