@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -22,6 +23,7 @@
 
 #include "gui/DroppedFiles.h"
 #include "gui/MainWindow.h"
+#include "gui/Pane.h"
 #include "gui/PictureWindow.h"
 #include "support/Fixtures.h"
 
@@ -274,6 +276,36 @@ TEST_F(Window, PanesSpeakFrenchAndCopy) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "Titre: Chanson d'été");
     QMessageBox box(QMessageBox::NoIcon, "", "", QMessageBox::Cancel);
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), "Annuler");
+}
+
+TEST_F(Window, LongLinesStayWholeForTheUserAndForCopying) {
+    // A line of megabytes is shown as paragraphs of a few kilobytes, cut
+    // between characters; the pane still reads and copies as the model's.
+    std::string longLine;
+    for (int i = 0; i < 5000; ++i) longLine += i % 7 ? "é" : "a";  // 2- and 1-byte characters
+    TMemo& model = window.Form().Memo3;
+    model.Add("avant");
+    model.Add(longLine);
+    model.Add(std::string(Pane::kParagraphBytes, 'x'));
+    model.Add("après");
+    window.Sync();
+    auto* pane = static_cast<Pane*>(memo(3));
+    EXPECT_GT(pane->document()->blockCount(), 4);
+    EXPECT_EQ(pane->Text().toStdString(), model.Text());
+    EXPECT_FALSE(pane->toPlainText().contains(QChar::ReplacementCharacter));
+    pane->selectAll();
+    pane->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), model.Text());
+    // A selection from the long line's last three characters to the first
+    // two of the last line.
+    const QTextBlock xs = pane->document()->lastBlock().previous();
+    QTextCursor cursor = pane->textCursor();
+    cursor.setPosition(xs.position() - 1 - 3);
+    cursor.setPosition(xs.next().position() + 2, QTextCursor::KeepAnchor);
+    pane->setTextCursor(cursor);
+    pane->copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "éaé\n" + std::string(Pane::kParagraphBytes, 'x') + "\nap");
 }
 
 TEST_F(Window, PictureWindowShowsThePictureScaledFromTheTopLeft) {

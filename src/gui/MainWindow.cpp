@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 
 #include "gui/DroppedFiles.h"
+#include "gui/Pane.h"
 #include "gui/PictureWindow.h"
 
 namespace sondeur::gui {
@@ -47,18 +47,8 @@ MainWindow::MainWindow() : form_(host_) {
         label->setTextFormat(Qt::PlainText);
         labels_[i] = label;
 
-        auto* memo = new QPlainTextEdit(client);
+        auto* memo = new Pane(client);
         memo->setObjectName(QString("Memo%1").arg(i + 1));
-        memo->setReadOnly(true);
-        // Selectable by mouse and keyboard, so that a user can copy, and reach
-        // every line with the keys or the wheel although no scroll bar shows.
-        memo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        memo->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        memo->setUndoRedoEnabled(false);  // a dump may hold a whole file: no undo copy of it
-        memo->setAcceptDrops(false);      // drops go to the window
         memos_[i] = memo;
     }
 
@@ -125,8 +115,8 @@ void MainWindow::Sync() {
     for (size_t i = 0; i < 3; ++i) {
         labels_[i]->setText(QString::fromStdString(labels[i]->Caption));
         if (shownRevision_[i] != memos[i]->Revision()) {
-            // One call with the joined text: a dump may hold millions of lines.
-            memos_[i]->setPlainText(QString::fromStdString(memos[i]->Text()));
+            // One call with the whole text: a dump may hold millions of lines.
+            memos_[i]->SetLines(*memos[i]);
             shownRevision_[i] = memos[i]->Revision();
         }
     }

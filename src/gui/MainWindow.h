@@ -9,10 +9,10 @@
 #include "shell/Unit1.h"
 
 class QLabel;
-class QPlainTextEdit;
 
 namespace sondeur::gui {
 
+class Pane;
 class PictureWindow;
 
 // The filter of the file dialog: one entry, the patterns matched without
@@ -56,7 +56,7 @@ private:
     QtHost host_;  // before form_, which keeps a reference to it
     TForm1 form_;
     std::array<QLabel*, 3> labels_{};
-    std::array<QPlainTextEdit*, 3> memos_{};
+    std::array<Pane*, 3> memos_{};
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;

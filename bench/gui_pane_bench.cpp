@@ -1,0 +1,91 @@
+// How long the window takes to show a dump that holds a whole file: the text
+// goes into the pane in one call, then the visible part is laid out and drawn.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include "gui/Pane.h"
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <unistd.h>
+
+#include "gui/MainWindow.h"
+#include "shell/ReadField.h"
+
+using namespace sondeur;
+
+namespace {
+
+// The text that the dump of `bytes` bytes of such content gives: the file is
+// written, then read back through the field reader as the dump reads it.
+std::string DumpOf(int64_t bytes, bool lineBreaks) {
+    std::mt19937 random(42);
+    std::string content(static_cast<size_t>(bytes), '\0');
+    for (char& c : content) {
+        // Compressed audio looks random; without line breaks the dump is one
+        // line of the whole file.
+        const auto b = static_cast<uint8_t>(random());
+        c = static_cast<char>(lineBreaks ? b : static_cast<uint8_t>(0x20 + b % 0x5F));
+    }
+    char path[] = "/tmp/sondeur-bench-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
+    close(fd);
+    TInputFile file;
+    file.Open(path);
+    std::string text = ReadField(file, file.Size(), fmText);
+    file.Close();
+    unlink(path);
+    return text;
+}
+
+void ShowDump(benchmark::State& state, bool lineBreaks) {
+    const std::string dump = DumpOf(state.range(0) << 20, lineBreaks);
+    gui::MainWindow window;
+    window.show();
+    auto* pane = window.findChild<gui::Pane*>("Memo2");
+    for (auto _ : state) {
+        state.PauseTiming();  // the model's share is the core's, not the window's
+        window.Form().Memo2.Clear();
+        window.Form().Memo2.Add("========Trouvé en fin de fichier========");
+        window.Form().Memo2.Add(dump);
+        state.ResumeTiming();
+        window.Sync();
+        const QPixmap shown = pane->grab();  // layout and paint of what shows
+        benchmark::DoNotOptimize(shown.cacheKey());
+    }
+    state.counters["lines"] = static_cast<double>(window.Form().Memo2.Lines().size());
+    state.counters["MB_text"] = static_cast<double>(dump.size()) / (1 << 20);
+}
+
+void BM_ShowDump_CompressedAudio(benchmark::State& state) { ShowDump(state, true); }
+void BM_ShowDump_OneLongLine(benchmark::State& state) { ShowDump(state, false); }
+
+// The slow path that the window avoids, for comparison: one call per line.
+void BM_AppendLineByLine_CompressedAudio(benchmark::State& state) {
+    const std::string dump = DumpOf(state.range(0) << 20, true);
+    TMemo lines;
+    lines.Add(dump);
+    QPlainTextEdit pane;
+    pane.setUndoRedoEnabled(false);
+    for (auto _ : state) {
+        pane.clear();
+        for (const std::string& line : lines.Lines()) pane.appendPlainText(QString::fromStdString(line));
+    }
+    state.counters["lines"] = static_cast<double>(lines.Lines().size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_ShowDump_CompressedAudio)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShowDump_OneLongLine)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AppendLineByLine_CompressedAudio)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
