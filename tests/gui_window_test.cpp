@@ -108,7 +108,7 @@ TEST_F(Window, ShowsTheDesignedWindow) {
         EXPECT_TRUE(label(i)->alignment() & Qt::AlignHCenter);
         EXPECT_TRUE(memo(i)->isReadOnly());
         EXPECT_EQ(memo(i)->geometry().top(), 20);
-        EXPECT_EQ(memo(i)->height(), 192);
+        EXPECT_EQ(memo(i)->geometry().bottom() + 1, window.centralWidget()->height() - kPaneBottomGap);
         EXPECT_EQ(memo(i)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         EXPECT_EQ(memo(i)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
@@ -126,7 +126,9 @@ TEST_F(Window, ResizeRuleLaysOutThePanesAndTheirHeightsFollow) {
         QCoreApplication::processEvents();
         const int lefts[] = {4, c.left2, c.left3};
         for (int i = 1; i <= 3; ++i) {
-            EXPECT_EQ(memo(i)->geometry(), QRect(lefts[i - 1], 20, c.m, 192 + c.height - 284)) << c.width << " " << i;
+            const int height = window.centralWidget()->height() - 20 - kPaneBottomGap;
+            EXPECT_EQ(memo(i)->geometry(), QRect(lefts[i - 1], 20, c.m, height)) << c.width << " " << i;
+            EXPECT_EQ(window.centralWidget()->height(), c.height - window.menuBar()->height());
             EXPECT_EQ(label(i)->geometry(), QRect(lefts[i - 1], 3, c.m, 13)) << c.width << " " << i;
         }
     }

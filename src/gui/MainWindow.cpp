@@ -61,11 +61,6 @@ MainWindow::MainWindow() : form_(host_) {
 
     picture_ = new PictureWindow(this);
 
-    // The panes are anchored to the bottom edge: they keep the distance to it
-    // that they have at the designed size.
-    const int designedClientHeight = form_.Height - menuBar()->sizeHint().height();
-    paneBottomMargin_ = std::max(0, designedClientHeight - (form_.Memo1.Top + form_.Memo1.Height));
-
     shownRevision_.fill(~0u);
     shownPictureRevision_ = ~0u;
     move(form_.Left, form_.Top);
@@ -85,7 +80,7 @@ void MainWindow::FormResize() {
     form_.FormResize();
     const int clientHeight = centralWidget()->height();
     for (TMemo* m : ModelMemos())
-        m->Height = clientHeight - m->Top - paneBottomMargin_;
+        m->Height = clientHeight - m->Top - kPaneBottomGap;
     ApplyLayout();
 }
 

@@ -19,6 +19,11 @@ class PictureWindow;
 // regard to letter case, so that X.MP3 is listed too.
 inline constexpr const char* kOpenFilter = "MP3 & WMA & WMV (*.mp* *.wma *.wmv)";
 
+// The panes are anchored to the bottom edge, at the distance that the designed
+// form leaves under them: 284 pixels high with its title bar, borders and
+// menu bar (34 + 20) around a client area of 230, whose panes end at 212.
+inline constexpr int kPaneBottomGap = 18;
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -60,7 +65,6 @@ private:
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
-    int paneBottomMargin_ = 0;
     bool busy_ = false;
 };
 
