@@ -255,7 +255,9 @@ TEST_F(Window, OpenDialogListsEveryLetterCaseAndOpensTheChosenFile) {
         QTest::keyClicks(name, "X.MP3");
         QTest::keyClick(name, Qt::Key_Return);
     });
-    window.findChild<QAction*>("Ouvrir1")->trigger();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     listed.sort();
     EXPECT_EQ(filters, QStringList{kOpenFilter});
     EXPECT_EQ(listed, (QStringList{"X.MP3", "a.mp3", "v.wmv", "y.Mp2", "z.WMA"}));
