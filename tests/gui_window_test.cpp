@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -232,11 +233,12 @@ TEST_F(Window, FailedAnalysisReportsTheErrorOverItsLinesAndStaysReady) {
 TEST_F(Window, OpenDialogListsEveryLetterCaseAndOpensTheChosenFile) {
     for (const char* name : {"a.mp3", "X.MP3", "y.Mp2", "z.WMA", "v.wmv", "n.txt", "o.ogg"})
         dir.write(name, TaggedFile(name));
-    QStringList listed, filters;
+    QStringList listed, filters, buttons;
     ModalWatcher dialogs([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
+        for (QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons()) buttons << b->text().remove('&');
         auto* model = dialog->findChild<QFileSystemModel*>();
         ASSERT_NE(model, nullptr);
         dialog->setDirectory(QString::fromStdString(dir.path()));
@@ -260,6 +262,8 @@ TEST_F(Window, OpenDialogListsEveryLetterCaseAndOpensTheChosenFile) {
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     listed.sort();
     EXPECT_EQ(filters, QStringList{kOpenFilter});
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Annuler", "Ouvrir"}));
     EXPECT_EQ(listed, (QStringList{"X.MP3", "a.mp3", "v.wmv", "y.Mp2", "z.WMA"}));
     EXPECT_EQ(dialogs.seen, 1) << (dialogs.texts.empty() ? "" : dialogs.texts.back());
     EXPECT_EQ(window.Form().Caption, dir.path() + "/X.MP3");
