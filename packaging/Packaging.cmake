@@ -15,8 +15,10 @@ set(CPACK_PACKAGE_NAME sondeur)
 set(CPACK_PACKAGE_VENDOR "Sondeur")
 set(CPACK_PACKAGE_CONTACT "Sondeur <sondeur@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Visualiseur des étiquettes et des en-têtes des fichiers MP3 et WMA/WMV")
-set(CPACK_PACKAGE_DESCRIPTION
-  "Sondeur affiche, en français, les balises ID3v2, ID3v1 et APE, le premier en-tête de trame MPEG et la chaîne des objets ASF d'un fichier, ainsi que sa pochette. sondeur-dump imprime le même rapport en texte ou en JSON.")
+set(CPACK_PACKAGE_DESCRIPTION "Sondeur affiche, en français, les balises ID3v2, ID3v1 et APE, le premier
+en-tête de trame MPEG et la chaîne des objets ASF d'un fichier MP1, MP2,
+MP3, WMA ou WMV, ainsi que sa pochette. sondeur-dump imprime le même
+rapport en texte ou en JSON.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY sondeur)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
