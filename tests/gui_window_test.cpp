@@ -353,6 +353,19 @@ TEST_F(Window, PictureWindowShowsThePictureScaledFromTheTopLeft) {
     EXPECT_FALSE(picture.isVisible());
 }
 
+TEST_F(Window, CoverOfTheSampleShowsAndTheNextFileHidesIt) {
+    ModalWatcher boxes;
+    window.OpenFile(SONDEUR_SAMPLES "/sample.mp3");
+    ASSERT_EQ(boxes.seen, 0) << boxes.texts.front();
+    PictureWindow& picture = window.Picture();
+    ASSERT_TRUE(picture.isVisible());
+    const TBitmap& cover = window.Form().Form2.Image1.Picture;
+    EXPECT_EQ(picture.Image().size(), QSize(cover.Width, cover.Height));
+    EXPECT_FALSE(picture.Image().isNull());
+    window.OpenFile(dir.write("sans.mp3", TaggedFile("Sans pochette")));
+    EXPECT_FALSE(picture.isVisible());
+}
+
 TEST(PictureImage, BitmapsThatDoNotHoldTheirPixelsGiveNoImage) {
     TBitmap short_;
     short_.Width = 4;
