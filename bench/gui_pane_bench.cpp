@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include "gui/Pane.h"
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,32 @@ void ShowDump(benchmark::State& state, bool lineBreaks) {
 void BM_ShowDump_CompressedAudio(benchmark::State& state) { ShowDump(state, true); }
 void BM_ShowDump_OneLongLine(benchmark::State& state) { ShowDump(state, false); }
 
+// The whole road in the window: a .wma file whose header size has an upper
+// half, so that after its message the walk dumps the whole file into Memo2.
+void BM_OpenFile_WholeFileDump(benchmark::State& state) {
+    std::mt19937 random(7);
+    std::string content("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C"
+                        "\x00\x00\x00\x00\x01\x00\x00\x00",
+                        24);
+    content.resize(static_cast<size_t>(state.range(0) << 20));
+    for (size_t i = 24; i < content.size(); ++i) content[i] = static_cast<char>(random());
+    char path[] = "/tmp/sondeur-bench-XXXXXX.wma";
+    const int fd = mkstemps(path, 4);
+    if (fd < 0 || write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
+    close(fd);
+
+    gui::MainWindow window;
+    window.show();
+    QTimer dismiss;  // the message before the dump
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    dismiss.start(1);
+    for (auto _ : state) window.OpenFile(path);
+    unlink(path);
+    state.counters["lines"] = static_cast<double>(window.Form().Memo2.Lines().size());
+}
+
 // The slow path that the window avoids, for comparison: one call per line.
 void BM_AppendLineByLine_CompressedAudio(benchmark::State& state) {
     const std::string dump = DumpOf(state.range(0) << 20, true);
@@ -79,6 +107,7 @@ void BM_AppendLineByLine_CompressedAudio(benchmark::State& state) {
 
 BENCHMARK(BM_ShowDump_CompressedAudio)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ShowDump_OneLongLine)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenFile_WholeFileDump)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AppendLineByLine_CompressedAudio)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
