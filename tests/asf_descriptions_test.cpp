@@ -202,6 +202,34 @@ TEST(ExtendedContentDescription, Id3ValueWithAPicture) {
     EXPECT_EQ(r.a.form.Form2.Image1.Picture.Height, 4);
 }
 
+TEST(ExtendedContentDescription, Id3MarkersAnywhereInTheFirst21Bytes) {
+    // "HSAPIC" may stand anywhere in the 21 bytes, but they must begin with "ID3";
+    // the name must be "ID3" exactly.
+    const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 10, 200, 10));
+    Bytes early;
+    early.text("ID3HSAPIC").fill(11, 'x').u8(0).text("image/jpeg").u8(0).u8(3).u8(0).raw(jpeg);
+    Bytes late;
+    late.text("XID3HSAPIC").fill(11, 'x').u8(0).fill(100, 0x11);
+    struct Case { const char* what; Bytes descriptor; std::string line; bool shown; };
+    const Case cases[] = {
+        {"HSAPIC right after ID3", Descriptor("ID3", 1, early), "1 : ID3 : image/jpeg", true},
+        {"ID3 not at the start", Descriptor("ID3", 1, late),
+         "1 : ID3 : ???? XID3HSAPICxxxxxxxxxxx" + std::string(200, '1'), false},
+        {"name in lower case", Descriptor("id3", 1, early), "", false},
+    };
+    for (const Case& c : cases) {
+        AsfAnalysis r(ExtendedContent({c.descriptor, Descriptor("Suite", 5, Bytes{1, 0})}));
+        ASSERT_EQ(r.memo1().size(), 6u) << c.what;
+        if (!c.line.empty()) {
+            EXPECT_EQ(r.memo1()[3], c.line) << c.what;
+        } else {
+            EXPECT_EQ(r.memo1()[3].rfind("1 : id3 : 494433485341504943", 0), 0u) << c.what;
+        }
+        EXPECT_EQ(r.memo1()[4], "5 : Suite : 0001") << c.what;
+        EXPECT_EQ(r.a.form.Form2.Visible, c.shown) << c.what;
+    }
+}
+
 TEST(ExtendedContentDescription, Id3ValueWithSomethingElseThanAPicture) {
     // "HSAPIC" found, but the bytes after the MIME type are no JPEG: the
     // picture store says so, and the next value is read where this one ends.

@@ -198,6 +198,20 @@ TEST(AsfWalk, SmallSizeLooksForTheNextObjectInsideTheCurrentOne) {
                                                    inner + ": 00004A"}));
 }
 
+TEST(AsfWalk, ForeignFirstGuidStillReadsTheHeaderAndWalksOn) {
+    const std::string foreign = "0123456789ABCDEF0123456789ABCDEF";
+    Bytes file;
+    file.guid(foreign).le64(54).zeros(6).raw(Plain(0)).raw(AsfObject("3626B2758E66CF11A6D900AA0062CE6C", {}));
+    TempDir dir;
+    Analysis a;
+    a.open(dir.write("t.wma", file));
+    EXPECT_TRUE(a.host.messages.empty());
+    EXPECT_EQ(a.memo1(), std::vector<std::string>{"Type de WMA incorrecte | " + foreign});
+    EXPECT_EQ(a.memo2(), (std::vector<std::string>{foreign + ": 000036", " ASF Header Object", U + ": 000036",
+                                                   "3626B2758E66CF11A6D900AA0062CE6C: 00004E", " ASF Data Object"}));
+    EXPECT_EQ(a.form.Label3.Caption, "Audio WMA");
+}
+
 TEST(AsfWalk, NegativeHeaderSizeShowsEightDigitsAndTheWalkGoesOn) {
     Bytes file;
     file.guid(G).le64(0x80000000ULL).zeros(6).raw(Plain(0));
