@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -18,9 +19,9 @@ struct DumpRun {
     int status = -1;
 };
 
-DumpRun Dump(const std::string& args) {
+DumpRun Dump(const std::string& args, const std::string& env = "") {
     DumpRun r;
-    std::string cmd = std::string(SONDEUR_DUMP) + " " + args + " 2>/dev/null";
+    std::string cmd = (env.empty() ? "" : "env " + env + " ") + std::string(SONDEUR_DUMP) + " " + args + " 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     char buf[4096];
     size_t n;
@@ -109,6 +110,22 @@ TEST(Cli, FoldersInSortedOrderWhateverTheThreads) {
     const std::string d = dir.path();
     EXPECT_EQ(paths, (std::vector<std::string>{d + "/a/w.mp3", d + "/a/x.wma", d + "/b/c/v.mp1", d + "/b/c/z.mp3",
                                                d + "/b/y.MP2"}));
+}
+
+}  // namespace
+
+namespace {
+
+// French regional settings give French dates, whether or not the machine
+// has the French locale generated ("@absent" names one it surely lacks).
+TEST(Cli, DatesUnderFrenchSettings) {
+    const std::string wmv = Quote(std::string(SONDEUR_TEST_DATA) + "/ffmpeg-wmv2-64x48-wmav2.wmv");
+    for (const char* env : {"LC_ALL=fr_FR.UTF-8", "LC_ALL=fr_FR.UTF-8@absent", "LC_ALL= LC_TIME= LANG=fr_FR.UTF-8"}) {
+        DumpRun r = Dump("--json " + wmv, env);
+        auto j = json::parse(r.out);
+        const auto& memo3 = j["panes"][2];
+        EXPECT_NE(std::find(memo3.begin(), memo3.end(), "   = 25/12/2006 14:03:27"), memo3.end()) << env;
+    }
 }
 
 }  // namespace
