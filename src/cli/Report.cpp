@@ -23,6 +23,35 @@ Report Capture(const std::string& path, const TForm1& form, const ReportHost& ho
     return r;
 }
 
+void AddStream(Report& r, const TForm1& form) {
+    r.streamWalked = true;
+    r.stream = AnalyseStream(r.path, StreamOriginOf(form));
+}
+
+namespace {
+
+nlohmann::ordered_json StreamJson(const std::optional<StreamSummary>& stream) {
+    using nlohmann::ordered_json;
+    if (!stream) return nullptr;
+    const StreamSummary& s = *stream;
+    ordered_json j;
+    auto counted = [&](auto v) { return s.frameCounted ? ordered_json(v) : ordered_json(nullptr); };
+    j["frames"] = counted(s.frames);
+    j["duration_ms"] = s.durationMs;
+    j["gapless_duration_ms"] = s.gaplessDurationMs ? ordered_json(*s.gaplessDurationMs) : ordered_json(nullptr);
+    j["bitrate_mode"] = counted(s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR");
+    j["min_kbps"] = counted(s.minKbps);
+    j["max_kbps"] = counted(s.maxKbps);
+    j["avg_kbps"] = counted(s.avgKbps);
+    j["mismatched_frames"] = counted(s.mismatchedFrames);
+    j["junk_bytes"] = counted(s.junkBytes);
+    j["first_junk_offset"] = s.firstJunkOffset ? ordered_json(*s.firstJunkOffset) : ordered_json(nullptr);
+    j["truncated_last_frame"] = counted(s.truncatedLastFrame);
+    return j;
+}
+
+}  // namespace
+
 std::string RenderJson(const Report& r) {
     nlohmann::ordered_json j;
     j["path"] = r.path;
@@ -32,6 +61,7 @@ std::string RenderJson(const Report& r) {
     j["messages"] = r.messages;
     j["error"] = r.errors.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.errors.back());
     j["picture"] = {{"visible", r.pictureVisible}, {"width", r.pictureWidth}, {"height", r.pictureHeight}};
+    if (r.streamWalked) j["stream"] = StreamJson(r.stream);
     // Bytes that are not UTF-8 cannot reach the panes, but never let one stop the report.
     return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
@@ -54,6 +84,7 @@ std::string RenderText(const Report& r) {
     else
         s += r.pictureVisible ? "fenêtre affichée, vide" : "aucune";
     s += "\n";
+    if (r.streamWalked) s += "\n" + StreamStatusLine(r.stream) + "\n";
     return s;
 }
 

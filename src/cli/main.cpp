@@ -22,9 +22,10 @@ using namespace sondeur::cli;
 namespace {
 
 constexpr const char* kUsage =
-    "Usage : sondeur-dump [--json] [--session] [-r] [-j N] [--save-picture PNG] FICHIER|DOSSIER...\n"
+    "Usage : sondeur-dump [--json] [--session] [--stream] [-r] [-j N] [--save-picture PNG] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
+    "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
     "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n"
     "  --save-picture PNG\n"
@@ -33,6 +34,7 @@ constexpr const char* kUsage =
 struct Options {
     bool json = false;
     bool session = false;
+    bool stream = false;
     bool recursive = false;
     unsigned jobs = 0;
     std::string savePicture;
@@ -60,6 +62,8 @@ bool Parse(int argc, char** argv, Options& o) {
             o.json = true;
         } else if (a == "--session") {
             o.session = true;
+        } else if (a == "--stream") {
+            o.stream = true;
         } else if (a == "-r") {
             o.recursive = true;
         } else if (a == "-j" || a.rfind("-j", 0) == 0) {
@@ -94,8 +98,10 @@ struct Result {
     bool ok = true;
 };
 
-Result Render(const std::string& path, const TForm1& form, const ReportHost& host, bool json, bool first) {
+Result Render(const std::string& path, const TForm1& form, const ReportHost& host, const Options& opt, bool first) {
     Report r = Capture(path, form, host);
+    if (opt.stream) AddStream(r, form);
+    const bool json = opt.json;
     Result out;
     out.ok = r.ok;
     out.text = json ? RenderJson(r) + "\n" : (first ? "" : "\n") + RenderText(r);
@@ -103,11 +109,11 @@ Result Render(const std::string& path, const TForm1& form, const ReportHost& hos
 }
 
 // One file in a fresh window.
-Result AnalyseAlone(const std::string& path, bool json, bool first) {
+Result AnalyseAlone(const std::string& path, const Options& opt, bool first) {
     ReportHost host;
     TForm1 form(host);
     form.OpenFile(path);
-    return Render(path, form, host, json, first);
+    return Render(path, form, host, opt, first);
 }
 
 // "n/total fichiers, r fichiers/s" on a terminal, for runs that take a while.
@@ -157,7 +163,7 @@ void Emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), st
 
 // Analyses on several threads and prints in the files' order. Workers stay at
 // most `window` files ahead of the printer, so memory holds a few reports only.
-int RunParallel(const std::vector<std::string>& files, unsigned jobs, bool json, Progress& progress) {
+int RunParallel(const std::vector<std::string>& files, unsigned jobs, const Options& opt, Progress& progress) {
     const size_t window = 4 * static_cast<size_t>(jobs);
     std::vector<Result> slots(window);
     std::vector<char> ready(window, 0);
@@ -174,7 +180,7 @@ int RunParallel(const std::vector<std::string>& files, unsigned jobs, bool json,
                 if (next >= files.size()) return;
                 i = next++;
             }
-            Result r = AnalyseAlone(files[i], json, i == 0);
+            Result r = AnalyseAlone(files[i], opt, i == 0);
             {
                 std::lock_guard lock(m);
                 slots[i % window] = std::move(r);
@@ -221,7 +227,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     if (jobs > 1) {
-        status = RunParallel(files, jobs, opt.json, progress);
+        status = RunParallel(files, jobs, opt, progress);
     } else {
         ReportHost host;
         std::unique_ptr<TForm1> form;
@@ -229,7 +235,7 @@ int main(int argc, char** argv) {
             if (!opt.session || !form) form = std::make_unique<TForm1>(host);
             host.Reset();
             form->OpenFile(files[i]);
-            Result r = Render(files[i], *form, host, opt.json, i == 0);
+            Result r = Render(files[i], *form, host, opt, i == 0);
             if (!r.ok) status = 1;
             Emit(r.text);
             progress.Done(i + 1);

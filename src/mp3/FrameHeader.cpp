@@ -131,7 +131,7 @@ void TForm1::AnalyseFrameHeader() {
     }
     // ExpectedLayerBits is 2, 4 or 6, so the layer code is 1 to 3 and li stays
     // inside the tables.
-    h.layerIndex = h.version == 3 ? h.layer - 1 : h.layer + 2;
+    h.layerIndex = LayerIndexOf(h.version, h.layer);
     Memo3.Add("Layer index : " + IntToStr(h.layerIndex) + " \"" + std::string(LayerNames[h.layerIndex]) + "\"");
     if (h.tagKind == VbrTagKind::Vbri) Memo3.Add("Type: Vbri");
     if (h.tagKind == VbrTagKind::Xing) Memo3.Add("Type: Xing");
@@ -139,6 +139,7 @@ void TForm1::AnalyseFrameHeader() {
     Memo3.Add("BiteRate : " + IntToStr(BitrateTable[h.bitrateIndex][h.layerIndex]));
     Memo3.Add("SampleRate : " + IntToStr(SampleRateTable[h.sampleRateIndex][h.version]));
 
+    FirstFrame = h;
     WriteFrameCountAndDurations(file, Memo3, h);
 }
 

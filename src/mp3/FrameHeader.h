@@ -28,6 +28,9 @@ constexpr bool IsFrameHeader(uint32_t window, uint32_t layerBits) {
            && ((window >> 16) & 0x06u) == layerBits;
 }
 
+// li from the version code (0, 2 or 3) and the layer code (1 to 3).
+constexpr int32_t LayerIndexOf(int32_t version, int32_t layer) { return version == 3 ? layer - 1 : layer + 2; }
+
 struct FrameHeaderFields {
     int64_t position = 0;     // hp
     int32_t version = 0;      // tb: 0 MPEG-2.5, 2 MPEG-2, 3 MPEG-1

@@ -7,19 +7,16 @@
 
 namespace sondeur {
 
-namespace {
-
-// Frame length L = (coefficient x B / S + P) x slotBytes and the samples per
-// frame, by layer index (ISO/IEC 11172-3, ISO/IEC 13818-3).
-struct FrameShape {
-    int32_t coefficient;
-    int32_t slotBytes;
-    int32_t samples;
-};
-constexpr FrameShape kFrameShapes[6] = {
+const std::array<FrameShape, 6> FrameShapes = {{
     {144000, 1, 1152}, {144000, 1, 1152}, {12000, 4, 384},  // MPEG-1 Layers III, II, I
     {72000, 1, 576},   {144000, 1, 1152}, {12000, 4, 384},  // MPEG-2 and 2.5
-};
+}};
+
+int32_t FrameLength(const FrameShape& shape, int32_t bitrate, int32_t sampleRate, int32_t padding) {
+    return (CheckedDiv(shape.coefficient * bitrate, sampleRate) + padding) * shape.slotBytes;
+}
+
+namespace {
 
 int32_t ReadBigEndian(TInputFile& file, int32_t width) { return HexToInt(ReadField(file, width, fmHex)); }
 
@@ -54,10 +51,10 @@ void WriteVbri(TInputFile& file, TMemo& memo) {
 }
 
 void WriteFromFrameHeader(TMemo& memo, const FrameHeaderFields& h, int32_t audioSize) {
-    const FrameShape& shape = kFrameShapes[h.layerIndex];
+    const FrameShape& shape = FrameShapes[h.layerIndex];
     const int32_t bitrate = BitrateTable[h.bitrateIndex][h.layerIndex];
     const int32_t sampleRate = SampleRateTable[h.sampleRateIndex][h.version];
-    const int32_t length = (CheckedDiv(shape.coefficient * bitrate, sampleRate) + h.padding) * shape.slotBytes;
+    const int32_t length = FrameLength(shape, bitrate, sampleRate, h.padding);
     const int32_t frames = CheckedDiv(audioSize, length);
     memo.Add("Taille frame : " + IntToStr(length));
     memo.Add("Nombre de frame : " + IntToStr(frames));

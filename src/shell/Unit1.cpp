@@ -115,6 +115,7 @@ bool AcceptedExtension(std::string_view path) {
 void TForm1::TraitementMp3(const std::string& path) {
     const std::string ext = UpperCase(ExtensionOf(path));
     ExpectedLayerBits = 0;
+    FirstFrame.reset();
 
     try {
         if (ext.rfind(".WMA", 0) == 0 || ext.rfind(".WMV", 0) == 0) {

@@ -2,10 +2,12 @@
 // the per-run state and the analysis entry points. It knows no toolkit.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mp3/FrameHeader.h"
 #include "pictures/Unit2.h"
 #include "shell/Host.h"
 #include "shell/InputFile.h"
@@ -58,6 +60,9 @@ public:
     int64_t AudioSearchStart = 0;
     bool PictureSeen = false;
     int32_t Id3v2Version = 0;  // of the tag being listed: a v2.2 PIC body differs from APIC
+    // The first frame header that the frame analysis found, for the stream
+    // walk that a front end may run after the panes are filled.
+    std::optional<FrameHeaderFields> FirstFrame;
 
     // Records WorkDir (the current directory followed by '/').
     void FormCreate();

@@ -1,0 +1,420 @@
+// The stream walk: frame after frame by their lengths, from the first frame
+// header to the trailing tags.
+#include "mp3/StreamWalk.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "mp3/VbrHeaders.h"
+#include "shell/ReadField.h"
+
+namespace sondeur {
+
+namespace {
+
+// The least common multiple of the nine MPEG sample rates: durations are
+// summed in 1/(1000 x kRateLcm) s, exactly, whatever rates the frames have.
+constexpr int64_t kRateLcm = 14112000;
+
+// A free-format frame is found by the next sync; none is longer than this
+// (Layer II at 8 kHz and the top free rate stays under 3 KB), and the bound
+// keeps a search in hostile data short.
+constexpr int64_t kMaxFreeFormatBytes = 1 << 14;
+
+// Lyrics3 v1 holds at most 5100 bytes between its two keys.
+constexpr int64_t kLyrics3v1Span = 5100 + 11 + 9;
+
+struct Cancelled {};
+
+struct Header {
+    int32_t version = 0, layer = 0, bitrateIndex = 0, sampleRateIndex = 0, padding = 0, mode = 0;
+    int32_t layerIndex = 0, bitrate = 0, sampleRate = 0;
+};
+
+// Every field a frame can hold: sync, and no reserved version, layer,
+// bit rate or sample rate.
+std::optional<Header> Decode(uint32_t w) {
+    if ((w & 0xFFE00000u) != 0xFFE00000u) return std::nullopt;
+    Header h;
+    h.version = static_cast<int32_t>((w >> 19) & 3);
+    h.layer = static_cast<int32_t>((w >> 17) & 3);
+    h.bitrateIndex = static_cast<int32_t>((w >> 12) & 15);
+    h.sampleRateIndex = static_cast<int32_t>((w >> 10) & 3);
+    h.padding = static_cast<int32_t>((w >> 9) & 1);
+    h.mode = static_cast<int32_t>((w >> 6) & 3);
+    if (h.version == 1 || h.layer == 0 || h.bitrateIndex == 15 || h.sampleRateIndex == 3) return std::nullopt;
+    h.layerIndex = LayerIndexOf(h.version, h.layer);
+    h.bitrate = BitrateTable[h.bitrateIndex][h.layerIndex];
+    h.sampleRate = SampleRateTable[h.sampleRateIndex][h.version];
+    return h;
+}
+
+// Frames of one stream: what a decoder cannot switch between.
+bool SameStream(const Header& a, const Header& b) {
+    return a.version == b.version && a.layer == b.layer && a.sampleRateIndex == b.sampleRateIndex;
+}
+
+int64_t RoundDiv(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
+
+bool Starts(const uint8_t* bytes, const char* key) { return std::memcmp(bytes, key, std::strlen(key)) == 0; }
+
+class Walker {
+public:
+    Walker(TInputFile& file, const std::atomic<bool>* cancel) : f_(file), cancel_(cancel) {}
+
+    std::optional<StreamSummary> Run(const FrameHeaderFields& first);
+
+private:
+    void CheckCancel() {
+        if (cancel_ && (++ticks_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed)) throw Cancelled{};
+    }
+    bool BytesAt(int64_t pos, uint8_t* dst, int32_t n) {
+        if (pos < 0 || pos + n > end_) return false;
+        f_.Seek(pos);
+        f_.Read(dst, n);
+        return true;
+    }
+    bool WordAt(int64_t pos, uint32_t& w) {
+        uint8_t b[4];
+        if (!BytesAt(pos, b, 4)) return false;
+        w = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+        return true;
+    }
+    std::optional<Header> HeaderAt(int64_t pos) {
+        uint32_t w;
+        if (!WordAt(pos, w)) return std::nullopt;
+        return Decode(w);
+    }
+
+    int64_t FindAudioEnd(int64_t start);
+    int64_t FindSync(int64_t from, int64_t limit, const Header& like);
+    int64_t LengthAt(int64_t pos, const Header& h);
+    int64_t Resync(int64_t from);
+    void ProbeVbrFrame(int64_t pos, const Header& h, int64_t length);
+    void Count(const Header& h, int64_t length);
+
+    TInputFile& f_;
+    const std::atomic<bool>* cancel_;
+    unsigned ticks_ = 0;
+    int64_t end_ = 0;
+    Header ref_;
+    StreamSummary s_;
+    int64_t units_ = 0;  // sum of samples x 1000 x kRateLcm / rate
+    int64_t bytes_ = 0;
+    int64_t freeLength_ = 0;  // of an unpadded free-format frame, once known
+    bool vbrFrame_ = false;
+    bool lame_ = false;
+    int32_t delay_ = 0, padding_ = 0;
+    int64_t vbrFrameCount_ = -1;
+};
+
+// The ID3v1 tag is last; an APE tag and a Lyrics3 tag may stand before it,
+// in either order.
+int64_t Walker::FindAudioEnd(int64_t start) {
+    int64_t end = f_.Size();
+    end_ = end;
+    bool id3 = false, ape = false, lyrics = false;
+    for (int round = 0; round < 3; ++round) {
+        end_ = end;  // BytesAt reads below the current end only
+        uint8_t b[32];
+        if (!id3 && end - start >= 128 && BytesAt(end - 128, b, 3) && Starts(b, "TAG")) {
+            end -= 128;
+            id3 = true;
+            continue;
+        }
+        if (!ape && end - start >= 32 && BytesAt(end - 32, b, 32) && Starts(b, "APETAGEX")) {
+            const int64_t size = b[12] | b[13] << 8 | b[14] << 16 | int64_t{b[15]} << 24;
+            const bool hasHeader = (b[23] & 0x80) != 0;
+            const int64_t length = size + (hasHeader ? 32 : 0);
+            if (length >= 32 && length <= end - start) {
+                end -= length;
+                ape = true;
+                continue;
+            }
+        }
+        if (!lyrics && end - start >= 15 && BytesAt(end - 15, b, 15) && Starts(b + 6, "LYRICS200")) {
+            int64_t size = 0;
+            bool digits = true;
+            for (int i = 0; i < 6; ++i) {
+                digits = digits && b[i] >= '0' && b[i] <= '9';
+                size = size * 10 + (b[i] - '0');
+            }
+            const int64_t length = size + 15;
+            uint8_t key[11];
+            if (digits && length <= end - start && BytesAt(end - length, key, 11) && Starts(key, "LYRICSBEGIN")) {
+                end -= length;
+                lyrics = true;
+                continue;
+            }
+        }
+        if (!lyrics && end - start >= 20 && BytesAt(end - 9, b, 9) && Starts(b, "LYRICSEND")) {
+            const int64_t from = std::max(start, end - kLyrics3v1Span);
+            std::vector<uint8_t> span(static_cast<size_t>(end - from));
+            BytesAt(from, span.data(), static_cast<int32_t>(span.size()));
+            static const char kBegin[] = "LYRICSBEGIN";
+            auto it = std::find_end(span.begin(), span.end(), kBegin, kBegin + 11);
+            if (it != span.end()) {
+                end = from + (it - span.begin());
+                lyrics = true;
+                continue;
+            }
+        }
+        break;
+    }
+    end_ = end;
+    return end;
+}
+
+// The next header from `from` on, before `limit`, of the same stream as
+// `like` and with its bitrate index; -1 when there is none.
+int64_t Walker::FindSync(int64_t from, int64_t limit, const Header& like) {
+    limit = std::min(limit, end_ - 3);
+    for (int64_t q = from; q < limit; ++q) {
+        CheckCancel();
+        f_.Seek(q);
+        f_.SkipToByte(0xFF);
+        q = f_.Position();
+        if (q >= limit) break;
+        std::optional<Header> h = HeaderAt(q);
+        if (h && SameStream(*h, like) && h->bitrateIndex == like.bitrateIndex) return q;
+    }
+    return -1;
+}
+
+// 0 when the length cannot be told: a free-format frame with no next sync
+// within reach.
+int64_t Walker::LengthAt(int64_t pos, const Header& h) {
+    const FrameShape& shape = FrameShapes[h.layerIndex];
+    if (h.bitrateIndex != 0) return FrameLength(shape, h.bitrate, h.sampleRate, h.padding);
+    const int64_t pad = int64_t{h.padding} * shape.slotBytes;
+    if (freeLength_ > 0) {
+        const int64_t next = pos + freeLength_ + pad;
+        if (next == end_) return next - pos;
+        std::optional<Header> n = HeaderAt(next);
+        if (n && SameStream(*n, h) && n->bitrateIndex == 0) return next - pos;
+    }
+    const int64_t limit = pos + kMaxFreeFormatBytes;
+    const int64_t next = FindSync(pos + 4, limit, h);
+    if (next >= 0) {
+        freeLength_ = next - pos - pad;
+        return next - pos;
+    }
+    return limit >= end_ ? end_ - pos : 0;
+}
+
+// The next frame of the stream from `from` on, taken only when the frame
+// after it starts where its length says (or the audio ends there): a sync
+// pattern inside junk is not enough. -1 when no frame follows.
+int64_t Walker::Resync(int64_t from) {
+    for (int64_t q = from; q + 4 <= end_; ++q) {
+        CheckCancel();
+        f_.Seek(q);
+        f_.SkipToByte(0xFF);
+        q = f_.Position();
+        if (q + 4 > end_) break;
+        std::optional<Header> h = HeaderAt(q);
+        if (!h || !SameStream(*h, ref_) || (h->bitrateIndex == 0) != (ref_.bitrateIndex == 0)) continue;
+        const int64_t length = LengthAt(q, *h);
+        if (length <= 0) continue;
+        const int64_t next = q + length;
+        if (next == end_) return q;
+        std::optional<Header> n = HeaderAt(next);
+        if (n && SameStream(*n, ref_)) return q;
+    }
+    return -1;
+}
+
+// The Xing or Info header stands after the side information, the VBRI
+// header 32 bytes after the header, both in Layer III only. LAME's header
+// follows the Xing fields that the flags announce.
+void Walker::ProbeVbrFrame(int64_t pos, const Header& h, int64_t length) {
+    if (h.layer != 1) return;
+    const int64_t frameEnd = std::min(end_, pos + length);
+    auto bytesIn = [&](int64_t at, uint8_t* dst, int32_t n) { return at + n <= frameEnd && BytesAt(at, dst, n); };
+    const bool mono = h.mode == 3;
+    const int64_t xing = pos + (h.version == 3 ? (mono ? 21 : 36) : (mono ? 13 : 21));
+    uint8_t b[24];
+    if (bytesIn(xing, b, 8) && (Starts(b, "Xing") || Starts(b, "Info"))) {
+        vbrFrame_ = true;
+        const uint32_t flags = b[7];
+        int64_t at = xing + 8;
+        if (flags & 1) {
+            if (bytesIn(at, b, 4)) vbrFrameCount_ = int64_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3];
+            at += 4;
+        }
+        if (flags & 2) at += 4;
+        if (flags & 4) at += 100;
+        if (flags & 8) at += 4;
+        // The encoder's version string, then at +21 the 12-bit delay and
+        // the 12-bit padding. FFmpeg writes its own name there.
+        if (bytesIn(at, b, 24) && (Starts(b, "LAME") || Starts(b, "Lavc") || Starts(b, "Lavf"))) {
+            lame_ = true;
+            delay_ = b[21] << 4 | b[22] >> 4;
+            padding_ = (b[22] & 0x0F) << 8 | b[23];
+        }
+        return;
+    }
+    if (bytesIn(pos + 36, b, 4) && Starts(b, "VBRI")) vbrFrame_ = true;
+}
+
+void Walker::Count(const Header& h, int64_t length) {
+    const FrameShape& shape = FrameShapes[h.layerIndex];
+    int32_t kbps = h.bitrate;
+    if (h.bitrateIndex == 0) {
+        // Free format: the rate that gives this length, rounded.
+        const int64_t slots = (freeLength_ > 0 ? freeLength_ : length) / shape.slotBytes;
+        kbps = static_cast<int32_t>(RoundDiv(slots * h.sampleRate, shape.coefficient));
+    }
+    if (s_.frames == 0) {
+        // FFmpeg writes its Info frame in plain stereo over a joint-stereo
+        // stream: the frames are measured against the first audio frame.
+        if (vbrFrame_) ref_ = h;
+        s_.minKbps = s_.maxKbps = kbps;
+    } else {
+        s_.minKbps = std::min(s_.minKbps, kbps);
+        s_.maxKbps = std::max(s_.maxKbps, kbps);
+    }
+    ++s_.frames;
+    s_.samples += shape.samples;
+    units_ += int64_t{shape.samples} * 1000 * (kRateLcm / h.sampleRate);
+    bytes_ += length;
+    if (h.version != ref_.version || h.layer != ref_.layer || h.sampleRateIndex != ref_.sampleRateIndex ||
+        h.mode != ref_.mode)
+        ++s_.mismatchedFrames;
+}
+
+std::optional<StreamSummary> Walker::Run(const FrameHeaderFields& first) {
+    const int64_t start = first.position;
+    if (start < 0 || start + 4 > f_.Size()) return std::nullopt;
+    s_.audioEnd = FindAudioEnd(start);
+
+    std::optional<Header> h = HeaderAt(start);
+    // The header the analysis found, still there and a frame's.
+    if (!h || h->version != first.version || h->layer != first.layer || h->bitrateIndex != first.bitrateIndex ||
+        h->sampleRateIndex != first.sampleRateIndex || h->padding != first.padding)
+        return std::nullopt;
+    ref_ = *h;
+
+    int64_t pos = start;
+    bool atFirst = true;
+    while (pos + 4 <= end_) {
+        CheckCancel();
+        h = HeaderAt(pos);
+        const int64_t length = h ? LengthAt(pos, *h) : 0;
+        if (length <= 0) {
+            const int64_t next = Resync(pos + 1);
+            if (next < 0) break;  // no frame follows: the audio ends here
+            if (!s_.firstJunkOffset) s_.firstJunkOffset = pos;
+            s_.junkBytes += next - pos;
+            pos = next;
+            continue;
+        }
+        if (atFirst) {
+            ProbeVbrFrame(pos, *h, length);
+            atFirst = false;
+            if (vbrFrame_) {
+                pos += length;
+                continue;
+            }
+        }
+        if (pos + length > end_) {
+            s_.truncatedLastFrame = true;
+            Count(*h, end_ - pos);
+            pos = end_;
+            break;
+        }
+        Count(*h, length);
+        pos += length;
+    }
+    s_.walkEnd = std::min(pos, end_);
+    if (s_.frames == 0) return std::nullopt;
+
+    s_.durationMs = RoundDiv(units_, kRateLcm);
+    s_.avgKbps = static_cast<int32_t>(RoundDiv(bytes_ * 8 * kRateLcm, units_));
+    s_.bitrateMode = s_.minKbps == s_.maxKbps ? BitrateMode::Cbr : BitrateMode::Vbr;
+    const int64_t trimmed = s_.samples - delay_ - padding_;
+    if (lame_ && !s_.truncatedLastFrame && (vbrFrameCount_ < 0 || vbrFrameCount_ == s_.frames) && trimmed >= 0)
+        s_.gaplessDurationMs = RoundDiv(trimmed * 1000, ref_.sampleRate);
+    return s_;
+}
+
+std::string Grouped(int64_t n) {
+    const std::string digits = IntToStr(n);
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string Counted(int64_t n, const char* one, const char* many) { return Grouped(n) + (n == 1 ? one : many); }
+
+}  // namespace
+
+StreamOrigin StreamOriginOf(const TForm1& form) { return StreamOrigin{form.FirstFrame}; }
+
+std::optional<StreamSummary> WalkStream(TInputFile& file, const FrameHeaderFields& first,
+                                        const std::atomic<bool>* cancel) {
+    try {
+        return Walker(file, cancel).Run(first);
+    } catch (const Cancelled&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
+                                           const std::atomic<bool>* cancel) {
+    try {
+        if (!origin.firstFrame) return std::nullopt;
+        TInputFile file;
+        file.Open(path);
+        return WalkStream(file, *origin.firstFrame, cancel);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string FormatMilliseconds(int64_t ms) {
+    const int64_t h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, frac = ms % 1000;
+    std::string out;
+    if (h > 0) out += IntToStr(h) + " h ";
+    if (h > 0 || m > 0) out += IntToStr(m) + " min ";
+    std::string f = IntToStr(frac);
+    out += IntToStr(s) + "," + std::string(3 - f.size(), '0') + f + " s";
+    return out;
+}
+
+std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
+    if (!summary) return "Durée exacte : aucun flux audio trouvé";
+    const StreamSummary& s = *summary;
+    std::string line = "Durée exacte : " + FormatMilliseconds(s.durationMs);
+    if (s.gaplessDurationMs)
+        line += " (sans délai ni remplissage de l'encodeur : " + FormatMilliseconds(*s.gaplessDurationMs) + ")";
+    if (!s.frameCounted) return line;
+    line += " · " + Counted(s.frames, " trame", " trames");
+    if (s.bitrateMode == BitrateMode::Cbr)
+        line += " · CBR " + IntToStr(s.minKbps) + " kbit/s";
+    else
+        line += " · VBR " + IntToStr(s.minKbps) + "–" + IntToStr(s.maxKbps) + " kbit/s (moy. " +
+                IntToStr(s.avgKbps) + ")";
+    bool sound = true;
+    if (s.mismatchedFrames > 0) {
+        line += " · " + Counted(s.mismatchedFrames, " trame discordante", " trames discordantes");
+        sound = false;
+    }
+    if (s.junkBytes > 0) {
+        line += " · " + Counted(s.junkBytes, " octet parasite", " octets parasites") + " à 0x" +
+                IntToHex(s.firstJunkOffset.value_or(0), 1);
+        sound = false;
+    }
+    if (s.truncatedLastFrame) {
+        line += " · dernière trame tronquée";
+        sound = false;
+    }
+    if (sound) line += " · flux sain";
+    return line;
+}
+
+}  // namespace sondeur

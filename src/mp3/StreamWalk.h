@@ -1,0 +1,65 @@
+// The audio stream counted frame by frame: the exact duration, the bit-rate
+// mode and the faults of the stream, where the first frame only gives
+// estimates. Run after the analysis, on a reader of its own, so a front end
+// may run it on another thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "mp3/FrameHeader.h"
+#include "shell/InputFile.h"
+#include "shell/Unit1.h"
+
+namespace sondeur {
+
+enum class BitrateMode { Cbr, Vbr };
+
+struct StreamSummary {
+    // False for an ASF file: its header gives the duration and nothing else.
+    bool frameCounted = true;
+    int64_t frames = 0;  // audio frames: the Xing, Info or VBRI frame is not one
+    int64_t samples = 0;
+    // Milliseconds to the nearest, halves up.
+    int64_t durationMs = 0;
+    // Without LAME's encoder delay and padding; only when the LAME header
+    // describes the stream as found (same frame count, last frame whole).
+    std::optional<int64_t> gaplessDurationMs;
+    BitrateMode bitrateMode = BitrateMode::Cbr;
+    int32_t minKbps = 0, maxKbps = 0, avgKbps = 0;
+    // Frames whose version, layer, sample rate or channel mode differ from the first's.
+    int64_t mismatchedFrames = 0;
+    // Bytes between frames that belong to none, and where the first of them lies.
+    int64_t junkBytes = 0;
+    std::optional<int64_t> firstJunkOffset;
+    bool truncatedLastFrame = false;  // counted, with its samples, as decoders do
+    int64_t audioEnd = 0;  // where the trailing ID3v1, APE and Lyrics3 tags begin
+    int64_t walkEnd = 0;   // where the last frame ends, or where no frame follows
+};
+
+// What the analysis found that the walk starts from, copied out of the form
+// so that the next analysis may run while a walk is still going.
+struct StreamOrigin {
+    std::optional<FrameHeaderFields> firstFrame;
+};
+StreamOrigin StreamOriginOf(const TForm1& form);
+
+// Follows the frames from the first frame header to the end of the audio.
+// Gives nothing when the bytes at the header's position are no longer that
+// header, when no audio frame is counted, or when *cancel turns true.
+std::optional<StreamSummary> WalkStream(TInputFile& file, const FrameHeaderFields& first,
+                                        const std::atomic<bool>* cancel = nullptr);
+
+// Opens the file anew and walks it. A file that vanished or changed since
+// the analysis gives nothing, never a failure.
+std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
+                                           const std::atomic<bool>* cancel = nullptr);
+
+// "Durée exacte : 3 min 25,432 s · 8 901 trames · VBR 128–320 kbit/s (moy. 245) · flux sain"
+std::string StreamStatusLine(const std::optional<StreamSummary>& summary);
+
+// "3 min 25,432 s", "1 h 0 min 5,000 s", "0,026 s".
+std::string FormatMilliseconds(int64_t ms);
+
+}  // namespace sondeur
