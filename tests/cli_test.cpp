@@ -112,6 +112,33 @@ TEST(Cli, FoldersInSortedOrderWhateverTheThreads) {
                                                d + "/b/y.MP2"}));
 }
 
+TEST(Cli, StreamMemberAndLineOnlyWithTheOption) {
+    const std::string vbr = Quote(std::string(SONDEUR_TEST_DATA) + "/stream/lame-vbr.mp3");
+    TempDir dir;
+    const std::string none = Quote(dir.write("rien.mp3", Id3v1File("A")));
+    auto j = nlohmann::ordered_json::parse(Dump("--json --stream " + vbr).out);
+    std::vector<std::string> keys;
+    for (auto it = j["stream"].begin(); it != j["stream"].end(); ++it) keys.push_back(it.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"frames", "duration_ms", "gapless_duration_ms", "bitrate_mode",
+                                              "min_kbps", "max_kbps", "avg_kbps", "mismatched_frames",
+                                              "junk_bytes", "first_junk_offset", "truncated_last_frame"}));
+    EXPECT_EQ(j["stream"]["frames"], 40);
+    EXPECT_EQ(j["stream"]["gapless_duration_ms"], 1000);
+    EXPECT_EQ(j["stream"]["bitrate_mode"], "VBR");
+    EXPECT_TRUE(j["stream"]["first_junk_offset"].is_null());
+    EXPECT_TRUE(json::parse(Dump("--json --stream " + none).out)["stream"].is_null());
+    EXPECT_FALSE(json::parse(Dump("--json " + vbr).out).contains("stream"));
+
+    // The text report gains one line at its end, and only that.
+    const std::string plain = Dump(vbr).out, walked = Dump("--stream " + vbr).out;
+    ASSERT_EQ(walked.substr(0, plain.size()), plain);
+    EXPECT_EQ(walked.substr(plain.size()),
+              "\nDurée exacte : 1,045 s (sans délai ni remplissage de l'encodeur : 1,000 s) · 40 trames · "
+              "VBR 32–256 kbit/s (moy. 109) · flux sain\n");
+    EXPECT_EQ(Dump("--stream -j 3 " + vbr + " " + none + " " + vbr).out,
+              Dump("--stream -j 1 " + vbr + " " + none + " " + vbr).out);
+}
+
 }  // namespace
 
 namespace {

@@ -67,7 +67,7 @@ public:
 
 private:
     void CheckCancel() {
-        if (cancel_ && (++ticks_ & 1023) == 0 && cancel_->load(std::memory_order_relaxed)) throw Cancelled{};
+        if (cancel_ && (ticks_++ & 1023) == 0 && cancel_->load(std::memory_order_relaxed)) throw Cancelled{};
     }
     bool BytesAt(int64_t pos, uint8_t* dst, int32_t n) {
         if (pos < 0 || pos + n > end_) return false;
@@ -75,10 +75,14 @@ private:
         f_.Read(dst, n);
         return true;
     }
+    // Once per frame: byte reads stay in the reader's inline path.
     bool WordAt(int64_t pos, uint32_t& w) {
-        uint8_t b[4];
-        if (!BytesAt(pos, b, 4)) return false;
-        w = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+        if (pos < 0 || pos + 4 > end_) return false;
+        f_.Seek(pos);
+        w = uint32_t{f_.ReadByte()} << 24;
+        w |= uint32_t{f_.ReadByte()} << 16;
+        w |= uint32_t{f_.ReadByte()} << 8;
+        w |= f_.ReadByte();
         return true;
     }
     std::optional<Header> HeaderAt(int64_t pos) {
@@ -100,7 +104,7 @@ private:
     int64_t end_ = 0;
     Header ref_;
     StreamSummary s_;
-    int64_t units_ = 0;  // sum of samples x 1000 x kRateLcm / rate
+    int64_t samplesByRate_[4][3] = {};  // by version code and sample-rate index
     int64_t bytes_ = 0;
     int64_t freeLength_ = 0;  // of an unpadded free-format frame, once known
     bool vbrFrame_ = false;
@@ -277,7 +281,7 @@ void Walker::Count(const Header& h, int64_t length) {
     }
     ++s_.frames;
     s_.samples += shape.samples;
-    units_ += int64_t{shape.samples} * 1000 * (kRateLcm / h.sampleRate);
+    samplesByRate_[h.version][h.sampleRateIndex] += shape.samples;
     bytes_ += length;
     if (h.version != ref_.version || h.layer != ref_.layer || h.sampleRateIndex != ref_.sampleRateIndex ||
         h.mode != ref_.mode)
@@ -330,8 +334,12 @@ std::optional<StreamSummary> Walker::Run(const FrameHeaderFields& first) {
     s_.walkEnd = std::min(pos, end_);
     if (s_.frames == 0) return std::nullopt;
 
-    s_.durationMs = RoundDiv(units_, kRateLcm);
-    s_.avgKbps = static_cast<int32_t>(RoundDiv(bytes_ * 8 * kRateLcm, units_));
+    int64_t units = 0;  // samples x 1000 x kRateLcm / rate, summed over the rates
+    for (int32_t version : {0, 2, 3})
+        for (int32_t index = 0; index < 3; ++index)
+            units += samplesByRate_[version][index] * 1000 * (kRateLcm / SampleRateTable[index][version]);
+    s_.durationMs = RoundDiv(units, kRateLcm);
+    s_.avgKbps = static_cast<int32_t>(RoundDiv(bytes_ * 8 * kRateLcm, units));
     s_.bitrateMode = s_.minKbps == s_.maxKbps ? BitrateMode::Cbr : BitrateMode::Vbr;
     const int64_t trimmed = s_.samples - delay_ - padding_;
     if (lame_ && !s_.truncatedLastFrame && (vbrFrameCount_ < 0 || vbrFrameCount_ == s_.frames) && trimmed >= 0)

@@ -1,0 +1,302 @@
+// The stream walk: real files against what ffprobe and lame say of them,
+// and small fixtures for the tails, the faults and the free format.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "mp3/StreamWalk.h"
+#include "support/Fixtures.h"
+
+using namespace sondeur;
+using namespace sondeur::test;
+
+namespace {
+
+// Runs the analysis as the window does, then the walk from what it recorded.
+std::optional<StreamSummary> Walk(const std::string& path, const std::atomic<bool>* cancel = nullptr) {
+    Analysis a;
+    a.open(path);
+    return AnalyseStream(path, StreamOriginOf(a.form), cancel);
+}
+
+int64_t RoundedMs(int64_t samples, int64_t rate) { return (2 * samples * 1000 + rate) / (2 * rate); }
+
+struct Expected {
+    std::string file, gapless, mode, kbps, junk, at;
+    int64_t frames = 0, samples = 0, rate = 0, bytes = 0;
+    int cut = 0;
+};
+
+std::vector<Expected> ReadExpected() {
+    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-expected.txt");
+    std::vector<Expected> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        Expected e;
+        s >> e.file >> e.frames >> e.samples >> e.rate >> e.bytes >> e.gapless >> e.mode >> e.kbps >> e.junk >>
+            e.at >> e.cut;
+        rows.push_back(e);
+    }
+    return rows;
+}
+
+TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
+    const std::vector<Expected> rows = ReadExpected();
+    ASSERT_EQ(rows.size(), 12u);
+    for (const Expected& e : rows) {
+        SCOPED_TRACE(e.file);
+        const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + e.file);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, e.frames);
+        EXPECT_EQ(s->samples, e.samples);
+        EXPECT_EQ(s->durationMs, RoundedMs(e.samples, e.rate));
+        if (e.gapless == "-")
+            EXPECT_FALSE(s->gaplessDurationMs);
+        else
+            EXPECT_EQ(s->gaplessDurationMs, RoundedMs(std::stoll(e.gapless), e.rate));
+        EXPECT_EQ(s->bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR", e.mode);
+        if (e.kbps != "-") {
+            EXPECT_EQ(s->minKbps, std::stoi(e.kbps));
+            EXPECT_EQ(s->maxKbps, std::stoi(e.kbps));
+        } else {
+            EXPECT_LT(s->minKbps, s->maxKbps);
+        }
+        // ffprobe hands spliced bytes over with the frame before them.
+        const int64_t frameBytes = e.bytes - (e.junk == "-" ? 0 : std::stoll(e.junk));
+        EXPECT_EQ(s->avgKbps, (2 * frameBytes * 8 * e.rate + e.samples * 1000) / (2 * e.samples * 1000));
+        EXPECT_EQ(s->mismatchedFrames, 0);
+        EXPECT_EQ(s->junkBytes, e.junk == "-" ? 0 : std::stoll(e.junk));
+        EXPECT_EQ(s->firstJunkOffset, e.at == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(e.at)));
+        EXPECT_EQ(s->truncatedLastFrame, e.cut == 1);
+    }
+}
+
+TEST(StreamWalk, TrailingTagsEndTheAudio) {
+    const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/tagged.mp3");
+    ASSERT_TRUE(s);
+    // An APE tag of two blocks and one item, then the ID3v1 tag.
+    const int64_t ape = 32 + 4 + 4 + 7 + 9 + 32;
+    EXPECT_EQ(s->audioEnd, static_cast<int64_t>(ReadWholeFile(std::string(SONDEUR_TEST_DATA) +
+                                                             "/stream/tagged.mp3").size()) - 128 - ape);
+    EXPECT_EQ(s->walkEnd, s->audioEnd);
+}
+
+// MPEG-1 Layer III, 44100 Hz, joint stereo: 417 bytes, 418 when padded.
+constexpr uint32_t kPlain = 0xFFFB9044, kPadded = 0xFFFB9244;
+
+Bytes Frame(uint32_t header, size_t length) {
+    Bytes b;
+    b.be32(header).zeros(length - 4);
+    return b;
+}
+
+Bytes Frames(int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b.raw(Frame(kPlain, 417));
+    return b;
+}
+
+struct Fixture {
+    TempDir dir;
+    std::optional<StreamSummary> walk(const Bytes& bytes, const char* name = "x.mp3") {
+        return Walk(dir.write(name, bytes));
+    }
+};
+
+TEST(StreamWalk, TailsOfEveryKindEndTheAudioWithoutJunk) {
+    const Bytes id3v1 = Bytes().text("TAG").zeros(125);
+    const Bytes lyrics3v2 = Bytes().text("LYRICSBEGIN").text("LYR00003abc").text("000022").text("LYRICS200");
+    const Bytes lyrics3v1 = Bytes().text("LYRICSBEGIN").text("des paroles").text("LYRICSEND");
+    Bytes apeV1;  // a footer alone, no header flag: size counts the items and the footer
+    apeV1.le32(4).le32(0).text("Key").u8(0).text("Valu");
+    apeV1.text("APETAGEX").le32(1000).le32(16 + 32).le32(1).le32(0).zeros(8);
+    struct Case { const char* name; Bytes tail; };
+    const Case cases[] = {
+        {"none", Bytes()},
+        {"ID3v1", id3v1},
+        {"Lyrics3 v2 and ID3v1", Bytes().raw(lyrics3v2).raw(id3v1)},
+        {"Lyrics3 v1", lyrics3v1},
+        {"APE v1 and ID3v1", Bytes().raw(apeV1).raw(id3v1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const auto s = f.walk(Bytes().raw(Frames(5)).raw(c.tail));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, 5);
+        EXPECT_EQ(s->audioEnd, 5 * 417);
+        EXPECT_EQ(s->junkBytes, 0);
+        EXPECT_FALSE(s->truncatedLastFrame);
+    }
+}
+
+TEST(StreamWalk, FaultsBetweenFrames) {
+    Fixture f;
+    // A frame in mono, a false sync inside junk, then the stream again.
+    Bytes b;
+    b.raw(Frames(2)).raw(Frame(0xFFFB90C4, 417)).raw(Frames(1));
+    const size_t junkAt = b.size();
+    b.text("xx").be32(kPlain).text("yy").raw(Frames(2)).raw(Frame(kPadded, 418));
+    const auto s = f.walk(b);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->frames, 7);
+    EXPECT_EQ(s->mismatchedFrames, 1);
+    EXPECT_EQ(s->junkBytes, 8);
+    EXPECT_EQ(s->firstJunkOffset, static_cast<int64_t>(junkAt));
+    EXPECT_FALSE(s->truncatedLastFrame);
+    EXPECT_EQ(s->bitrateMode, BitrateMode::Cbr);
+    EXPECT_EQ(s->durationMs, RoundedMs(7 * 1152, 44100));
+}
+
+TEST(StreamWalk, WhereNoFrameFollowsTheAudioEndsAndNothingIsJunk) {
+    Fixture f;
+    Bytes b;
+    b.raw(Frames(3)).text("des octets qui ne sont pas des trames").be32(kPlain).zeros(10);
+    const auto s = f.walk(b);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->frames, 3);
+    EXPECT_EQ(s->junkBytes, 0);
+    EXPECT_FALSE(s->firstJunkOffset);
+    EXPECT_EQ(s->walkEnd, 3 * 417);
+}
+
+TEST(StreamWalk, ALastFrameCutShortIsCountedAndFlagged) {
+    Fixture f;
+    const auto s = f.walk(Bytes().raw(Frames(3)).raw(Frame(kPlain, 417)).text("TAG").zeros(125), "x.mp3");
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->truncatedLastFrame);
+    // The frame runs into the ID3v1 tag: cut short.
+    const auto cut = f.walk(Bytes().raw(Frames(3)).raw(Frame(kPlain, 300)).text("TAG").zeros(125), "y.mp3");
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->frames, 4);
+    EXPECT_TRUE(cut->truncatedLastFrame);
+    EXPECT_EQ(cut->walkEnd, 3 * 417 + 300);
+}
+
+// A Xing frame of LAME in MPEG-1 stereo: key at +36, all four fields, then
+// the LAME header with delay 576 and padding 1000.
+Bytes XingFrame(const char* key, uint32_t frames) {
+    Bytes b;
+    b.be32(kPlain).zeros(32).text(key).be32(0x0F).be32(frames).be32(0).zeros(100).be32(0);
+    b.text("LAME3.100").zeros(12).be24(576 << 12 | 1000);
+    b.zeros(417 - b.size());
+    return b;
+}
+
+TEST(StreamWalk, TheVbrFrameIsNoAudioAndLameGivesTheGaplessDuration) {
+    struct Case { const char* name; Bytes first; int frames; std::optional<int64_t> gapless; };
+    Bytes vbri;
+    vbri.be32(kPlain).zeros(32).text("VBRI").zeros(417 - 40);
+    const Case cases[] = {
+        {"Info", XingFrame("Info", 10), 10, RoundedMs(10 * 1152 - 1576, 44100)},
+        {"Xing", XingFrame("Xing", 10), 10, RoundedMs(10 * 1152 - 1576, 44100)},
+        // The LAME header describes another stream: frames lost or added.
+        {"Xing counting 11", XingFrame("Xing", 11), 10, std::nullopt},
+        {"VBRI", vbri, 10, std::nullopt},
+        {"plain first frame", Frame(kPlain, 417), 11, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        const auto s = f.walk(Bytes().raw(c.first).raw(Frames(10)));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, c.frames);
+        EXPECT_EQ(s->gaplessDurationMs, c.gapless);
+    }
+}
+
+TEST(StreamWalk, FreeFormatFramesAreFoundByTheirNextSync) {
+    Fixture f;
+    // Bitrate index 0: 300 bytes a frame, 301 when padded.
+    Bytes b;
+    for (int i = 0; i < 6; ++i) b.raw(i == 3 ? Frame(0xFFFB0244, 301) : Frame(0xFFFB0044, 300));
+    b.text("TAG").zeros(125);
+    const auto s = f.walk(b);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->frames, 6);
+    EXPECT_EQ(s->junkBytes, 0);
+    EXPECT_EQ(s->bitrateMode, BitrateMode::Cbr);
+    EXPECT_EQ(s->minKbps, 92);  // 300 x 44100 / 144000, rounded
+    EXPECT_FALSE(s->truncatedLastFrame);
+}
+
+TEST(StreamWalk, MixedBitRatesAreVbr) {
+    Fixture f;
+    // 32 kbit/s (104 bytes) and 320 kbit/s (1044 bytes).
+    const auto s = f.walk(Bytes().raw(Frame(0xFFFB1044, 104)).raw(Frame(0xFFFBE044, 1044)).raw(Frames(2)));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->bitrateMode, BitrateMode::Vbr);
+    EXPECT_EQ(s->minKbps, 32);
+    EXPECT_EQ(s->maxKbps, 320);
+    EXPECT_EQ(s->avgKbps, (2 * (104 + 1044 + 834) * 8 * 44100 + 4 * 1152 * 1000) / (2 * 4 * 1152 * 1000));
+}
+
+TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
+    Fixture f;
+    const std::string path = f.dir.write("x.mp3", Frames(20));
+    Analysis a;
+    a.open(path);
+    const StreamOrigin origin = StreamOriginOf(a.form);
+    ASSERT_TRUE(AnalyseStream(path, origin));
+    std::atomic<bool> cancel{true};
+    EXPECT_FALSE(AnalyseStream(path, origin, &cancel));
+    f.dir.write("x.mp3", Bytes().zeros(4).raw(Frames(20)));  // changed since the analysis
+    EXPECT_FALSE(AnalyseStream(path, origin));
+    EXPECT_FALSE(AnalyseStream(f.dir.path() + "/absent.mp3", origin));
+    // No header found by the analysis: no stream.
+    EXPECT_FALSE(f.walk(Bytes().zeros(100), "vide.mp3"));
+}
+
+TEST(StreamWalk, DenseSyncPatternsEndTheWalk) {
+    Fixture f;
+    // A sync every five bytes: the first frame's successor is no frame, and
+    // no candidate after it has one where its length says.
+    Bytes syncs;
+    for (int i = 0; i < 20000; ++i) syncs.be32(kPlain).u8(0xFF);
+    const auto s = f.walk(syncs, "a.mp3");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->frames, 1);
+    EXPECT_EQ(s->junkBytes, 0);
+    EXPECT_EQ(s->walkEnd, 417);
+    // Free-format syncs five bytes apart make frames of five bytes.
+    Bytes freeSyncs;
+    for (int i = 0; i < 20000; ++i) freeSyncs.be32(0xFFFB0044).u8(i & 0x7F);
+    const auto t = f.walk(freeSyncs, "b.mp3");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->frames, 20000);
+    EXPECT_EQ(t->walkEnd, 100000);
+}
+
+TEST(StreamStatus, FrenchLine) {
+    StreamSummary s;
+    s.frames = 8901;
+    s.durationMs = 205432;
+    s.bitrateMode = BitrateMode::Vbr;
+    s.minKbps = 128;
+    s.maxKbps = 320;
+    s.avgKbps = 245;
+    EXPECT_EQ(StreamStatusLine(s),
+              "Durée exacte : 3 min 25,432 s · 8 901 trames · VBR 128–320 kbit/s (moy. 245) · flux sain");
+    s.frames = 1;
+    s.durationMs = 26;
+    s.gaplessDurationMs = 0;
+    s.bitrateMode = BitrateMode::Cbr;
+    s.maxKbps = 128;
+    s.junkBytes = 3;
+    s.firstJunkOffset = 0x1A2B;
+    s.truncatedLastFrame = true;
+    s.mismatchedFrames = 1;
+    EXPECT_EQ(StreamStatusLine(s),
+              "Durée exacte : 0,026 s (sans délai ni remplissage de l'encodeur : 0,000 s) · 1 trame · CBR 128 kbit/s"
+              " · 1 trame discordante · 3 octets parasites à 0x1A2B · dernière trame tronquée");
+    s.frameCounted = false;
+    s.gaplessDurationMs.reset();
+    s.durationMs = 3600000 + 5000;
+    EXPECT_EQ(StreamStatusLine(s), "Durée exacte : 1 h 0 min 5,000 s");
+    EXPECT_EQ(StreamStatusLine(std::nullopt), "Durée exacte : aucun flux audio trouvé");
+}
+
+}  // namespace
