@@ -1,6 +1,7 @@
-// A large file for a benchmark, in a private temporary folder that goes away
-// at the end of the run, on SIGINT, SIGTERM and SIGHUP too, and the plain
-// sequential read that every walk is measured against.
+// What the file benchmarks share: a large file in a private temporary folder
+// that goes away at the end of the run (on SIGINT, SIGTERM and SIGHUP too),
+// the plain sequential read that every walk is measured against, and the
+// rate in decimal megabytes.
 #pragma once
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -8,16 +9,28 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "shell/Host.h"
 
 namespace bench {
 
 inline std::string g_dir;
 inline std::string g_path;
+inline int64_t g_size = 0;
+
+struct SilentHost : sondeur::Host {
+    std::string error;
+    void ShowMessage(const std::string&) override {}
+    void ShowError(const std::string& text) override { error = text; }
+};
 
 // An interrupted run must not leave hundreds of megabytes behind.
 extern "C" inline void RemoveBenchFileOnSignal(int sig) {
@@ -36,13 +49,14 @@ inline void WriteAll(int fd, const uint8_t* data, size_t n) {
     }
 }
 
-// Creates the file `name` and fills it with `chunk` over and over, the last
-// copy cut at `size` bytes. Returns its path.
-inline const std::string& MakeBenchFile(const std::string& name, const std::vector<uint8_t>& chunk, int64_t size) {
+// Creates the file `name` of `size` bytes: `chunk` over and over, the last
+// copy cut short.
+inline void MakeBenchFile(const std::string& name, const std::vector<uint8_t>& chunk, int64_t size) {
     std::string tmpl = (std::filesystem::temp_directory_path() / "sondeur-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     g_dir = tmpl;
     g_path = g_dir + "/" + name;
+    g_size = size;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, RemoveBenchFileOnSignal);
     int fd = ::open(g_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot create " + g_path);
@@ -52,7 +66,6 @@ inline const std::string& MakeBenchFile(const std::string& name, const std::vect
         left -= static_cast<int64_t>(n);
     }
     ::close(fd);
-    return g_path;
 }
 
 inline void RemoveBenchFile() {
@@ -60,7 +73,7 @@ inline void RemoveBenchFile() {
     if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
 }
 
-// The whole file in 64 KiB reads; also brings it into the page cache.
+// The whole file in 64 KiB reads.
 inline uint64_t PlainRead() {
     int fd = ::open(g_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw std::runtime_error("cannot open " + g_path);
@@ -71,10 +84,47 @@ inline uint64_t PlainRead() {
     return sum;
 }
 
-inline void SetRate(benchmark::State& state, int64_t fileSize) {
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * fileSize);
-    state.counters["MB/s"] =
-        benchmark::Counter(static_cast<double>(fileSize) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+// Megabytes of 10^6 bytes per second of wall time, as a label: the
+// library's own rate counter prints binary units.
+class Rate {
+public:
+    Rate() : start_(std::chrono::steady_clock::now()) {}
+    void Report(benchmark::State& state) const {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double total = static_cast<double>(state.iterations()) * static_cast<double>(g_size);
+        state.SetBytesProcessed(static_cast<int64_t>(total));
+        char label[64];
+        std::snprintf(label, sizeof label, "%.0f MB/s", total / 1e6 / seconds);
+        state.SetLabel(label);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+inline void BM_PlainSequentialRead(benchmark::State& state) {
+    Rate rate;
+    for (auto _ : state) benchmark::DoNotOptimize(PlainRead());
+    rate.Report(state);
+}
+
+// The main of a benchmark program: `make` creates the file with
+// MakeBenchFile; it is read once before timing, so that every run reads
+// from the page cache, and removed whatever happens.
+inline int RunOverBenchFile(int argc, char** argv, const char* program, const std::function<void()>& make) {
+    benchmark::Initialize(&argc, argv);
+    int status = 0;
+    try {
+        make();
+        PlainRead();
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", program, e.what());
+        status = 1;
+    }
+    RemoveBenchFile();
+    benchmark::Shutdown();
+    return status;
 }
 
 }  // namespace bench

@@ -2,45 +2,33 @@
 // read of the same file.
 //
 // The frames are those of a real VBR file (tests/data/stream/lame-vbr.mp3,
-// its Info frame left out), repeated; the file is made in a private
-// temporary folder at start, read once before timing so that both runs read
-// from the page cache, and removed at the end.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-
+// its Info frame left out), repeated in whole copies; the file is made in a
+// private temporary folder at start and removed at the end.
 #include "BenchFile.h"
 #include "mp3/StreamWalk.h"
 #include "mp3/VbrHeaders.h"
-#include "shell/Host.h"
 #include "shell/Unit1.h"
 
 namespace {
 
 constexpr int64_t kTargetSize = 500'000'000;
 
-int64_t g_size = 0;
 int64_t g_frames = 0;
-
-struct SilentHost : sondeur::Host {
-    void ShowMessage(const std::string&) override {}
-    void ShowError(const std::string&) override {}
-};
 
 // The audio frames of the real file, and how many there are.
 std::vector<uint8_t> RealFrames(int64_t& frames) {
     const std::string path = std::string(SONDEUR_TEST_DATA) + "/stream/lame-vbr.mp3";
-    SilentHost host;
+    bench::SilentHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(path);
     const auto walk = sondeur::AnalyseStream(path, sondeur::StreamOriginOf(form));
     if (!walk || !form.FirstFrame) throw std::runtime_error("cannot walk " + path);
-    sondeur::TInputFile file;
-    file.Open(path);
     const auto& h = *form.FirstFrame;
     const int64_t infoLength = sondeur::FrameLength(sondeur::FrameShapes[h.layerIndex],
                                                     sondeur::BitrateTable[h.bitrateIndex][h.layerIndex],
                                                     sondeur::SampleRateTable[h.sampleRateIndex][h.version], h.padding);
+    sondeur::TInputFile file;
+    file.Open(path);
     std::vector<uint8_t> bytes(static_cast<size_t>(walk->walkEnd - h.position - infoLength));
     file.Seek(h.position + infoLength);
     file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
@@ -48,16 +36,20 @@ std::vector<uint8_t> RealFrames(int64_t& frames) {
     return bytes;
 }
 
-void BM_PlainSequentialRead(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(bench::PlainRead());
-    bench::SetRate(state, g_size);
+void MakeFile() {
+    int64_t perCopy = 0;
+    const std::vector<uint8_t> frames = RealFrames(perCopy);
+    const int64_t copies = kTargetSize / static_cast<int64_t>(frames.size());
+    g_frames = copies * perCopy;
+    bench::MakeBenchFile("flux.mp3", frames, copies * static_cast<int64_t>(frames.size()));
 }
 
 void BM_StreamWalk(benchmark::State& state) {
-    SilentHost host;
+    bench::SilentHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(bench::g_path);
     const sondeur::StreamOrigin origin = sondeur::StreamOriginOf(form);
+    bench::Rate rate;
     for (auto _ : state) {
         const auto s = sondeur::AnalyseStream(bench::g_path, origin);
         if (!s || s->frames != g_frames || s->junkBytes != 0 || s->truncatedLastFrame) {
@@ -65,31 +57,13 @@ void BM_StreamWalk(benchmark::State& state) {
             return;
         }
     }
-    bench::SetRate(state, g_size);
+    rate.Report(state);
 }
 
+using bench::BM_PlainSequentialRead;
 BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_StreamWalk)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    int status = 0;
-    try {
-        int64_t perChunk = 0;
-        const std::vector<uint8_t> frames = RealFrames(perChunk);
-        const int64_t copies = kTargetSize / static_cast<int64_t>(frames.size());
-        g_size = copies * static_cast<int64_t>(frames.size());
-        g_frames = copies * perChunk;
-        bench::MakeBenchFile("flux.mp3", frames, g_size);
-        bench::PlainRead();  // into the page cache
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "stream_walk_bench: %s\n", e.what());
-        status = 1;
-    }
-    bench::RemoveBenchFile();
-    benchmark::Shutdown();
-    return status;
-}
+int main(int argc, char** argv) { return bench::RunOverBenchFile(argc, argv, "stream_walk_bench", MakeFile); }
