@@ -1,9 +1,11 @@
-// The whole analysis of one file, as the window runs it. The first byte
-// picks the extension within the family, the rest is the file.
+// The whole analysis of one file, as the window runs it, then the stream
+// walk that follows it. The first byte picks the extension within the
+// family, the rest is the file.
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzHost.h"
+#include "mp3/StreamWalk.h"
 #include "shell/Unit1.h"
 
 #ifndef SONDEUR_FUZZ_FAMILY_ASF
@@ -19,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sondeur::fuzz::FuzzHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(path);
+    sondeur::AnalyseStream(path, sondeur::StreamOriginOf(form));
     return 0;
 }
