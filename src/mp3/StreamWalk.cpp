@@ -17,9 +17,9 @@ namespace {
 // summed in 1/(1000 x kRateLcm) s, exactly, whatever rates the frames have.
 constexpr int64_t kRateLcm = 14112000;
 
-// A free-format frame is found by the next sync; none is longer than this
-// (Layer II at 8 kHz and the top free rate stays under 3 KB), and the bound
-// keeps a search in hostile data short.
+// A free-format frame ends at the next sync. Real ones stay far below this
+// (frames of the fixed rates top out under 3 KB); the bound keeps a search
+// through hostile data short.
 constexpr int64_t kMaxFreeFormatBytes = 1 << 14;
 
 // Lyrics3 v1 holds at most 5100 bytes between its two keys.
@@ -32,8 +32,8 @@ struct Header {
     int32_t layerIndex = 0, bitrate = 0, sampleRate = 0;
 };
 
-// Every field a frame can hold: sync, and no reserved version, layer,
-// bit rate or sample rate.
+// A frame header: the sync, and none of the reserved version, layer,
+// bitrate index or sample-rate index.
 std::optional<Header> Decode(uint32_t w) {
     if ((w & 0xFFE00000u) != 0xFFE00000u) return std::nullopt;
     Header h;
@@ -117,7 +117,6 @@ private:
 // in either order.
 int64_t Walker::FindAudioEnd(int64_t start) {
     int64_t end = f_.Size();
-    end_ = end;
     bool id3 = false, ape = false, lyrics = false;
     for (int round = 0; round < 3; ++round) {
         end_ = end;  // BytesAt reads below the current end only
