@@ -33,7 +33,7 @@ std::vector<Expected> ReadExpected() {
     std::vector<Expected> rows;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || line[0] == '#' || line.rfind("asf ", 0) == 0) continue;
         std::istringstream s(line);
         Expected e;
         s >> e.file >> e.frames >> e.samples >> e.rate >> e.bytes >> e.gapless >> e.mode >> e.kbps >> e.junk >>
@@ -71,6 +71,42 @@ TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
         EXPECT_EQ(s->junkBytes, e.junk == "-" ? 0 : std::stoll(e.junk));
         EXPECT_EQ(s->firstJunkOffset, e.at == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(e.at)));
         EXPECT_EQ(s->truncatedLastFrame, e.cut == 1);
+    }
+}
+
+TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
+    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-expected.txt");
+    int files = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("asf ", 0) != 0) continue;
+        std::istringstream row(line.substr(4));
+        std::string name;
+        int64_t ms = 0;
+        row >> name >> ms;
+        SCOPED_TRACE(name);
+        const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/" + name);
+        ASSERT_TRUE(s);
+        EXPECT_FALSE(s->frameCounted);
+        EXPECT_EQ(s->durationMs, ms);
+        ++files;
+    }
+    EXPECT_EQ(files, 4);
+}
+
+TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
+    struct Case { const char* play; const char* preroll; std::optional<int64_t> ms; };
+    const Case cases[] = {
+        {"000000000274D090", "0000000000000C1C", 1021},  // 41 210 000 units, 3100 ms
+        {"000000000274E417", "0000000000000000", 4121},  // 41 214 999: rounded down
+        {"000000000274E418", "0000000000000000", 4122},  // 41 215 000: halves up
+        {"0000000000989680", "00000000000003E8", 0},
+        {"0000000000989680", "00000000000003E9", std::nullopt},  // preroll longer than the play
+        {"FFFFFFFFFFFFFFFF", "0000000000000000", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.play);
+        const auto s = AnalyseStream("/nulle/part.wma", StreamOrigin{std::nullopt, AsfPlayTimes{c.play, c.preroll}});
+        EXPECT_EQ(s ? std::optional<int64_t>(s->durationMs) : std::nullopt, c.ms);
     }
 }
 

@@ -14,7 +14,7 @@ std::string Grouped(TInputFile& file, int32_t bytes) { return HexToDecimal(Digit
 
 // A count of 100-ns units as whole seconds with hours and minutes; 2^31
 // seconds or more fail in the conversion.
-std::string Duration(TInputFile& file) { return FormatSeconds(StrToInt(HexToDecimal(Digits(file, 8), dmSeconds))); }
+std::string Duration(const std::string& digits) { return FormatSeconds(StrToInt(HexToDecimal(digits, dmSeconds))); }
 }  // namespace
 
 void TForm1::fileproperties() {
@@ -30,9 +30,12 @@ void TForm1::fileproperties() {
     Memo3.Add("   = " + FormatHexDate(HexSubtract(created, Epoch1899Offset), host));
 
     Memo3.Add("NB paquets : " + HexToDecimal(Digits(InputFile, 8), dmPlain));
-    Memo3.Add("Play duration : " + Duration(InputFile));
-    Memo3.Add("Send duration : " + Duration(InputFile));
-    Memo3.Add("Preroll : " + Digits(InputFile, 8));
+    const std::string play = Digits(InputFile, 8);
+    Memo3.Add("Play duration : " + Duration(play));
+    Memo3.Add("Send duration : " + Duration(Digits(InputFile, 8)));
+    const std::string preroll = Digits(InputFile, 8);
+    Memo3.Add("Preroll : " + preroll);
+    PlayTimes = AsfPlayTimes{play, preroll};
     Memo3.Add("Flags : " + Digits(InputFile, 4));
     Memo3.Add("Taille min. paquets : " + Grouped(InputFile, 4));
     Memo3.Add("Taille max. paquets : " + Grouped(InputFile, 4));

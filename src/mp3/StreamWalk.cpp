@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "asf/HexText.h"
 #include "mp3/VbrHeaders.h"
 #include "shell/ReadField.h"
 
@@ -358,9 +359,23 @@ std::string Grouped(int64_t n) {
 
 std::string Counted(int64_t n, const char* one, const char* many) { return Grouped(n) + (n == 1 ? one : many); }
 
+// Negative counts (64-bit two's complement) and a preroll longer than the
+// play give nothing.
+std::optional<StreamSummary> AsfDuration(const AsfPlayTimes& t) {
+    const int64_t play = std::stoll(HexToDecimal(t.playDuration, dmPlain));
+    const int64_t preroll = std::stoll(HexToDecimal(t.preroll, dmPlain));
+    if (play < 0 || preroll < 0) return std::nullopt;
+    const int64_t playMs = play / 10000 + (play % 10000 >= 5000 ? 1 : 0);
+    if (preroll > playMs) return std::nullopt;
+    StreamSummary s;
+    s.frameCounted = false;
+    s.durationMs = playMs - preroll;
+    return s;
+}
+
 }  // namespace
 
-StreamOrigin StreamOriginOf(const TForm1& form) { return StreamOrigin{form.FirstFrame}; }
+StreamOrigin StreamOriginOf(const TForm1& form) { return StreamOrigin{form.FirstFrame, form.PlayTimes}; }
 
 std::optional<StreamSummary> WalkStream(TInputFile& file, const FrameHeaderFields& first,
                                         const std::atomic<bool>* cancel) {
@@ -374,6 +389,7 @@ std::optional<StreamSummary> WalkStream(TInputFile& file, const FrameHeaderField
 std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
                                            const std::atomic<bool>* cancel) {
     try {
+        if (origin.playTimes) return AsfDuration(*origin.playTimes);
         if (!origin.firstFrame) return std::nullopt;
         TInputFile file;
         file.Open(path);

@@ -42,6 +42,7 @@ struct StreamSummary {
 // so that the next analysis may run while a walk is still going.
 struct StreamOrigin {
     std::optional<FrameHeaderFields> firstFrame;
+    std::optional<AsfPlayTimes> playTimes;
 };
 StreamOrigin StreamOriginOf(const TForm1& form);
 
@@ -52,7 +53,8 @@ std::optional<StreamSummary> WalkStream(TInputFile& file, const FrameHeaderField
                                         const std::atomic<bool>* cancel = nullptr);
 
 // Opens the file anew and walks it. A file that vanished or changed since
-// the analysis gives nothing, never a failure.
+// the analysis gives nothing, never a failure. Of an ASF file, the duration
+// is the play duration less the preroll, which the play duration counts.
 std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
                                            const std::atomic<bool>* cancel = nullptr);
 

@@ -116,6 +116,7 @@ void TForm1::TraitementMp3(const std::string& path) {
     const std::string ext = UpperCase(ExtensionOf(path));
     ExpectedLayerBits = 0;
     FirstFrame.reset();
+    PlayTimes.reset();
 
     try {
         if (ext.rfind(".WMA", 0) == 0 || ext.rfind(".WMV", 0) == 0) {

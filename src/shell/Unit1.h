@@ -37,6 +37,12 @@ private:
     unsigned revision_ = 0;
 };
 
+// The File Properties object's play duration (100-ns units) and preroll
+// (milliseconds), as the hexadecimal digits that its lines are made from.
+struct AsfPlayTimes {
+    std::string playDuration, preroll;
+};
+
 // How the last call of OpenFile ended, for the report's exit status.
 enum class RunOutcome { None, Completed, Refused, Unopened, Failed };
 
@@ -63,6 +69,8 @@ public:
     // The first frame header that the frame analysis found, for the stream
     // walk that a front end may run after the panes are filled.
     std::optional<FrameHeaderFields> FirstFrame;
+    // Of an ASF file, for the same purpose.
+    std::optional<AsfPlayTimes> PlayTimes;
 
     // Records WorkDir (the current directory followed by '/').
     void FormCreate();
