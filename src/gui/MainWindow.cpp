@@ -12,6 +12,7 @@
 #include "gui/DroppedFiles.h"
 #include "gui/Pane.h"
 #include "gui/PictureWindow.h"
+#include "gui/StreamStatus.h"
 
 namespace sondeur::gui {
 
@@ -60,6 +61,7 @@ MainWindow::MainWindow() : form_(host_) {
     connect(ouvrir, &QAction::triggered, this, &MainWindow::Button1Click);
 
     picture_ = new PictureWindow(this);
+    status_ = new StreamStatus(client);
 
     shownRevision_.fill(~0u);
     shownPictureRevision_ = ~0u;
@@ -91,6 +93,8 @@ void MainWindow::ApplyLayout() {
         labels_[i]->setGeometry(RectOf(labels[i]->Left, labels[i]->Top, labels[i]->Width, labels[i]->Height));
         memos_[i]->setGeometry(RectOf(memos[i]->Left, memos[i]->Top, memos[i]->Width, memos[i]->Height));
     }
+    const int below = memos[0]->Top + memos[0]->Height;
+    if (status_) status_->Place(4, below + 2, centralWidget()->width() - 8, kPaneBottomGap - 4);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -131,6 +135,10 @@ void MainWindow::OpenFile(const std::string& path) {
     }
     busy_ = false;
     Sync();
+    // Once the panes show the analysis; a refused or unopened file leaves
+    // the window, status line included, as it was.
+    if (form_.LastOutcome != RunOutcome::Refused && form_.LastOutcome != RunOutcome::Unopened)
+        status_->Start(path, StreamOriginOf(form_));
 }
 
 void MainWindow::Button1Click() {

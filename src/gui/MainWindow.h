@@ -14,6 +14,7 @@ namespace sondeur::gui {
 
 class Pane;
 class PictureWindow;
+class StreamStatus;
 
 // The filter of the file dialog: one entry, the patterns matched without
 // regard to letter case, so that X.MP3 is listed too.
@@ -33,6 +34,7 @@ public:
     TForm1& Form() { return form_; }
     QtHost& Host() { return host_; }
     PictureWindow& Picture() { return *picture_; }
+    StreamStatus& Status() { return *status_; }
 
     // Runs the analysis of one file and shows its result. Ignored while an
     // analysis is already running (a message box of it is open).
@@ -65,6 +67,7 @@ private:
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
+    StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     bool busy_ = false;
 };
 
