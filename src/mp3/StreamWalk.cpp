@@ -95,7 +95,8 @@ private:
     int64_t FindAudioEnd(int64_t start);
     int64_t FindSync(int64_t from, int64_t limit, const Header& like);
     int64_t LengthAt(int64_t pos, const Header& h);
-    int64_t Resync(int64_t from);
+    int64_t FrameAt(int64_t pos, const Header& h);
+    int64_t Resync(int64_t from, int64_t limit);
     void ProbeVbrFrame(int64_t pos, const Header& h, int64_t length);
     void Count(const Header& h, int64_t length);
 
@@ -112,6 +113,7 @@ private:
     bool lame_ = false;
     int32_t delay_ = 0, padding_ = 0;
     int64_t vbrFrameCount_ = -1;
+    uint32_t lastWord_ = 0;  // the header of the last frame counted
 };
 
 // The ID3v1 tag is last; an APE tag and a Lyrics3 tag may stand before it,
@@ -207,22 +209,43 @@ int64_t Walker::LengthAt(int64_t pos, const Header& h) {
     return limit >= end_ ? end_ - pos : 0;
 }
 
-// The next frame of the stream from `from` on, taken only when the frame
-// after it starts where its length says (or the audio ends there): a sync
-// pattern inside junk is not enough. -1 when no frame follows.
-int64_t Walker::Resync(int64_t from) {
-    for (int64_t q = from; q + 4 <= end_; ++q) {
+// The length of the frame that the walk meets at `pos`, or 0 when the
+// header there is taken for junk. Where the last frame ends, a header of the
+// stream is a frame, as a decoder takes it; one that disagrees with the
+// stream must have a frame after it, since junk that starts with FF passes
+// the header tests often enough; a free-format header in a stream of fixed
+// rates is junk.
+int64_t Walker::FrameAt(int64_t pos, const Header& h) {
+    if ((h.bitrateIndex == 0) != (ref_.bitrateIndex == 0)) return 0;
+    const int64_t length = LengthAt(pos, h);
+    if (length <= 0 || (SameStream(h, ref_) && h.mode == ref_.mode)) return length;
+    const int64_t next = pos + length;
+    if (next == end_) return length;
+    std::optional<Header> n = HeaderAt(next);
+    return n && (SameStream(*n, ref_) || SameStream(*n, h)) ? length : 0;
+}
+
+// The next frame of the stream from `from` on and before `limit`, taken
+// only when the frame after it starts where its length says (or the audio
+// ends there), or when its header is the last frame's but for padding,
+// private bit and mode extension (a frame with junk after it): a sync
+// pattern inside junk is not enough. -1 when there is none.
+int64_t Walker::Resync(int64_t from, int64_t limit) {
+    constexpr uint32_t kSteadyBits = 0xFFFFFCCFu;
+    for (int64_t q = from; q + 4 <= end_ && q < limit; ++q) {
         CheckCancel();
         f_.Seek(q);
         f_.SkipToByte(0xFF);
         q = f_.Position();
-        if (q + 4 > end_) break;
-        std::optional<Header> h = HeaderAt(q);
+        uint32_t w;
+        if (q >= limit || !WordAt(q, w)) break;
+        std::optional<Header> h = Decode(w);
         if (!h || !SameStream(*h, ref_) || (h->bitrateIndex == 0) != (ref_.bitrateIndex == 0)) continue;
         const int64_t length = LengthAt(q, *h);
         if (length <= 0) continue;
         const int64_t next = q + length;
         if (next == end_) return q;
+        if (next < end_ && lastWord_ != 0 && ((w ^ lastWord_) & kSteadyBits) == 0) return q;
         std::optional<Header> n = HeaderAt(next);
         if (n && SameStream(*n, ref_)) return q;
     }
@@ -300,17 +323,48 @@ std::optional<StreamSummary> Walker::Run(const FrameHeaderFields& first) {
         return std::nullopt;
     ref_ = *h;
 
+    // A frame is counted once the walk has gone past it: junk that looks
+    // like a header of the stream may have been taken for one, and when
+    // junk follows it, a frame of the stream that starts inside it shows
+    // that it was junk too.
+    struct Frame {
+        int64_t pos = -1;
+        Header h;
+        int64_t length = 0;
+        uint32_t word = 0;
+    } pending;
+    auto commit = [&] {
+        if (pending.pos >= 0) {
+            Count(pending.h, pending.length);
+            lastWord_ = pending.word;
+        }
+        pending.pos = -1;
+    };
+    auto junk = [&](int64_t from, int64_t to) {
+        if (!s_.firstJunkOffset) s_.firstJunkOffset = from;
+        s_.junkBytes += to - from;
+    };
     int64_t pos = start;
     bool atFirst = true;
     while (pos + 4 <= end_) {
         CheckCancel();
-        h = HeaderAt(pos);
-        const int64_t length = h ? LengthAt(pos, *h) : 0;
+        uint32_t word = 0;
+        h = WordAt(pos, word) ? Decode(word) : std::nullopt;
+        const int64_t length = h ? FrameAt(pos, *h) : 0;
         if (length <= 0) {
-            const int64_t next = Resync(pos + 1);
+            if (pending.pos >= 0) {
+                const int64_t inside = Resync(pending.pos + 1, pos);
+                if (inside >= 0) {
+                    junk(pending.pos, inside);
+                    pending.pos = -1;
+                    pos = inside;
+                    continue;
+                }
+                commit();
+            }
+            const int64_t next = Resync(pos + 1, end_);
             if (next < 0) break;  // no frame follows: the audio ends here
-            if (!s_.firstJunkOffset) s_.firstJunkOffset = pos;
-            s_.junkBytes += next - pos;
+            junk(pos, next);
             pos = next;
             continue;
         }
@@ -322,15 +376,17 @@ std::optional<StreamSummary> Walker::Run(const FrameHeaderFields& first) {
                 continue;
             }
         }
+        commit();
         if (pos + length > end_) {
             s_.truncatedLastFrame = true;
             Count(*h, end_ - pos);
             pos = end_;
             break;
         }
-        Count(*h, length);
+        pending = Frame{pos, *h, length, word};
         pos += length;
     }
+    commit();
     s_.walkEnd = std::min(pos, end_);
     if (s_.frames == 0) return std::nullopt;
 
