@@ -1,9 +1,10 @@
 // sondeur-dump: the window's report, for scripts, tests and whole libraries.
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -119,28 +120,31 @@ Result AnalyseAlone(const std::string& path, const Options& opt, bool first) {
 // "n/total fichiers, r fichiers/s" on a terminal, for runs that take a while.
 class Progress {
 public:
-    explicit Progress(size_t total) : total_(total), enabled_(isatty(STDERR_FILENO) == 1 && total > 1) {}
-    void Done(size_t n) {
+    static bool Wanted() { return isatty(STDERR_FILENO) == 1; }
+    explicit Progress(size_t total) : total_(total), enabled_(total > 1 && Wanted()) {}
+    void Done(size_t more) {
+        done_ += more;
         if (!enabled_) return;
         auto now = Clock::now();
         if (now - start_ < std::chrono::milliseconds(500) || now - last_ < std::chrono::milliseconds(200)) return;
         last_ = now;
-        Print(n, now);
+        Print(now);
         shown_ = true;
     }
-    void Finish(size_t n) {
+    void Finish() {
         if (!shown_) return;
-        Print(n, Clock::now());
+        Print(Clock::now());
         std::fputc('\n', stderr);
     }
 
 private:
     using Clock = std::chrono::steady_clock;
-    void Print(size_t n, Clock::time_point now) {
+    void Print(Clock::time_point now) {
         double s = std::chrono::duration<double>(now - start_).count();
-        std::fprintf(stderr, "\rSondeur : %zu/%zu fichiers, %.0f fichiers/s ", n, total_, s > 0 ? n / s : 0.0);
+        std::fprintf(stderr, "\rSondeur : %zu/%zu fichiers, %.0f fichiers/s ", done_, total_, s > 0 ? done_ / s : 0.0);
     }
     size_t total_;
+    size_t done_ = 0;
     bool enabled_;
     bool shown_ = false;
     Clock::time_point start_ = Clock::now(), last_ = start_;
@@ -161,52 +165,124 @@ bool SavePicture(const TForm1* form, const std::string& path) {
 
 void Emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-// Analyses on several threads and prints in the files' order. Workers stay at
-// most `window` files ahead of the printer, so memory holds a few reports only.
-int RunParallel(const std::vector<std::string>& files, unsigned jobs, const Options& opt, Progress& progress) {
-    const size_t window = 4 * static_cast<size_t>(jobs);
+// Analyses on several threads and prints in the files' order.
+//
+// A file takes some microseconds, so the costs are the waits: one thread walks
+// the folders (reading them is a good part of the work) while the workers
+// analyse, workers take files in runs of about a millisecond's work, and
+// nobody is woken who has nothing to do. The walk stays at most `window` files
+// ahead of the printer, so memory holds a bounded number of paths and reports
+// whatever the number of files.
+int RunParallel(FileWalk& walk, unsigned jobs, const Options& opt, Progress& progress) {
+    constexpr size_t kMaxRun = 32, kWalkBatch = 64;
+    const size_t window = 2 * kMaxRun * jobs;
     std::vector<Result> slots(window);
     std::vector<char> ready(window, 0);
+    std::deque<std::string> queue;  // walked, not yet taken; file `taken` is its front
     std::mutex m;
-    std::condition_variable slotFree, slotReady;
-    size_t next = 0, printed = 0;
+    std::condition_variable printerCv, workerCv, walkerCv;
+    size_t walked = 0, taken = 0, printed = 0, workersWait = 0;
+    bool walkDone = false, printerWaits = false, walkerWaits = false;
 
-    auto worker = [&] {
-        for (;;) {
-            size_t i;
+    std::thread walker([&] {
+        std::vector<std::string> found;
+        for (bool more = true; more;) {
+            size_t room;
             {
                 std::unique_lock lock(m);
-                slotFree.wait(lock, [&] { return next >= files.size() || next < printed + window; });
-                if (next >= files.size()) return;
-                i = next++;
+                while (walked >= printed + window) {
+                    walkerWaits = true;
+                    walkerCv.wait(lock);
+                    walkerWaits = false;
+                }
+                room = std::min(kWalkBatch, printed + window - walked);
             }
-            Result r = AnalyseAlone(files[i], opt, i == 0);
+            found.clear();
+            for (std::string p; found.size() < room && (more = walk.Next(p));) found.push_back(std::move(p));
+            bool wakePrinter;
             {
                 std::lock_guard lock(m);
-                slots[i % window] = std::move(r);
-                ready[i % window] = 1;
+                for (auto& p : found) queue.push_back(std::move(p));
+                walked += found.size();
+                walkDone = !more;
+                wakePrinter = walkDone && printerWaits;
             }
-            slotReady.notify_one();
+            workerCv.notify_all();
+            if (wakePrinter) printerCv.notify_one();
+        }
+    });
+
+    auto worker = [&] {
+        using Clock = std::chrono::steady_clock;
+        size_t run = 1;
+        std::vector<std::string> paths;
+        std::vector<Result> results;
+        for (;;) {
+            size_t first;
+            paths.clear();
+            {
+                std::unique_lock lock(m);
+                while (queue.empty() && !walkDone) {
+                    ++workersWait;
+                    workerCv.wait(lock);
+                    --workersWait;
+                }
+                if (queue.empty()) return;
+                while (paths.size() < run && !queue.empty()) {
+                    paths.push_back(std::move(queue.front()));
+                    queue.pop_front();
+                }
+                first = taken;
+                taken += paths.size();
+            }
+            auto start = Clock::now();
+            results.clear();
+            for (size_t k = 0; k < paths.size(); ++k) results.push_back(AnalyseAlone(paths[k], opt, first + k == 0));
+            Clock::duration each = (Clock::now() - start) / static_cast<Clock::rep>(paths.size());
+            run = std::clamp<size_t>(std::chrono::milliseconds(1) / std::max(each, Clock::duration(1)), 1, kMaxRun);
+            bool wake;
+            {
+                std::lock_guard lock(m);
+                for (size_t k = 0; k < results.size(); ++k) {
+                    slots[(first + k) % window] = std::move(results[k]);
+                    ready[(first + k) % window] = 1;
+                }
+                wake = printerWaits && first == printed;
+            }
+            if (wake) printerCv.notify_one();
         }
     };
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < jobs; ++t) threads.emplace_back(worker);
 
     int status = 0;
-    while (printed < files.size()) {
-        Result r;
+    std::vector<Result> batch;
+    for (;;) {
+        bool wakeWalker;
         {
             std::unique_lock lock(m);
-            slotReady.wait(lock, [&] { return ready[printed % window] != 0; });
-            r = std::move(slots[printed % window]);
-            ready[printed % window] = 0;
-            ++printed;
+            while (!ready[printed % window] && !(walkDone && printed == walked)) {
+                printerWaits = true;
+                printerCv.wait(lock);
+                printerWaits = false;
+            }
+            while (ready[printed % window]) {
+                batch.push_back(std::move(slots[printed % window]));
+                ready[printed % window] = 0;
+                ++printed;
+            }
+            wakeWalker = walkerWaits;
         }
-        slotFree.notify_all();
-        if (!r.ok) status = 1;
-        Emit(r.text);
-        progress.Done(printed);
+        if (batch.empty()) break;
+        if (wakeWalker) walkerCv.notify_one();
+        for (auto& r : batch) {
+            if (!r.ok) status = 1;
+            Emit(r.text);
+        }
+        progress.Done(batch.size());
+        batch.clear();
     }
+    walker.join();
     for (auto& t : threads) t.join();
     return status;
 }
@@ -219,30 +295,34 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const std::vector<std::string> files = CollectFiles(opt.paths, opt.recursive);
-    unsigned jobs = opt.jobs ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
+    // Reports go out in large writes unless someone is watching them.
+    if (isatty(STDOUT_FILENO) != 1) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     // A session is one window, in order; so is the run whose last window gives the picture.
-    if (opt.session || files.size() < 2 || !opt.savePicture.empty()) jobs = 1;
-    Progress progress(files.size());
+    unsigned jobs = 1;
+    if (!opt.session && opt.savePicture.empty() && (opt.recursive || opt.paths.size() > 1))
+        jobs = opt.jobs ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
+    Progress progress(Progress::Wanted() ? CountFiles(opt.paths, opt.recursive) : 0);
+    FileWalk walk(opt.paths, opt.recursive);
 
     int status = 0;
     if (jobs > 1) {
-        status = RunParallel(files, jobs, opt, progress);
+        status = RunParallel(walk, jobs, opt, progress);
     } else {
         ReportHost host;
         std::unique_ptr<TForm1> form;
-        for (size_t i = 0; i < files.size(); ++i) {
+        std::string path;
+        for (bool first = true; walk.Next(path); first = false) {
             if (!opt.session || !form) form = std::make_unique<TForm1>(host);
             host.Reset();
-            form->OpenFile(files[i]);
-            Result r = Render(files[i], *form, host, opt, i == 0);
+            form->OpenFile(path);
+            Result r = Render(path, *form, host, opt, first);
             if (!r.ok) status = 1;
             Emit(r.text);
-            progress.Done(i + 1);
+            progress.Done(1);
         }
         if (!opt.savePicture.empty() && !SavePicture(form.get(), opt.savePicture)) status = 1;
     }
-    progress.Finish(files.size());
+    progress.Finish();
     std::fflush(stdout);
     return status;
 }

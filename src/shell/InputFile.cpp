@@ -32,7 +32,7 @@ void TInputFile::Open(const std::string& path) {
     pos_ = 0;
     bufStart_ = 0;
     bufLen_ = 0;
-    if (!buf_) buf_ = std::make_unique<uint8_t[]>(kBufferSize);
+    if (!buf_) buf_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
 void TInputFile::Close() noexcept {
