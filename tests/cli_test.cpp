@@ -98,8 +98,13 @@ TEST(Cli, FoldersInSortedOrderWhateverTheThreads) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() + "/b/c");
     std::filesystem::create_directories(dir.path() + "/a");
-    for (const char* name : {"b/c/z.mp3", "b/y.MP2", "a/x.wma", "a/w.mp3", "b/skip.txt", "b/c/v.mp1"})
+    std::filesystem::create_directories(dir.path() + "/b/c d");
+    std::filesystem::create_directories(dir.path() + "/a/w");
+    // "c d" sorts before "c/" and "w.mp3" before "w/": the order is the whole paths', not the names'.
+    for (const char* name :
+         {"b/c/z.mp3", "b/y.MP2", "a/x.wma", "a/w.mp3", "b/skip.txt", "b/c/v.mp1", "b/c d/u.mp3", "a/w/t.mp3"})
         dir.write(name, Id3v1File(name));
+    std::filesystem::create_directory_symlink(dir.path() + "/a", dir.path() + "/b/link");
     DumpRun one = Dump("--json -r -j 1 " + Quote(dir.path()));
     DumpRun many = Dump("--json -r -j 4 " + Quote(dir.path()));
     EXPECT_EQ(one.out, many.out);
@@ -108,8 +113,27 @@ TEST(Cli, FoldersInSortedOrderWhateverTheThreads) {
     for (size_t nl; (nl = one.out.find('\n', start)) != std::string::npos; start = nl + 1)
         paths.push_back(json::parse(one.out.substr(start, nl - start))["path"]);
     const std::string d = dir.path();
-    EXPECT_EQ(paths, (std::vector<std::string>{d + "/a/w.mp3", d + "/a/x.wma", d + "/b/c/v.mp1", d + "/b/c/z.mp3",
-                                               d + "/b/y.MP2"}));
+    EXPECT_EQ(paths, (std::vector<std::string>{d + "/a/w.mp3", d + "/a/w/t.mp3", d + "/a/x.wma", d + "/b/c d/u.mp3",
+                                               d + "/b/c/v.mp1", d + "/b/c/z.mp3", d + "/b/y.MP2"}));
+}
+
+// More files than the workers hold at once: the output still follows the walk.
+TEST(Cli, LargeFolderSameOutputWhateverTheThreads) {
+    TempDir dir;
+    for (int i = 0; i < 600; ++i) {
+        std::string sub = "d" + std::to_string(i % 7) + "/e" + std::to_string(i % 3);
+        std::filesystem::create_directories(dir.path() + "/" + sub);
+        std::string name = sub + "/f" + std::to_string(i) + ".mp3";
+        dir.write(name, Id3v1File(name.c_str()));
+    }
+    DumpRun one = Dump("-r -j 1 " + Quote(dir.path()));
+    DumpRun many = Dump("-r -j 3 " + Quote(dir.path()));
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(many.status, 0);
+    EXPECT_EQ(one.out, many.out);
+    size_t files = 0;
+    for (size_t at = 0; (at = one.out.find("Fichier : ", at)) != std::string::npos; ++at) ++files;
+    EXPECT_EQ(files, 600u);
 }
 
 TEST(Cli, StreamMemberAndLineOnlyWithTheOption) {
