@@ -4,28 +4,14 @@
 
 namespace sondeur::cli {
 
-Report Capture(const std::string& path, const TForm1& form, const ReportHost& host) {
-    Report r;
-    r.path = path;
-    r.caption = form.Caption;
-    r.labels[0] = form.Label1.Caption;
-    r.labels[1] = form.Label2.Caption;
-    r.labels[2] = form.Label3.Caption;
-    r.panes[0] = form.Memo1.Lines();
-    r.panes[1] = form.Memo2.Lines();
-    r.panes[2] = form.Memo3.Lines();
-    r.messages = host.messages;
-    r.errors = host.errors;
-    r.pictureVisible = form.Form2.Visible;
-    r.pictureWidth = form.Form2.Image1.Picture.Width;
-    r.pictureHeight = form.Form2.Image1.Picture.Height;
-    r.ok = form.LastOutcome == RunOutcome::Completed;
-    return r;
-}
+namespace {
+const TMemo& Pane(const TForm1& form, int i) { return i == 0 ? form.Memo1 : i == 1 ? form.Memo2 : form.Memo3; }
+const TLabel& Label(const TForm1& form, int i) { return i == 0 ? form.Label1 : i == 1 ? form.Label2 : form.Label3; }
+}  // namespace
 
-void AddStream(Report& r, const TForm1& form) {
+void AddStream(Report& r) {
     r.streamWalked = true;
-    r.stream = AnalyseStream(r.path, StreamOriginOf(form));
+    r.stream = AnalyseStream(r.path, StreamOriginOf(r.form));
 }
 
 namespace {
@@ -52,40 +38,52 @@ nlohmann::ordered_json StreamJson(const std::optional<StreamSummary>& stream) {
 
 }  // namespace
 
-std::string RenderJson(const Report& r) {
+void AppendJson(std::string& out, const Report& r) {
+    const TForm1& f = r.form;
     nlohmann::ordered_json j;
     j["path"] = r.path;
-    j["caption"] = r.caption;
-    j["labels"] = {r.labels[0], r.labels[1], r.labels[2]};
-    j["panes"] = {r.panes[0], r.panes[1], r.panes[2]};
-    j["messages"] = r.messages;
-    j["error"] = r.errors.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.errors.back());
-    j["picture"] = {{"visible", r.pictureVisible}, {"width", r.pictureWidth}, {"height", r.pictureHeight}};
+    j["caption"] = f.Caption;
+    j["labels"] = {f.Label1.Caption, f.Label2.Caption, f.Label3.Caption};
+    j["panes"] = {f.Memo1.Lines(), f.Memo2.Lines(), f.Memo3.Lines()};
+    j["messages"] = r.host.messages;
+    j["error"] = r.host.errors.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.host.errors.back());
+    const auto& picture = f.Form2.Image1.Picture;
+    j["picture"] = {{"visible", f.Form2.Visible}, {"width", picture.Width}, {"height", picture.Height}};
     if (r.streamWalked) j["stream"] = StreamJson(r.stream);
     // Bytes that are not UTF-8 cannot reach the panes, but never let one stop the report.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    out += j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-std::string RenderText(const Report& r) {
-    std::string s;
-    s += "Fichier : " + r.path + "\n";
-    s += "Fenêtre : " + r.caption + "\n";
+void AppendText(std::string& out, const Report& r) {
+    const TForm1& f = r.form;
+    size_t size = 64 + r.path.size() + f.Caption.size();
     for (int i = 0; i < 3; ++i) {
-        s += "\n[" + r.labels[i] + "]\n";
-        for (const auto& line : r.panes[i]) s += "  " + line + "\n";
+        size += Label(f, i).Caption.size() + 4;
+        for (const auto& line : Pane(f, i).Lines()) size += line.size() + 3;
     }
-    if (!r.messages.empty() || !r.errors.empty()) s += "\n";
-    for (const auto& m : r.messages) s += "Message : " + m + "\n";
-    for (const auto& e : r.errors) s += "Erreur : " + e + "\n";
-    s += "\nImage : ";
-    if (r.pictureWidth > 0 && r.pictureHeight > 0)
-        s += std::to_string(r.pictureWidth) + " x " + std::to_string(r.pictureHeight) +
-             (r.pictureVisible ? " (affichée)" : " (cachée)");
+    for (const auto& m : r.host.messages) size += m.size() + 12;
+    for (const auto& e : r.host.errors) size += e.size() + 12;
+    out.reserve(out.size() + size);
+
+    out.append("Fichier : ").append(r.path).append("\nFenêtre : ").append(f.Caption).append("\n");
+    for (int i = 0; i < 3; ++i) {
+        out.append("\n[").append(Label(f, i).Caption).append("]\n");
+        for (const auto& line : Pane(f, i).Lines()) out.append("  ").append(line).push_back('\n');
+    }
+    if (!r.host.messages.empty() || !r.host.errors.empty()) out.push_back('\n');
+    for (const auto& m : r.host.messages) out.append("Message : ").append(m).push_back('\n');
+    for (const auto& e : r.host.errors) out.append("Erreur : ").append(e).push_back('\n');
+    out.append("\nImage : ");
+    const auto& picture = f.Form2.Image1.Picture;
+    if (picture.Width > 0 && picture.Height > 0)
+        out.append(std::to_string(picture.Width))
+            .append(" x ")
+            .append(std::to_string(picture.Height))
+            .append(f.Form2.Visible ? " (affichée)" : " (cachée)");
     else
-        s += r.pictureVisible ? "fenêtre affichée, vide" : "aucune";
-    s += "\n";
-    if (r.streamWalked) s += "\n" + StreamStatusLine(r.stream) + "\n";
-    return s;
+        out.append(f.Form2.Visible ? "fenêtre affichée, vide" : "aucune");
+    out.push_back('\n');
+    if (r.streamWalked) out.append("\n").append(StreamStatusLine(r.stream)).push_back('\n');
 }
 
 }  // namespace sondeur::cli

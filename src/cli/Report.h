@@ -23,25 +23,21 @@ public:
     }
 };
 
+// What the window shows after the analysis of `path`: a view of the form and
+// of the host, read while they live, so that nothing is copied on the way out.
 struct Report {
-    std::string path;
-    std::string caption;
-    std::string labels[3];
-    std::vector<std::string> panes[3];
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-    bool pictureVisible = false;
-    int pictureWidth = 0, pictureHeight = 0;
-    bool ok = true;  // analysed to its end
+    const std::string& path;
+    const TForm1& form;
+    const ReportHost& host;
     // With --stream only: the stream walk, nothing when no stream was found.
     bool streamWalked = false;
     std::optional<StreamSummary> stream;
+    bool Ok() const { return form.LastOutcome == RunOutcome::Completed; }  // analysed to its end
 };
 
-Report Capture(const std::string& path, const TForm1& form, const ReportHost& host);
 // Walks the stream of the file that the form has just analysed, on a reader of its own.
-void AddStream(Report& r, const TForm1& form);
-std::string RenderJson(const Report& r);  // one line, no newline
-std::string RenderText(const Report& r);
+void AddStream(Report& r);
+void AppendJson(std::string& out, const Report& r);  // one line, no newline
+void AppendText(std::string& out, const Report& r);
 
 }  // namespace sondeur::cli

@@ -100,12 +100,17 @@ struct Result {
 };
 
 Result Render(const std::string& path, const TForm1& form, const ReportHost& host, const Options& opt, bool first) {
-    Report r = Capture(path, form, host);
-    if (opt.stream) AddStream(r, form);
-    const bool json = opt.json;
+    Report r{path, form, host, false, std::nullopt};
+    if (opt.stream) AddStream(r);
     Result out;
-    out.ok = r.ok;
-    out.text = json ? RenderJson(r) + "\n" : (first ? "" : "\n") + RenderText(r);
+    out.ok = r.Ok();
+    if (opt.json) {
+        AppendJson(out.text, r);
+        out.text.push_back('\n');
+    } else {
+        if (!first) out.text.push_back('\n');
+        AppendText(out.text, r);
+    }
     return out;
 }
 
