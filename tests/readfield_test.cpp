@@ -90,6 +90,46 @@ TEST(InputFile, SkipToByteStopsOnTheByteOrAtTheEnd) {
     EXPECT_EQ(f.file.ReadByte(), 0xFF);
 }
 
+TEST(InputFile, SkipToByteFollowedByPassesOverFfWithoutSync) {
+    const int64_t k = TInputFile::kBufferSize;
+    Bytes b;
+    b.zeros(static_cast<size_t>(k) * 2 + 100);
+    auto put = [&](int64_t at, uint8_t first, uint8_t second) {
+        b[static_cast<size_t>(at)] = first;
+        b[static_cast<size_t>(at) + 1] = second;
+    };
+    put(10, 0xFF, 0xDF);        // one of the three high bits missing: passed over
+    put(20, 0xFF, 0xE0);        // a sync
+    put(k - 1, 0xFF, 0xF0);     // a sync across the first buffer's end
+    put(k + 50, 0xFF, 0x7F);
+    put(k + 60, 0xFF, 0xFF);    // FF FF is a sync too
+    put(k + 61, 0xFF, 0x00);
+    b[b.size() - 1] = 0xFF;     // nothing follows: the caller sees it
+    FileOf f(b);
+    struct Case { int64_t from, to; };
+    for (const Case& c : {Case{0, 20}, Case{20, 20}, Case{21, k - 1}, Case{k, k + 60}, Case{k + 61, 2 * k + 99},
+                          Case{2 * k + 100, 2 * k + 100}, Case{2 * k + 500, 2 * k + 500}}) {
+        f.file.Seek(c.from);
+        f.file.SkipToByteFollowedBy(0xFF, 0xE0);
+        EXPECT_EQ(f.file.Position(), c.to) << c.from;
+    }
+}
+
+// Blocks of bytes are tested at once: a sync is found at every place of a
+// block, behind FF bytes that do not start one.
+TEST(InputFile, SkipToByteFollowedByFindsTheSyncAtEveryOffset) {
+    for (int64_t at = 0; at < 140; ++at) {
+        Bytes b;
+        b.zeros(300);
+        for (int64_t d = 0; d + 1 < at; d += 7) b[static_cast<size_t>(d)] = 0xFF;  // followed by 00
+        b[static_cast<size_t>(at)] = 0xFF;
+        b[static_cast<size_t>(at) + 1] = 0xE3;
+        FileOf f(b);
+        f.file.SkipToByteFollowedBy(0xFF, 0xE0);
+        EXPECT_EQ(f.file.Position(), at);
+    }
+}
+
 TEST(HexToInt, Conversions) {
     EXPECT_EQ(HexToInt(""), 0);
     EXPECT_EQ(HexToInt("FFFFFFFF"), -1);

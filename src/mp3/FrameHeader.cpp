@@ -73,9 +73,10 @@ void TForm1::AnalyseFrameHeader() {
     Memo3.Clear();
 
     // A four-byte window moved on one byte at a time; this may run through
-    // the whole file. Only a window that starts with FF can pass, so while
-    // its last three bytes hold no FF the reader may pass over every byte up
-    // to the next FF: the same header is found, or none.
+    // the whole file. Only a window that starts with FF and a byte with the
+    // three high bits set (the frame sync) can pass, so while its last three
+    // bytes hold no FF the reader may pass over every byte up to the next
+    // such pair: the same header is found, or none.
     TInputFile& file = InputFile;
     file.Seek(AudioSearchStart);
     uint32_t window = 0;
@@ -85,9 +86,9 @@ void TForm1::AnalyseFrameHeader() {
         window = (window << 8) | file.ReadByte();
         if (IsFrameHeader(window, layerBits) || file.Eof()) break;
         if (!HoldsSyncByte(window)) {
-            file.SkipToByte(0xFF);
+            file.SkipToByteFollowedBy(0xFF, 0xE0);
             if (file.Eof()) break;
-            window = 0;  // the bytes passed over are not FF, as 0 is not
+            window = 0;  // the bytes passed over cannot start a header, as 0 cannot
         }
     }
     // A header that ends on the last byte of the file counts as none.

@@ -11,6 +11,34 @@ namespace sondeur {
 
 namespace {
 [[noreturn]] void PastEnd() { throw IoError("Lecture au-delà de la fin du fichier"); }
+
+// The offset of the first byte of p[0..n) equal to value whose next byte has
+// every bit of mask set, or n - 1 when there is none (n > 0). A search over a
+// file without a frame passes over every byte of it here, so blocks of 64
+// bytes are tested at once with the compiler's vector types.
+size_t FindPair(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
+    size_t i = 0;
+#if defined(__GNUC__)
+    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+    typedef int8_t Mask16 __attribute__((vector_size(16)));
+    const Bytes16 values = Bytes16{} + value, masks = Bytes16{} + mask;
+    for (; i + 64 < n; i += 64) {  // the block's pairs end at p[i + 64]
+        Mask16 hit = {};
+        for (size_t k = 0; k < 64; k += 16) {
+            Bytes16 a, b;
+            std::memcpy(&a, p + i + k, sizeof a);
+            std::memcpy(&b, p + i + k + 1, sizeof b);
+            hit |= (a == values) & ((b & masks) == masks);
+        }
+        uint64_t halves[2];
+        std::memcpy(halves, &hit, sizeof halves);
+        if (halves[0] | halves[1]) break;
+    }
+#endif
+    for (; i + 1 < n; ++i)
+        if (p[i] == value && (p[i + 1] & mask) == mask) return i;
+    return n - 1;
+}
 }  // namespace
 
 void TInputFile::Open(const std::string& path) {
@@ -86,6 +114,20 @@ void TInputFile::SkipToByte(uint8_t value) {
             return;
         }
         pos_ += static_cast<int64_t>(left);
+    }
+}
+
+void TInputFile::SkipToByteFollowedBy(uint8_t value, uint8_t nextMask) {
+    while (pos_ < size_) {
+        if (!InBuffer()) Fill();
+        const uint8_t* from = buf_.get() + (pos_ - bufStart_);
+        const size_t left = static_cast<size_t>(bufStart_ + bufLen_ - pos_);
+        const size_t at = FindPair(from, left, value, nextMask);
+        pos_ += static_cast<int64_t>(at);
+        // A pair, or the buffer's last byte: when it is value, its next byte
+        // is for the caller to look at.
+        if (at + 1 < left || from[at] == value) return;
+        ++pos_;
     }
 }
 

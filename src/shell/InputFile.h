@@ -59,6 +59,11 @@ public:
     // none is left; nothing past the end is read. For searches that can pass
     // over every other byte without looking at it.
     void SkipToByte(uint8_t value);
+    // Like SkipToByte, but also passes over every byte equal to value whose
+    // next byte lacks one of the bits of nextMask. It may stop on a value
+    // whose next byte is not in the buffer yet, without looking at it; the
+    // caller then tests that pair as any other.
+    void SkipToByteFollowedBy(uint8_t value, uint8_t nextMask);
 
 private:
     bool InBuffer() const { return pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_; }
