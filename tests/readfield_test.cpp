@@ -71,6 +71,28 @@ TEST(ReadField, BufferBoundariesKeepPositions) {
     EXPECT_EQ(ReadField(f.file, 1, fmHex), IntToHex(21, 2));
 }
 
+// A long text comes out of the reader in pieces: characters at the pieces'
+// and the buffer's edges are neither lost nor doubled.
+TEST(ReadField, LongTextAcrossPiecesAndBuffers) {
+    const int64_t k = TInputFile::kBufferSize;
+    const int64_t start = k - 1000, length = 2500;
+    Bytes b;
+    b.zeros(static_cast<size_t>(start + length + 10));
+    std::string expected;
+    for (int64_t i = 0; i < length; ++i) {
+        uint8_t c = static_cast<uint8_t>('a' + i % 26);
+        if (i == 1023 || i == 1024 || i == 1000 || i == 2047) c = 0xE9;  // é
+        if (i == 1500) c = 0x00;                                         // not kept
+        b[static_cast<size_t>(start + i)] = c;
+        if (c == 0xE9) expected += "é";
+        else if (c != 0x00) expected += static_cast<char>(c);
+    }
+    FileOf f(b);
+    f.file.Seek(start);
+    EXPECT_EQ(ReadField(f.file, static_cast<int32_t>(length), fmText), expected);
+    EXPECT_EQ(f.file.Position(), start + length);
+}
+
 TEST(InputFile, SkipToByteStopsOnTheByteOrAtTheEnd) {
     const int64_t k = TInputFile::kBufferSize;
     Bytes b;

@@ -27,13 +27,29 @@ std::string ReadField(TInputFile& file, int32_t count, int mode) {
     std::string result;
     if (count <= 0) return result;
     switch (mode) {
-        case fmText:
+        case fmText: {
             result.reserve(static_cast<size_t>(std::min<int32_t>(count, 1 << 20)));
-            for (int32_t i = 0; i < count; ++i) {
-                uint8_t b = file.ReadByte();
-                if ((b >= 0x20 && b <= 0xFD) || b == 0x0D || b == 0x0A) AppendCp1252(result, b);
+            // Searches read short texts at every position of a range, so the
+            // bytes come out of the reader in pieces rather than one by one,
+            // with the same end: what the file holds is consumed, then the
+            // read fails.
+            uint8_t piece[1024];
+            char utf8[3 * sizeof piece];
+            for (int32_t left = count; left > 0;) {
+                const int64_t inFile = file.Size() - file.Position();
+                if (inFile <= 0) file.ReadByte();
+                const auto n = static_cast<int32_t>(std::min<int64_t>({left, inFile, int64_t{sizeof piece}}));
+                file.Read(piece, n);
+                size_t kept = 0;
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint8_t b = piece[i];
+                    if ((b >= 0x20 && b <= 0xFD) || b == 0x0D || b == 0x0A) piece[kept++] = b;
+                }
+                result.append(utf8, EncodeCp1252(piece, kept, utf8));
+                left -= n;
             }
             return result;
+        }
         case fmHexPacked:
         case fmHex:
             for (int32_t i = 0; i < count; ++i) {

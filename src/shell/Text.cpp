@@ -12,30 +12,42 @@ constexpr uint16_t kCp1252High[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendCodePoint(std::string& out, uint32_t cp) {
+// Writes cp (below U+10000) as UTF-8; returns the bytes written.
+size_t EncodeCodePoint(uint32_t cp, char* to) {
     if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        to[0] = static_cast<char>(cp);
+        return 1;
     }
+    if (cp < 0x800) {
+        to[0] = static_cast<char>(0xC0 | (cp >> 6));
+        to[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    to[0] = static_cast<char>(0xE0 | (cp >> 12));
+    to[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    to[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
 }
+
+uint32_t CodePointOf(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b; }
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
 
 void AppendCp1252(std::string& out, uint8_t b) {
-    if (b < 0x80) {
-        out.push_back(static_cast<char>(b));
-    } else if (b < 0xA0) {
-        AppendCodePoint(out, kCp1252High[b - 0x80]);
-    } else {
-        AppendCodePoint(out, b);
+    char utf8[3];
+    out.append(utf8, EncodeCodePoint(CodePointOf(b), utf8));
+}
+
+size_t EncodeCp1252(const uint8_t* bytes, size_t n, char* to) {
+    char* w = to;
+    for (size_t i = 0; i < n; ++i) {
+        if (bytes[i] < 0x80)
+            *w++ = static_cast<char>(bytes[i]);
+        else
+            w += EncodeCodePoint(CodePointOf(bytes[i]), w);
     }
+    return static_cast<size_t>(w - to);
 }
 
 std::string Cp1252ToUtf8(std::string_view bytes) {

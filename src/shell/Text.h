@@ -12,6 +12,9 @@ namespace sondeur {
 // Windows-1252 leaves undefined map to the control characters of that code.
 void AppendCp1252(std::string& out, uint8_t b);
 std::string Cp1252ToUtf8(std::string_view bytes);
+// Writes the UTF-8 form of the n Windows-1252 bytes to `to`, which has room
+// for 3 * n bytes, and returns the bytes written.
+size_t EncodeCp1252(const uint8_t* bytes, size_t n, char* to);
 
 // Upper-cases ASCII and Latin-1 letters; other characters stay as they are.
 std::string UpperCase(std::string_view text);
