@@ -44,6 +44,10 @@ void TForm1::LocateApeTag() {
     while (p < size - 8) {
         ++p;
         file.Seek(p);
+        // The text of eight bytes is the key only when they are its bytes, so
+        // a position whose first byte is not the key's is passed over unread.
+        if (file.ReadByte() != kApeKey[0]) continue;
+        file.Seek(p);
         if (ReadField(file, 8, fmText) != kApeKey) continue;
 
         const int64_t q = p;
