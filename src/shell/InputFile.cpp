@@ -15,29 +15,46 @@ namespace {
 // The offset of the first byte of p[0..n) equal to value whose next byte has
 // every bit of mask set, or n - 1 when there is none (n > 0). A search over a
 // file without a frame passes over every byte of it here, so blocks of 64
-// bytes are tested at once with the compiler's vector types.
-size_t FindPair(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
+// bytes are tested at once with the compiler's vector types, `Width` bytes
+// to a vector.
+template <size_t Width>
+[[gnu::always_inline]] inline size_t FindPairIn(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
     size_t i = 0;
 #if defined(__GNUC__)
-    typedef uint8_t Bytes16 __attribute__((vector_size(16)));
-    typedef int8_t Mask16 __attribute__((vector_size(16)));
-    const Bytes16 values = Bytes16{} + value, masks = Bytes16{} + mask;
+    typedef uint8_t Bytes __attribute__((vector_size(Width)));
+    typedef int8_t Mask __attribute__((vector_size(Width)));
+    const Bytes values = Bytes{} + value, masks = Bytes{} + mask;
     for (; i + 64 < n; i += 64) {  // the block's pairs end at p[i + 64]
-        Mask16 hit = {};
-        for (size_t k = 0; k < 64; k += 16) {
-            Bytes16 a, b;
+        Mask hit = {};
+        for (size_t k = 0; k < 64; k += Width) {
+            Bytes a, b;
             std::memcpy(&a, p + i + k, sizeof a);
             std::memcpy(&b, p + i + k + 1, sizeof b);
             hit |= (a == values) & ((b & masks) == masks);
         }
-        uint64_t halves[2];
-        std::memcpy(halves, &hit, sizeof halves);
-        if (halves[0] | halves[1]) break;
+        uint64_t words[Width / 8], any = 0;
+        std::memcpy(words, &hit, sizeof words);
+        for (uint64_t w : words) any |= w;
+        if (any) break;
     }
 #endif
     for (; i + 1 < n; ++i)
         if (p[i] == value && (p[i + 1] & mask) == mask) return i;
     return n - 1;
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// Twice as fast where the processor has AVX2.
+[[gnu::target("avx2")]] size_t FindPairAvx2(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
+    return FindPairIn<32>(p, n, value, mask);
+}
+#endif
+
+size_t FindPair(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2")) return FindPairAvx2(p, n, value, mask);
+#endif
+    return FindPairIn<16>(p, n, value, mask);
 }
 }  // namespace
 
