@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "gui/French.h"
+#include "gui/Application.h"
 #include "gui/MainWindow.h"
 
 namespace {
@@ -50,10 +50,7 @@ private:
 // The steps of the window's own start, then quit once the report is painted.
 int FirstPaint(int argc, char** argv, const std::string& path) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Sondeur");
-    QApplication::setApplicationVersion("11.6");
-    QApplication::setDesktopFileName("sondeur");
-    sondeur::gui::InstallFrench(app);
+    sondeur::gui::SetUpApplication(app);
 
     sondeur::gui::MainWindow window;
     PaintWatch watch(&window);
@@ -118,7 +115,7 @@ int main(int argc, char** argv) {
     }
     benchFile = argv[1];
     QApplication app(argc, argv);
-    sondeur::gui::InstallFrench(app);
+    sondeur::gui::SetUpApplication(app);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

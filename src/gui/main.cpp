@@ -2,15 +2,12 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "gui/French.h"
+#include "gui/Application.h"
 #include "gui/MainWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Sondeur");
-    QApplication::setApplicationVersion("11.6");
-    QApplication::setDesktopFileName("sondeur");
-    sondeur::gui::InstallFrench(app);
+    sondeur::gui::SetUpApplication(app);
 
     sondeur::gui::MainWindow window;
     window.show();
