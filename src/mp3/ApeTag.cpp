@@ -1,7 +1,6 @@
 // An APE tag (version 2) in the last 1000 bytes, listed below the ID3v1 lines
 // of Memo1.
 #include <algorithm>
-#include <set>
 
 #include "shell/ReadField.h"
 #include "shell/Text.h"
@@ -37,9 +36,12 @@ void TForm1::LocateApeTag() {
     const int64_t size = file.Size();
     int64_t p = std::max<int64_t>(size - 1001, 1);
     int backSteps = 0;
-    // Items that do not end at the footer bring the scan back to the same
-    // header from the footer; it is listed once only, so the back-steps run out.
-    std::set<int64_t> listedHeaders;
+    // Where the reads of the last listing ended; no header before it is
+    // listed. Items that do not end at the footer bring the scan back to the
+    // same header from the footer, and headers nested in a long value, or met
+    // by a back-step before one, would each list the same bytes again: so the
+    // back-steps run out, and the listings read each byte once at most.
+    int64_t listedUpTo = 0;
 
     while (p < size - 8) {
         ++p;
@@ -64,7 +66,7 @@ void TForm1::LocateApeTag() {
             ++backSteps;
             continue;
         }
-        if (!listedHeaders.insert(q).second) continue;
+        if (q < listedUpTo) continue;
 
         backSteps = 0;
         Memo1.Add("____________________\r\n");
@@ -87,6 +89,7 @@ void TForm1::LocateApeTag() {
         } else {
             Memo1.Add("Probleme pas de tag de fin");
         }
+        listedUpTo = file.Position();
     }
 }
 

@@ -59,6 +59,13 @@ std::vector<std::string> TempDir::entries() const {
     return names;
 }
 
+size_t ShownBytes(const Analysis& a) {
+    size_t n = 0;
+    for (const auto* lines : {&a.memo1(), &a.memo2(), &a.memo3(), &a.host.messages, &a.host.errors})
+        for (const std::string& l : *lines) n += l.size() + 1;
+    return n;
+}
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

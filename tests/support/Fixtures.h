@@ -87,6 +87,9 @@ struct Analysis {
     const std::vector<std::string>& memo3() const { return form.Memo3.Lines(); }
 };
 
+// Everything an analysis shows, in bytes: its pane lines and its messages.
+size_t ShownBytes(const Analysis& a);
+
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
 }  // namespace sondeur::test
