@@ -10,6 +10,7 @@
 #include "pictures/PictureFrames.h"
 #include "pictures/PictureStore.h"
 #include "support/Fixtures.h"
+#include "support/Folders.h"
 #include "support/Images.h"
 
 using namespace sondeur;
@@ -310,28 +311,7 @@ TEST(PictureStore, NegativeCount) {
     EXPECT_THROW(ShowPicture(known.a.form, -6, "image/png"), IoError);
 }
 
-// Runs with TMPDIR and the working directory set to folders of the test's own.
-class HandOver : public testing::Test {
-protected:
-    void SetUp() override {
-        const char* old = std::getenv("TMPDIR");
-        hadTmp_ = old != nullptr;
-        if (old) oldTmp_ = old;
-        oldCwd_ = std::filesystem::current_path().string();
-        setenv("TMPDIR", tmp_.path().c_str(), 1);
-        ASSERT_EQ(chdir(work_.path().c_str()), 0);
-    }
-    void TearDown() override {
-        if (hadTmp_)
-            setenv("TMPDIR", oldTmp_.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
-    }
-    TempDir input_, tmp_, work_;
-    bool hadTmp_ = false;
-    std::string oldTmp_, oldCwd_;
-};
+class HandOver : public OwnFolders {};
 
 TEST_F(HandOver, NothingIsLeftAndNothingIsWrittenWhereTheUserWorks) {
     // A link planted under the old hand-over name, and a file of the user's.

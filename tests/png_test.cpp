@@ -2,47 +2,13 @@
 // white, and the failures of a read.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "pictures/PngUnit.h"
+#include "support/AllocationProbe.h"
 #include "support/Fixtures.h"
 #include "support/Images.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
-
-// The largest single request made through operator new while a probe is
-// armed: a size read in a file must never reach the allocator unchecked.
-namespace {
-std::atomic<bool> probeArmed{false};
-std::atomic<size_t> largestRequest{0};
-
-void* Allocate(size_t n) {
-    if (probeArmed.load(std::memory_order_relaxed)) {
-        size_t seen = largestRequest.load(std::memory_order_relaxed);
-        while (n > seen && !largestRequest.compare_exchange_weak(seen, n)) {
-        }
-    }
-    return std::malloc(n ? n : 1);
-}
-}  // namespace
-
-void* operator new(size_t n) {
-    if (void* p = Allocate(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t n) {
-    if (void* p = Allocate(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -210,7 +176,8 @@ TEST(Png, DrawingBlendsOverTheCanvasAndClipsToIt) {
 TEST(Png, FailuresOfARead) {
     TempDir dir;
     EXPECT_EQ(Failure(dir.path() + "/absent.png"), "Error Opening File " + dir.path() + "/absent.png!");
-    EXPECT_EQ(Failure(dir.write("t.png", Bytes().text("not a picture at all, only text"))), "Error Reading File!");
+    const Bytes text = Bytes().text("not a picture at all, only text");
+    EXPECT_EQ(Failure(dir.write("t.png", text)), "Error Reading File!");
 
     PngSpec s;
     s.width = 64, s.height = 64;
@@ -239,12 +206,9 @@ TEST(Png, SizesBeyondTheBoundAreRefusedBeforeAnyAllocation) {
         std::vector<uint8_t> png = EncodePng(s);
         SetPngSize(png, c.width, c.height);
         const std::string path = dir.write("huge.png", png);
-        largestRequest = 0;
-        probeArmed = true;
-        const std::string failure = Failure(path);
-        probeArmed = false;
-        EXPECT_EQ(failure, "Error Reading File!") << c.name;
-        EXPECT_LT(largestRequest.load(), size_t{1} << 20) << c.name;
+        AllocationProbe probe;
+        EXPECT_EQ(Failure(path), "Error Reading File!") << c.name;
+        EXPECT_LT(probe.largest(), size_t{1} << 20) << c.name;
     }
     // Within the bounds but with the data of a 1 x 1 picture: the read fails.
     PngSpec small;
