@@ -4,26 +4,38 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace sondeur::fuzz {
 
 namespace {
-const std::string& Folder() {
-    static const std::string dir = [] {
-        std::string tmpl = "/dev/shm/sondeur-fuzz-XXXXXX";
-        if (!mkdtemp(tmpl.data())) {
-            tmpl = "/tmp/sondeur-fuzz-XXXXXX";
-            if (!mkdtemp(tmpl.data())) std::abort();
+// Plain storage: the folder goes at exit, after any string would be gone.
+char folder[64];
+
+void RemoveFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
+const char* Folder() {
+    if (!folder[0]) {
+        std::strcpy(folder, "/dev/shm/sondeur-fuzz-XXXXXX");
+        if (!mkdtemp(folder)) {
+            std::strcpy(folder, "/tmp/sondeur-fuzz-XXXXXX");
+            if (!mkdtemp(folder)) std::abort();
         }
-        return tmpl;
-    }();
-    return dir;
+        std::atexit(RemoveFolder);
+        // The hand-over files of pictures go there too.
+        setenv("TMPDIR", folder, 1);
+    }
+    return folder;
 }
 }  // namespace
 
 std::string WriteInput(const uint8_t* data, size_t size, const char* name) {
-    std::string path = Folder() + "/" + name;
+    std::string path = std::string(Folder()) + "/" + name;
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) std::abort();
     size_t done = 0;

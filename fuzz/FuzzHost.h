@@ -16,7 +16,7 @@ public:
 };
 
 // Writes the input to a file of the given name in a private folder of the
-// process, and returns its path.
+// process (removed at exit, and the TMPDIR of the pictures), and returns its path.
 std::string WriteInput(const uint8_t* data, size_t size, const char* name);
 
 }  // namespace sondeur::fuzz
