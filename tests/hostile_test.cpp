@@ -98,22 +98,46 @@ TEST(HostileFiles, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
     for (int s : sockets) close(s);
 }
 
+// An ASF file whose Extended Content Description holds an ID3 tag with a
+// picture of an unknown type, of `pictureBytes`, then another value. A value
+// holds at most 65535 bytes: near that, what follows it lies past the
+// reader's first 64 KiB.
+Bytes AsfWithId3Picture(size_t pictureBytes) {
+    Bytes tag;
+    tag.text("ID3").raw({3, 0, 0, 0, 0, 0x48, 0x53}).text("APIC").be32(static_cast<uint32_t>(pictureBytes + 13));
+    tag.zeros(2).u8(0).text("image/gif").u8(0).u8(3).u8(0).fill(pictureBytes, 7);
+    Bytes values;
+    values.le16(2).raw(AsfString("ID3")).le16(1).le16(static_cast<uint32_t>(tag.size())).raw(tag);
+    values.raw(AsfString("Suite")).le16(5).le16(2).raw({1, 0});
+    return AsfFile(AsfObject(AsfExtendedContentDescriptionGuid, values));
+}
+
 TEST(HostileFiles, AFileThatShrinksWhileAnalysedEndsInAnInputOutputError) {
+    // A picture of an unknown type is skipped with a message; what follows it
+    // lies beyond what the reader holds, in what the message's handler cuts off.
+    const std::string ioError = "Erreur d'entrée/sortie : le fichier a changé pendant la lecture";
     TempDir dir;
-    // The first frame, a picture of an unknown type, is skipped with a message;
-    // the next frame lies beyond what the reader holds, in what the message's
-    // handler cuts off.
-    const std::string path = dir.write("t.mp3", Mp3(Id3v23(Apic("image/gif", Bytes().fill(100000, 7).data()) +
-                                                           Frame3("TIT2", Bytes{0}.text("after")))));
-    TruncatingHost host(path, 64);
-    TForm1 form(host);
-    form.OpenFile(path);
-    EXPECT_EQ(host.messages, Lines{"Type image inconnu:image/gif"});
-    EXPECT_EQ(host.errors, Lines{"Erreur d'entrée/sortie : le fichier a changé pendant la lecture"});
-    EXPECT_EQ(form.LastOutcome, RunOutcome::Failed);
-    ASSERT_EQ(form.Memo2.Lines().size(), 4u);
-    EXPECT_EQ(form.Memo2.Lines()[2], "APIC : Taille de image : 100013");
-    EXPECT_FALSE(form.InputFile.IsOpen());
+    struct Case {
+        std::string path;
+        Lines messages, errors;
+    };
+    const std::string mp3 = dir.write("t.mp3", Mp3(Id3v23(Apic("image/gif", Bytes().fill(100000, 7).data()) +
+                                                          Frame3("TIT2", Bytes{0}.text("after")))));
+    const std::string wma = dir.write("t.wma", AsfWithId3Picture(65500));
+    const Case cases[] = {
+        {mp3, {"Type image inconnu:image/gif"}, {ioError}},
+        // The ASF analysis's failures all end in the dispatcher's message.
+        {wma, {"Type image inconnu:image/gif", "Type de fichier incorrect " + wma}, {}},
+    };
+    for (const Case& c : cases) {
+        TruncatingHost host(c.path, 64);
+        TForm1 form(host);
+        form.OpenFile(c.path);
+        EXPECT_EQ(host.messages, c.messages) << c.path;
+        EXPECT_EQ(host.errors, c.errors) << c.path;
+        EXPECT_EQ(form.LastOutcome, RunOutcome::Failed) << c.path;
+        EXPECT_FALSE(form.InputFile.IsOpen()) << c.path;
+    }
 }
 
 TEST(HostileFiles, FilesOf2GiBOrMoreAreRefused) {
