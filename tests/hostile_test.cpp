@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "mp3/StreamWalk.h"
 #include "support/AllocationProbe.h"
 #include "support/AsfBuilder.h"
 #include "support/Fixtures.h"
@@ -411,6 +412,41 @@ TEST(HostileFiles, EveryWalkEndsWithLinesBoundedByTheFileSize) {
         EXPECT_EQ(a.host.errors, Lines{}) << c.what;
         EXPECT_EQ(a.host.messages.size(), c.messages) << c.what;
         EXPECT_LE(ShownBytes(a), 16 * c.file.size() + 4096) << c.what;
+    }
+}
+
+// The stream walk after the analysis, over syncs that make no stream. What
+// it passes is frames or junk, never more than the file; that it ends in
+// reasonable time the tests' timeout holds.
+TEST(HostileFiles, TheStreamWalkEndsOnSyncsThatMakeNoStream) {
+    constexpr size_t kMB = 1 << 20;
+    constexpr uint32_t kLayer3 = 0xFFFB9044;  // MPEG-1 Layer III, 128 kbit/s, 44100 Hz: 417 bytes
+    constexpr uint32_t kFree = 0xFFFB0044;    // the same in free format
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool counted;  // whether any frame is counted: no summary otherwise
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a sync every five bytes", Repeat(Bytes().be32(kLayer3).u8(0xFF), 4 * kMB / 5), true});
+    cases.push_back({"free-format syncs five bytes apart", Repeat(Bytes().be32(kFree).u8(0x11), 4 * kMB / 5), true});
+    cases.push_back({"frames each followed by a byte of junk",
+                     Repeat(Bytes().be32(kLayer3).zeros(413).u8(0x5A), 4 * kMB / 418), true});
+    // Each sync looks for the next as far as a free-format frame may reach,
+    // over bytes that all start like a header, in vain.
+    cases.push_back({"free-format syncs beyond each other's reach",
+                     Repeat(Bytes().be32(kFree).fill(20000, 0xFF), 4 * kMB / 20004), false});
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string path = dir.write("s.mp3", c.file);
+        Analysis a;
+        a.open(path);
+        const std::optional<StreamSummary> s = AnalyseStream(path, StreamOriginOf(a.form));
+        ASSERT_EQ(s.has_value(), c.counted) << c.what;
+        if (!s) continue;
+        EXPECT_LE(s->walkEnd, static_cast<int64_t>(c.file.size())) << c.what;
+        EXPECT_LE(s->junkBytes, s->walkEnd) << c.what;
+        EXPECT_LE(s->frames * 5, s->walkEnd) << c.what;
     }
 }
 
