@@ -193,12 +193,13 @@ FileState StateOf(const std::string& path) {
 TEST(HostileFiles, AnalysedFilesAreLeftAsTheyWere) {
     int analysed = 0;
     for (const char* folder : {SONDEUR_TEST_DATA, SONDEUR_SAMPLES}) {
-        for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
             const std::string path = e.path().string();
             if (!e.is_regular_file() || !AcceptedExtension(path)) continue;
             const FileState before = StateOf(path);
             Analysis a;
             a.open(path);
+            AnalyseStream(path, StreamOriginOf(a.form));
             const FileState after = StateOf(path);
             EXPECT_EQ(after.bytes, before.bytes) << path;
             EXPECT_EQ(after.st.st_size, before.st.st_size) << path;
@@ -210,7 +211,7 @@ TEST(HostileFiles, AnalysedFilesAreLeftAsTheyWere) {
             ++analysed;
         }
     }
-    EXPECT_GE(analysed, 15);
+    EXPECT_GE(analysed, 30);
 }
 
 class Folders : public OwnFolders {};
