@@ -106,10 +106,19 @@ bool TForm1::OpenInputFile(const std::string& path) {
     return false;
 }
 
+namespace {
+// Only the beginning of an upper-cased extension counts: .WMAX is ASF, .MP3X Layer III.
+bool IsAsfExtension(std::string_view ext) { return ext.starts_with(".WMA") || ext.starts_with(".WMV"); }
+
+// The digit after ".MP", or -1 when it is missing or not a digit.
+int MpegDigit(std::string_view ext) { return ext.size() >= 4 && ext[3] >= '0' && ext[3] <= '9' ? ext[3] - '0' : -1; }
+}  // namespace
+
 bool AcceptedExtension(std::string_view path) {
     const std::string ext = UpperCase(ExtensionOf(path));
-    if (ext.rfind(".WMA", 0) == 0 || ext.rfind(".WMV", 0) == 0) return true;
-    return ext.rfind(".MP", 0) == 0 && ext.size() >= 4 && ext[3] >= '1' && ext[3] <= '3';
+    if (IsAsfExtension(ext)) return true;
+    const int d = ext.starts_with(".MP") ? MpegDigit(ext) : -1;
+    return d >= 1 && d <= 3;
 }
 
 void TForm1::TraitementMp3(const std::string& path) {
@@ -119,15 +128,15 @@ void TForm1::TraitementMp3(const std::string& path) {
     PlayTimes.reset();
 
     try {
-        if (ext.rfind(".WMA", 0) == 0 || ext.rfind(".WMV", 0) == 0) {
+        if (IsAsfExtension(ext)) {
             traitementWMA(path);
             return;
         }
         SetMp3Captions();
-        if (ext.rfind(".MP", 0) == 0) {
-            if (ext.size() < 4 || ext[3] < '0' || ext[3] > '9')
-                throw ConvertError("'" + ext.substr(3) + "' n'est pas un chiffre");
-            ExpectedLayerBits = 8 - 2 * (ext[3] - '0');
+        if (ext.starts_with(".MP")) {
+            const int d = MpegDigit(ext);
+            if (d < 0) throw ConvertError("'" + ext.substr(3) + "' n'est pas un chiffre");
+            ExpectedLayerBits = 8 - 2 * d;
         }
     } catch (const std::exception&) {
         if (LastOutcome == RunOutcome::None) LastOutcome = RunOutcome::Failed;
