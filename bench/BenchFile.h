@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/Host.h"
+#include "io/Host.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

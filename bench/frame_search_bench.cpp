@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "BenchFile.h"
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "gui/MainWindow.h"
-#include "shell/ReadField.h"
+#include "io/ReadField.h"
 
 using namespace sondeur;
 

@@ -5,9 +5,9 @@
 // its Info frame left out), repeated in whole copies; the file is made in a
 // private temporary folder at start and removed at the end.
 #include "BenchFile.h"
-#include "mp3/StreamWalk.h"
+#include "stream/StreamWalk.h"
 #include "mp3/VbrHeaders.h"
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 namespace {
 

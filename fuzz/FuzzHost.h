@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/Host.h"
+#include "io/Host.h"
 
 namespace sondeur::fuzz {
 

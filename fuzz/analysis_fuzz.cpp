@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "FuzzHost.h"
-#include "mp3/StreamWalk.h"
-#include "shell/Unit1.h"
+#include "stream/StreamWalk.h"
+#include "form/Unit1.h"
 
 #ifndef SONDEUR_FUZZ_FAMILY_ASF
 static const char* const kNames[] = {"x.mp1", "x.mp2", "x.mp3"};

@@ -9,7 +9,7 @@
 
 #include "FuzzHost.h"
 #include "pictures/PictureFrames.h"
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;

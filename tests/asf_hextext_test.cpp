@@ -5,7 +5,7 @@
 #include <random>
 
 #include "asf/HexText.h"
-#include "shell/Errors.h"
+#include "io/Errors.h"
 #include "support/Fixtures.h"
 
 using namespace sondeur;

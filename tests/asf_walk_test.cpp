@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/Text.h"
+#include "io/Text.h"
 #include "support/AsfBuilder.h"
 
 using namespace sondeur;

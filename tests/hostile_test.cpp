@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "mp3/StreamWalk.h"
+#include "stream/StreamWalk.h"
 #include "support/AllocationProbe.h"
 #include "support/AsfBuilder.h"
 #include "support/Fixtures.h"

@@ -2,7 +2,7 @@
 // the walk, on tags built from bytes and on files written by real taggers.
 #include <gtest/gtest.h>
 
-#include "shell/ReadField.h"
+#include "io/ReadField.h"
 #include "support/Fixtures.h"
 #include "support/Images.h"
 

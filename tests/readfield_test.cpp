@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/ReadField.h"
+#include "io/ReadField.h"
 #include "support/Fixtures.h"
 
 using namespace sondeur;

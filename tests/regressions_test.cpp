@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "pictures/PngUnit.h"
-#include "shell/Text.h"
+#include "io/Text.h"
 #include "support/Fixtures.h"
 
 using namespace sondeur;

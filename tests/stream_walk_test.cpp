@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "mp3/StreamWalk.h"
+#include "stream/StreamWalk.h"
 #include "support/Fixtures.h"
 
 using namespace sondeur;

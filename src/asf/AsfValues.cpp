@@ -1,10 +1,9 @@
 #include "asf/AsfValues.h"
 
-#include "shell/ReadField.h"
+#include "io/ReadField.h"
 
 namespace sondeur {
 
-int32_t ReadLittleEndian(TInputFile& file, int32_t bytes) { return HexToInt(ReadField(file, bytes, fmHexRev)); }
 
 std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValueTypes types) {
     switch (type) {
@@ -13,9 +12,9 @@ std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValu
         case 1:  // byte array
             return ReadField(file, length, fmHexPacked);
         case 2:  // BOOL
-            return HexToInt(ReadField(file, length, fmHexRev)) != 0 ? "OUI" : "NON";
+            return ReadNumber(file, length, fmHexRev) != 0 ? "OUI" : "NON";
         case 3:  // DWORD, signed as the 32-bit conversion gives it
-            return IntToStr(HexToInt(ReadField(file, length, fmHexRev)));
+            return IntToStr(ReadNumber(file, length, fmHexRev));
         case 6:
             if (types == AsfValueTypes::MetadataLibrary)  // GUID
                 return ReadField(file, length, fmHexPacked);
@@ -29,7 +28,7 @@ int32_t BeginValueList(TForm1& form, std::string_view objectName, std::string_vi
     form.Memo2.Add(objectName);
     form.Memo1.Add(title);
     form.Memo1.Add(" ");
-    const int32_t count = ReadLittleEndian(form.InputFile, 2);
+    const int32_t count = ReadNumber(form.InputFile, 2, fmHexRev);
     form.Memo1.Add("Nombre d'info = " + IntToStr(count));
     return count;
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/InputFile.h"
-#include "shell/Unit1.h"
+#include "io/InputFile.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -14,9 +14,6 @@ namespace sondeur {
 // blocks (right pane, and the codec list).
 inline constexpr std::string_view AsfShortRule = "======================";
 inline constexpr std::string_view AsfLongRule = "============================";
-
-// An n-byte little-endian number as a 32-bit signed value.
-int32_t ReadLittleEndian(TInputFile& file, int32_t bytes);
 
 // Value types of the Extended Content Description object; the Metadata
 // Library adds the GUID, shown like a byte array.

@@ -5,9 +5,9 @@
 
 #include "asf/GuidCatalogue.h"
 #include "asf/ObjectChain.h"
-#include "shell/ReadField.h"
-#include "shell/Text.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -25,7 +25,7 @@ const AsfReaderRow kTopLevelReaders[] = {
 // half is not zero.
 bool ReadObjectSize(TInputFile& file, int32_t& size) {
     try {
-        size = HexToInt(ReadField(file, 8, fmHexRev));
+        size = ReadNumber(file, 8, fmHexRev);
         return true;
     } catch (const IoError&) {
     } catch (const ConvertError&) {

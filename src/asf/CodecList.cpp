@@ -1,8 +1,8 @@
 // The Codec List object: kind, name, description and codec-specific bytes of
 // every codec of the file, into the left pane below the tag.
 #include "asf/AsfValues.h"
-#include "shell/ReadField.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -21,14 +21,14 @@ void TForm1::codeclist() {
     Memo1.Add("Liste Codec");
     Memo1.Add(" ");
     ReadField(InputFile, 16, fmHex);  // reserved GUID
-    const int32_t count = ReadLittleEndian(InputFile, 4);
+    const int32_t count = ReadNumber(InputFile, 4, fmHexRev);
     Memo1.Add("Nombre de codec : " + IntToStr(count));
     for (int32_t i = 0; i < count; ++i) {
-        Memo1.Add(CodecTypeLine(ReadLittleEndian(InputFile, 2)));
+        Memo1.Add(CodecTypeLine(ReadNumber(InputFile, 2, fmHexRev)));
         // Name and description lengths count UTF-16 characters, not bytes.
-        Memo1.Add(ReadField(InputFile, 2 * ReadLittleEndian(InputFile, 2), fmText));
-        Memo1.Add(ReadField(InputFile, 2 * ReadLittleEndian(InputFile, 2), fmText));
-        Memo1.Add(ReadField(InputFile, ReadLittleEndian(InputFile, 2), fmHex));
+        Memo1.Add(ReadField(InputFile, 2 * ReadNumber(InputFile, 2, fmHexRev), fmText));
+        Memo1.Add(ReadField(InputFile, 2 * ReadNumber(InputFile, 2, fmHexRev), fmText));
+        Memo1.Add(ReadField(InputFile, ReadNumber(InputFile, 2, fmHexRev), fmHex));
     }
     Memo1.Add(AsfLongRule);
 }

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "asf/AsfValues.h"
-#include "shell/ReadField.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

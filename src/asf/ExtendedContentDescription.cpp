@@ -3,9 +3,9 @@
 #include "asf/AsfValues.h"
 #include "asf/HexText.h"
 #include "pictures/PictureFrames.h"
-#include "shell/ReadField.h"
-#include "shell/Text.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -18,11 +18,11 @@ constexpr int32_t kId3PictureLead = 21;
 void TForm1::descripcontenuetendu() {
     const int32_t count = BeginValueList(*this, " Description Contenue étendu", "Description Contenue étendu");
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t nameLength = ReadLittleEndian(InputFile, 2);
+        const int32_t nameLength = ReadNumber(InputFile, 2, fmHexRev);
         std::string line = ReadField(InputFile, nameLength, fmText) + " : ";
-        const int32_t type = ReadLittleEndian(InputFile, 2);
+        const int32_t type = ReadNumber(InputFile, 2, fmHexRev);
         line = IntToStr(type) + " : " + line;
-        const int32_t length = ReadLittleEndian(InputFile, 2);
+        const int32_t length = ReadNumber(InputFile, 2, fmHexRev);
 
         if (line == "1 : ID3 : " && length > 100) {
             // A whole ID3v2 tag as a byte array: its APIC frame's picture is shown.

@@ -3,8 +3,8 @@
 // that follow it are not read.
 #include "asf/AsfValues.h"
 #include "asf/HexText.h"
-#include "shell/ReadField.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

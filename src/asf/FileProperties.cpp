@@ -2,8 +2,8 @@
 // bit rate of the file, into the right pane, each field read once in order.
 #include "asf/AsfValues.h"
 #include "asf/HexText.h"
-#include "shell/ReadField.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

@@ -1,6 +1,6 @@
 #include "asf/GuidCatalogue.h"
 
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

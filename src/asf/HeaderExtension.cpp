@@ -2,8 +2,8 @@
 // data size (not by its object size, which only the top-level walk uses).
 #include "asf/GuidCatalogue.h"
 #include "asf/ObjectChain.h"
-#include "shell/ReadField.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -17,14 +17,14 @@ const AsfReaderRow kNestedReaders[] = {
 void TForm1::headerextension() {
     Memo2.Add(" Header Extension +");
     ReadField(InputFile, 18, fmHex);  // reserved GUID and reserved word
-    const int32_t dataSize = HexToInt(ReadField(InputFile, 4, fmHexRev));
+    const int32_t dataSize = ReadNumber(InputFile, 4, fmHexRev);
     // Summed wide: a huge data size bounds the walk far away instead of
     // wrapping below its start. A negative one lists nothing.
     const int64_t end = InputFile.Position() + dataSize;
     int64_t c = InputFile.Position();
     while (InputFile.Position() < end) {
         const std::string guid = ReadField(InputFile, 16, fmHex);
-        const int32_t size = HexToInt(ReadField(InputFile, 8, fmHexRev));
+        const int32_t size = ReadNumber(InputFile, 8, fmHexRev);
         const auto next = AsfObjectEnd(*this, c, size, end);
         if (!next) return;
         c = *next;

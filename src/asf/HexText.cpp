@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "shell/Errors.h"
-#include "shell/ReadField.h"
-#include "shell/Text.h"
+#include "io/Errors.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
 
 namespace sondeur {
 

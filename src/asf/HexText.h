@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/Host.h"
+#include "io/Host.h"
 
 namespace sondeur {
 

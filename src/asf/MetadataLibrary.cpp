@@ -1,8 +1,8 @@
 // The Metadata Library object, the per-stream and per-language counterpart
 // of the Extended Content Description, into the left pane.
 #include "asf/AsfValues.h"
-#include "shell/ReadField.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -10,9 +10,9 @@ void TForm1::metadatalibrairy() {
     const int32_t count = BeginValueList(*this, " Meta Data Librairy", "MetaDataLibrairy");
     for (int32_t i = 0; i < count; ++i) {
         ReadField(InputFile, 4, fmHex);  // language list index and stream number
-        const int32_t nameLength = ReadLittleEndian(InputFile, 2);
-        const int32_t type = ReadLittleEndian(InputFile, 2);
-        const int32_t dataLength = ReadLittleEndian(InputFile, 4);
+        const int32_t nameLength = ReadNumber(InputFile, 2, fmHexRev);
+        const int32_t type = ReadNumber(InputFile, 2, fmHexRev);
+        const int32_t dataLength = ReadNumber(InputFile, 4, fmHexRev);
         const std::string name = ReadField(InputFile, nameLength, fmText);
         Memo1.Add(IntToStr(type) + " : " + name + " : " +
                   ReadAsfValue(InputFile, type, dataLength, AsfValueTypes::MetadataLibrary));

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "shell/ReadField.h"
+#include "io/ReadField.h"
 
 namespace sondeur {
 

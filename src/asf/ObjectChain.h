@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "cli/Library.h"
-#include "cli/Report.h"
+#include "cli/FolderWalk.h"
+#include "report/Report.h"
 #include "pictures/PngUnit.h"
 
 using namespace sondeur;

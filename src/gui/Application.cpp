@@ -2,13 +2,14 @@
 
 #include <QApplication>
 
+#include "Version.h"
 #include "gui/French.h"
 
 namespace sondeur::gui {
 
 void SetUpApplication(QApplication& app) {
     QApplication::setApplicationName("Sondeur");
-    QApplication::setApplicationVersion("11.6");
+    QApplication::setApplicationVersion(SONDEUR_VERSION);
     QApplication::setDesktopFileName("sondeur");
     InstallFrench(app);
 }

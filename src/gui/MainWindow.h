@@ -6,7 +6,7 @@
 #include <string>
 
 #include "gui/QtHost.h"
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 class QLabel;
 

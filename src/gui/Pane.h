@@ -3,7 +3,7 @@
 #pragma once
 #include <QPlainTextEdit>
 
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 namespace sondeur::gui {
 

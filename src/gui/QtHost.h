@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "shell/Host.h"
+#include "io/Host.h"
 
 class QWidget;
 

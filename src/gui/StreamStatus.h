@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mp3/StreamWalk.h"
+#include "stream/StreamWalk.h"
 
 class QLabel;
 class QThread;

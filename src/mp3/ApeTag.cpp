@@ -2,9 +2,9 @@
 // of Memo1.
 #include <algorithm>
 
-#include "shell/ReadField.h"
-#include "shell/Text.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -19,8 +19,6 @@ constexpr int64_t kApeHeaderSize = 32;
 constexpr int32_t kApeIsHeader = 0x20;
 // A footer without a header (version 1) would send the scan back forever.
 constexpr int kMaxBackSteps = 9;
-
-int32_t ReadFlagByte(TInputFile& file) { return HexToInt(ReadField(file, 1, fmHex)); }
 
 // The key runs to the first zero byte, which is consumed.
 std::string ReadItemKey(TInputFile& file) {
@@ -54,10 +52,10 @@ void TForm1::LocateApeTag() {
 
         const int64_t q = p;
         file.Seek(q + kApeSizeOffset);
-        const int32_t tagSize = HexToInt(ReadField(file, 4, fmHexRev));
-        const int32_t itemCount = HexToInt(ReadField(file, 4, fmHexRev));
+        const int32_t tagSize = ReadNumber(file, 4, fmHexRev);
+        const int32_t itemCount = ReadNumber(file, 4, fmHexRev);
         file.Seek(q + kApeFlagsHighByte);
-        const int32_t flags = ReadFlagByte(file);
+        const int32_t flags = ReadNumber(file, 1, fmHex);
 
         if (!(flags & kApeIsHeader)) {
             if (backSteps >= kMaxBackSteps) return;
@@ -76,14 +74,14 @@ void TForm1::LocateApeTag() {
         Memo1.Add("Début des Tag APE");
         file.Seek(q + kApeHeaderSize);
         for (int32_t i = 0; i < itemCount; ++i) {
-            const int32_t valueLength = HexToInt(ReadField(file, 4, fmHexRev));
+            const int32_t valueLength = ReadNumber(file, 4, fmHexRev);
             ReadField(file, 4, fmHexPacked);  // item flags
             const std::string key = ReadItemKey(file);
             Memo1.Add(key + " -- " + ReadField(file, valueLength, fmText));
         }
         if (ReadField(file, 8, fmText) == kApeKey) {
             file.Skip(kApeFlagsHighByte - 8);
-            const int32_t footerFlags = ReadFlagByte(file);
+            const int32_t footerFlags = ReadNumber(file, 1, fmHex);
             p = file.Position() + 8;  // the footer's end: the scan goes on past it
             Memo1.Add((footerFlags & kApeIsHeader) ? "Problème flag de fin erroné" : "fin des Tag APE");
         } else {

@@ -2,9 +2,9 @@
 #include "mp3/FrameHeader.h"
 
 #include "mp3/VbrHeaders.h"
-#include "shell/ReadField.h"
-#include "shell/Text.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

@@ -1,8 +1,8 @@
 // The 128-byte ID3v1 / ID3v1.1 tag at the end of the file, into Memo1.
 #include "mp3/Genres.h"
-#include "shell/ReadField.h"
-#include "shell/Text.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

@@ -3,8 +3,8 @@
 
 #include "mp3/Genres.h"
 #include "pictures/PictureFrames.h"
-#include "shell/ReadField.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -48,7 +48,7 @@ void TForm1::ListId3v2Frames() {
         Memo2.SetText("Pas de tag ID3v2");
         return;
     }
-    const int32_t version = HexToInt(ReadField(InputFile, 1, fmHex));
+    const int32_t version = ReadNumber(InputFile, 1, fmHex);
     Memo2.SetText("Tag version \"0" + IntToStr(version) + "\"");
 
     InputFile.Seek(6);
@@ -64,9 +64,9 @@ void TForm1::ListId3v2Frames() {
         do {
             int32_t size;
             if (version == 2) {
-                size = HexToInt(ReadField(InputFile, 3, fmHex));
+                size = ReadNumber(InputFile, 3, fmHex);
             } else {
-                size = version == 3 ? HexToInt(ReadField(InputFile, 4, fmHex)) : ReadSynchsafe(InputFile);
+                size = version == 3 ? ReadNumber(InputFile, 4, fmHex) : ReadSynchsafe(InputFile);
                 ReadField(InputFile, 2, fmHex);  // flags
             }
 

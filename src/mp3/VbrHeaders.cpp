@@ -2,8 +2,8 @@
 // Xing or VBRI header or else from the frame header alone, into Memo3.
 #include "mp3/VbrHeaders.h"
 
-#include "shell/Errors.h"
-#include "shell/ReadField.h"
+#include "io/Errors.h"
+#include "io/ReadField.h"
 
 namespace sondeur {
 
@@ -18,19 +18,17 @@ int32_t FrameLength(const FrameShape& shape, int32_t bitrate, int32_t sampleRate
 
 namespace {
 
-int32_t ReadBigEndian(TInputFile& file, int32_t width) { return HexToInt(ReadField(file, width, fmHex)); }
-
 void WriteXing(TInputFile& file, TMemo& memo, int32_t audioSize) {
     file.Skip(3);
-    const int32_t flags = ReadBigEndian(file, 1);
+    const int32_t flags = ReadNumber(file, 1, fmHex);
     // Both fields stand at fixed offsets whatever the flags say.
-    const int32_t frameField = ReadBigEndian(file, 4);
+    const int32_t frameField = ReadNumber(file, 4, fmHex);
     int32_t frames = 0;
     if (flags & 1) {
         frames = frameField;
         memo.Add("Nb frame : " + IntToStr(frames));
     }
-    const int32_t byteField = ReadBigEndian(file, 4);
+    const int32_t byteField = ReadNumber(file, 4, fmHex);
     if (flags & 2) {
         audioSize = byteField;
         memo.Add("Taille fichier : " + IntToStr(audioSize));
@@ -40,12 +38,12 @@ void WriteXing(TInputFile& file, TMemo& memo, int32_t audioSize) {
 
 void WriteVbri(TInputFile& file, TMemo& memo) {
     file.Skip(2);  // version
-    const int32_t delay = ReadBigEndian(file, 2);
+    const int32_t delay = ReadNumber(file, 2, fmHex);
     memo.Add("Délai VBRI : " + IntToStr(delay));
     file.Skip(2);  // quality
-    const int32_t audioSize = ReadBigEndian(file, 4);
+    const int32_t audioSize = ReadNumber(file, 4, fmHex);
     memo.Add("Taille fichier : " + IntToStr(audioSize));
-    const int32_t frames = ReadBigEndian(file, 4);
+    const int32_t frames = ReadNumber(file, 4, fmHex);
     memo.Add("Nb frame : " + IntToStr(frames));
     memo.Add("DuréeV : " + FormatSeconds(VbrDuration((int64_t{audioSize} - delay) * 8, frames)));
 }

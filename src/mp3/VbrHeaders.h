@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "mp3/FrameHeader.h"
-#include "shell/InputFile.h"
-#include "shell/Unit1.h"
+#include "io/InputFile.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

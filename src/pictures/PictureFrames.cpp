@@ -1,9 +1,9 @@
 #include "pictures/PictureFrames.h"
 
 #include "pictures/PictureStore.h"
-#include "shell/ReadField.h"
-#include "shell/Text.h"
-#include "shell/Unit1.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 
@@ -37,8 +37,6 @@ std::string ReadDescription(TInputFile& file, int32_t encoding) {
     }
 }
 
-int32_t ReadByteField(TInputFile& file) { return HexToInt(ReadField(file, 1, fmHex)); }
-
 // Whether the body is to be read. One above the bound is skipped with a
 // message. A negative size (a size field of 2 GB or more) cannot be skipped:
 // the file stays at the body's first byte, from where the caller goes on.
@@ -63,7 +61,7 @@ void ReadApicFrame(TForm1& form, int32_t size, std::string& text) {
     TInputFile& file = form.InputFile;
     const int64_t start = file.Position();
 
-    const int32_t encoding = ReadByteField(file);
+    const int32_t encoding = ReadNumber(file, 1, fmHex);
     std::string mime;
     if (form.Id3v2Version == 2) {
         // ID3v2.2 PIC: a three-letter image format, no terminator.

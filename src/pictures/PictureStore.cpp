@@ -14,8 +14,8 @@
 #include "pictures/JpegUnit.h"
 #include "pictures/PictureFrames.h"
 #include "pictures/PngUnit.h"
-#include "shell/Text.h"
-#include "shell/Unit1.h"
+#include "io/Text.h"
+#include "form/Unit1.h"
 
 namespace sondeur {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pictures/Unit2.h"
-#include "shell/Errors.h"
+#include "io/Errors.h"
 
 namespace sondeur {
 

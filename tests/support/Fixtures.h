@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/Host.h"
-#include "shell/Unit1.h"
+#include "io/Host.h"
+#include "form/Unit1.h"
 
 namespace sondeur::test {
 

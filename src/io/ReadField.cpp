@@ -1,9 +1,9 @@
-#include "shell/ReadField.h"
+#include "io/ReadField.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "shell/Text.h"
+#include "io/Text.h"
 
 namespace sondeur {
 
@@ -73,6 +73,8 @@ std::string ReadField(TInputFile& file, int32_t count, int mode) {
             return result;
     }
 }
+
+int32_t ReadNumber(TInputFile& file, int32_t count, int mode) { return HexToInt(ReadField(file, count, mode)); }
 
 int32_t HexToInt(std::string_view text) {
     uint32_t value = 0;

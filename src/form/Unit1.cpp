@@ -1,12 +1,12 @@
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 #include <unistd.h>
 
 #include <memory>
 #include <new>
 
-#include "shell/Errors.h"
-#include "shell/Text.h"
+#include "io/Errors.h"
+#include "io/Text.h"
 
 namespace sondeur {
 

@@ -1,4 +1,4 @@
-#include "shell/Text.h"
+#include "io/Text.h"
 
 namespace sondeur {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/Errors.h"
+#include "io/Errors.h"
 
 namespace sondeur {
 

@@ -9,8 +9,9 @@
 
 #include "mp3/FrameHeader.h"
 #include "pictures/Unit2.h"
-#include "shell/Host.h"
-#include "shell/InputFile.h"
+#include "io/Host.h"
+#include "io/InputFile.h"
+#include "Version.h"
 
 namespace sondeur {
 
@@ -52,7 +53,7 @@ public:
 
     Host& host;
 
-    std::string Caption = "Version 11.6";
+    std::string Caption = "Version " SONDEUR_VERSION;
     int Left = 274, Top = 79, Width = 660, Height = 284;
     TLabel Label1, Label2, Label3;
     TMemo Memo1, Memo2, Memo3;

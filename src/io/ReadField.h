@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/InputFile.h"
+#include "io/InputFile.h"
 
 namespace sondeur {
 
@@ -19,6 +19,10 @@ enum FieldMode : int {
 // Reads `count` bytes from the current position and renders them by `mode`.
 // A count of zero or less reads nothing.
 std::string ReadField(TInputFile& file, int32_t count, int mode);
+
+// A number of `count` bytes, read through ReadField in fmHex (big-endian) or
+// fmHexRev (little-endian), as a 32-bit pattern: the one reader of numbers.
+int32_t ReadNumber(TInputFile& file, int32_t count, int mode);
 
 // Hexadecimal text (either case, leading zeros free) to a 32-bit pattern.
 // The empty text gives 0; nine significant digits or a stray character fail.

@@ -1,4 +1,4 @@
-#include "shell/Host.h"
+#include "io/Host.h"
 
 #include <clocale>
 #include <cstdlib>

@@ -1,11 +1,11 @@
-#include "cli/Library.h"
+#include "cli/FolderWalk.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "shell/Unit1.h"
+#include "form/Unit1.h"
 
 namespace fs = std::filesystem;
 

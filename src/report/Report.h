@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "mp3/StreamWalk.h"
-#include "shell/Host.h"
-#include "shell/Unit1.h"
+#include "stream/StreamWalk.h"
+#include "io/Host.h"
+#include "form/Unit1.h"
 
 namespace sondeur::cli {
 

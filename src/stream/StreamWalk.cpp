@@ -1,6 +1,6 @@
 // The stream walk: frame after frame by their lengths, from the first frame
 // header to the trailing tags.
-#include "mp3/StreamWalk.h"
+#include "stream/StreamWalk.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 
 #include "asf/HexText.h"
 #include "mp3/VbrHeaders.h"
-#include "shell/ReadField.h"
+#include "io/ReadField.h"
 
 namespace sondeur {
 
