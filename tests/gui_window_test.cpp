@@ -27,6 +27,7 @@
 #include "gui/Pane.h"
 #include "gui/PictureWindow.h"
 #include "support/Fixtures.h"
+#include "support/ModalWatcher.h"
 
 using namespace sondeur;
 using namespace sondeur::gui;
@@ -40,32 +41,6 @@ Bytes TaggedFile(std::string_view title) {
     b.fill(64, 0x55).text("TAG").text(title).zeros(30 - title.size()).zeros(30 + 30).text("2006").zeros(30).u8(17);
     return b;
 }
-
-// Closes every modal window that appears while it lives, after handing it to
-// `inspect`; so that a test never hangs on a box it did not expect.
-class ModalWatcher {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> inspect = {}) : inspect_(std::move(inspect)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == last_) return;
-            last_ = modal;
-            ++seen;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) texts.push_back(box->text().toStdString());
-            if (inspect_) inspect_(modal);
-            if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
-        });
-        timer_.start();
-    }
-    int seen = 0;
-    std::vector<std::string> texts;
-
-private:
-    std::function<void(QWidget*)> inspect_;
-    QTimer timer_;
-    QWidget* last_ = nullptr;
-};
 
 class Window : public ::testing::Test {
 protected:
@@ -94,7 +69,8 @@ protected:
     }
 
     TempDir dir;
-    MainWindow window;
+    TempSettings settings;  // a first run
+    MainWindow window{&settings.qsettings};
 };
 
 TEST_F(Window, ShowsTheDesignedWindow) {
@@ -111,12 +87,18 @@ TEST_F(Window, ShowsTheDesignedWindow) {
         EXPECT_EQ(memo(i)->geometry().top(), 20);
         EXPECT_EQ(memo(i)->geometry().bottom() + 1, window.centralWidget()->height() - kPaneBottomGap);
         EXPECT_EQ(memo(i)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        EXPECT_EQ(memo(i)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(memo(i)->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(memo(i)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
+    // "Ouvrir" first, an item of its own that a click runs; the menus follow it.
     auto actions = window.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 1);
-    EXPECT_EQ(actions[0]->text(), "Ouvrir");
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "&Ouvrir");
+    EXPECT_EQ(actions[0]->iconText(), "Ouvrir");
+    EXPECT_EQ(actions[0]->menu(), nullptr);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(actions[1]->text(), "&Fichier");
+    EXPECT_EQ(actions[2]->text(), "&Aide");
     EXPECT_FALSE(window.Picture().isVisible());
 }
 
