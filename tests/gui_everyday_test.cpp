@@ -31,20 +31,13 @@
 #include "gui/RecentFiles.h"
 #include "gui/StreamStatus.h"
 #include "support/Fixtures.h"
-#include "support/ModalWatcher.h"
+#include "support/WindowTests.h"
 
 using namespace sondeur;
 using namespace sondeur::gui;
 using namespace sondeur::test;
 
 namespace {
-
-// A file whose only finding is an ID3v1 tag with this title.
-Bytes TaggedFile(std::string_view title) {
-    Bytes b;
-    b.fill(64, 0x55).text("TAG").text(title).zeros(30 - title.size()).zeros(30 + 30).text("2006").zeros(30).u8(17);
-    return b;
-}
 
 // What sondeur-dump prints, byte for byte.
 std::string Dump(const QStringList& arguments) {

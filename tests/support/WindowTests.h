@@ -1,6 +1,4 @@
-// For the window's tests: closes every modal window that appears while it
-// lives, after handing it to `inspect`, so that a test never hangs on a box
-// it did not expect.
+// For the window's tests: what they share beside the byte builder.
 #pragma once
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +13,15 @@
 
 namespace sondeur::test {
 
+// A file whose only finding is an ID3v1 tag with this title.
+inline Bytes TaggedFile(std::string_view title) {
+    Bytes b;
+    b.fill(64, 0x55).text("TAG").text(title).zeros(30 - title.size()).zeros(30 + 30).text("2006").zeros(30).u8(17);
+    return b;
+}
+
+// Closes every modal window that appears while it lives, after handing it
+// to `inspect`, so that a test never hangs on a box it did not expect.
 class ModalWatcher {
 public:
     explicit ModalWatcher(std::function<void(QWidget*)> inspect = {}) : inspect_(std::move(inspect)) {
