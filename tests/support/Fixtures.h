@@ -87,6 +87,19 @@ struct Analysis {
     const std::vector<std::string>& memo3() const { return form.Memo3.Lines(); }
 };
 
+// The analysis of a file made from bytes, in a folder of its own.
+struct AnalysedBytes {
+    TempDir dir;
+    Analysis a;
+    std::string path;
+    explicit AnalysedBytes(const Bytes& file, const std::string& name = "t.mp3") : path(dir.write(name, file)) {
+        a.open(path);
+    }
+    const std::vector<std::string>& memo1() const { return a.memo1(); }
+    const std::vector<std::string>& memo2() const { return a.memo2(); }
+    const std::vector<std::string>& memo3() const { return a.memo3(); }
+};
+
 // Everything an analysis shows, in bytes: its pane lines and its messages.
 size_t ShownBytes(const Analysis& a);
 
