@@ -84,7 +84,7 @@ TEST(Dispatch, TwoByteFileReportsTheErrorAndKeepsOtherPanes) {
 }
 
 TEST(Layout, ResizeRule) {
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     TForm1 form(host);
     struct Case { int width, m, left2, left3; };
     for (const Case& c : {Case{660, 202, 214, 424}, Case{900, 282, 294, 584}}) {

@@ -41,7 +41,8 @@ Bytes Mp3(const Bytes& tag) { return Id3v2File(tag); }
 // A host that truncates a file at its first message.
 class TruncatingHost : public RecordingHost {
 public:
-    TruncatingHost(std::string path, off_t size) : path_(std::move(path)), size_(size) {}
+    TruncatingHost(std::string path, off_t size)
+        : RecordingHost(DateForms::French), path_(std::move(path)), size_(size) {}
     void ShowMessage(const std::string& text) override {
         RecordingHost::ShowMessage(text);
         if (done_) return;
@@ -254,7 +255,7 @@ int AnalyseInReadOnlyFolder(const std::string& work, const std::string& input) {
     }
     if (chdir(work.c_str()) != 0) return kNoChdir;
     unsetenv("TMPDIR");
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     TForm1 form(host);
     form.FormCreate();
     form.OpenFile(input);
