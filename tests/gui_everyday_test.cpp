@@ -223,7 +223,8 @@ TEST_F(Everyday, AFailedSaveSaysWhyAndLeavesEverythingAsItWas) {
     ModalWatcher boxes;
     openAndWait(SONDEUR_SAMPLES "/sample.mp3");
     boxes.texts.clear();
-    const std::string kept = dir.write("rapport.txt", Bytes().text("ancien rapport"));
+    const std::string old = "ancien rapport";
+    const std::string kept = dir.write("rapport.txt", std::vector<uint8_t>(old.begin(), old.end()));
     // A disk that fills up: no file may grow past a few bytes.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit before{};

@@ -27,6 +27,7 @@
 #include "gui/Pane.h"
 #include "gui/PictureWindow.h"
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 #include "support/WindowTests.h"
 
 using namespace sondeur;

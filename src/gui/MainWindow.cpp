@@ -27,6 +27,7 @@
 #include "gui/SaveFile.h"
 #include "gui/StreamStatus.h"
 #include "pictures/PngUnit.h"
+#include "report/Report.h"
 
 namespace sondeur::gui {
 
@@ -344,13 +345,13 @@ void MainWindow::StepFile(int direction) {
 
 std::string MainWindow::ReportText(bool json) const {
     if (!reportPath_) return "";
-    cli::Report r{*reportPath_, form_, host_, status_->Known(), status_->Summary()};
+    Report r{*reportPath_, form_, host_, status_->Known(), status_->Summary()};
     std::string out;
     if (json) {
-        cli::AppendJson(out, r);
+        AppendJson(out, r);
         out.push_back('\n');
     } else {
-        cli::AppendText(out, r);
+        AppendText(out, r);
     }
     return out;
 }

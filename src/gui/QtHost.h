@@ -5,13 +5,13 @@
 #include <functional>
 #include <string>
 
-#include "report/Report.h"
+#include "io/RecordingHost.h"
 
 class QWidget;
 
 namespace sondeur::gui {
 
-class QtHost : public cli::ReportHost {
+class QtHost : public RecordingHost {
 public:
     // `parent` owns the boxes; `sync` brings the widgets up to date with the
     // model before a box appears.

@@ -10,6 +10,9 @@ namespace sondeur::gui {
 namespace {
 // Long enough to read a short sentence.
 constexpr int kNoticeMs = 4000;
+// Often enough to see a long walk move, seldom enough to cost nothing.
+constexpr int kProgressMs = 250;
+constexpr const char* kRunning = "Durée exacte : calcul en cours…";
 }  // namespace
 
 StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
@@ -34,8 +37,11 @@ void StatusLabel::paintEvent(QPaintEvent*) {
     painter.drawText(room, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
 }
 
-StreamStatus::StreamStatus(QWidget* parent) : QObject(parent), label_(new StatusLabel(parent)) {
+StreamStatus::StreamStatus(QWidget* parent)
+    : QObject(parent), label_(new StatusLabel(parent)), progress_(new QTimer(this)) {
     label_->setObjectName("StreamStatus");
+    progress_->setInterval(kProgressMs);
+    connect(progress_, &QTimer::timeout, this, &StreamStatus::ShowProgress);
     Compose();
 }
 
@@ -56,12 +62,12 @@ void StreamStatus::Start(const std::string& path, const StreamOrigin& origin) {
     const unsigned generation = ++generation_;
     known_ = false;
     summary_.reset();
-    main_ = "Durée exacte : calcul en cours…";
+    main_ = kRunning;
     Compose();
 
     auto walk = std::make_shared<Walk>();
     walk->thread = QThread::create([this, walk, path, origin, generation] {
-        std::optional<StreamSummary> summary = AnalyseStream(path, origin, &walk->cancel);
+        std::optional<StreamSummary> summary = AnalyseStream(path, origin, &walk->cancel, &walk->percent);
         // Delivered on the window's thread; dropped with this object, which
         // waits for the thread before it goes.
         QMetaObject::invokeMethod(
@@ -74,12 +80,22 @@ void StreamStatus::Start(const std::string& path, const StreamOrigin& origin) {
         thread->deleteLater();
     });
     walks_.push_back(walk);
+    latest_ = walk;
+    progress_->start();
     thread->start(QThread::LowPriority);
+}
+
+void StreamStatus::ShowProgress() {
+    if (!latest_ || known_) return progress_->stop();
+    main_ = QString("%1 %2 %").arg(kRunning).arg(latest_->percent.load(std::memory_order_relaxed));
+    Compose();
 }
 
 void StreamStatus::Show(unsigned generation, std::optional<StreamSummary> summary) {
     if (generation != generation_) return;  // a stale walk's line
     known_ = true;
+    progress_->stop();
+    latest_.reset();
     summary_ = std::move(summary);
     main_ = QString::fromStdString(StreamStatusLine(summary_));
     Compose();

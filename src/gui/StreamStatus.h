@@ -1,5 +1,5 @@
 // The status line under the panes: a hint before any file, then the stream
-// walk of the last file analysed, run on a thread of its own once the panes
+// walk of the last file analysed (its progress while it runs), run on a thread of its own once the panes
 // are filled, so that a damaged or hostile file never holds up the panes or
 // the window. The place in a list of dropped files goes before it, and a
 // notice (a drag over the window, a step that leads nowhere) stands in for
@@ -16,6 +16,7 @@
 #include "stream/StreamWalk.h"
 
 class QThread;
+class QTimer;
 class QWidget;
 
 namespace sondeur::gui {
@@ -67,15 +68,19 @@ signals:
 private:
     struct Walk {
         std::atomic<bool> cancel{false};
+        std::atomic<int> percent{0};
         QThread* thread = nullptr;
     };
     void Show(unsigned generation, std::optional<StreamSummary> summary);
+    void ShowProgress();
     void Compose();
 
     StatusLabel* label_;
     unsigned generation_ = 0;
     unsigned noticeGeneration_ = 0;
     std::vector<std::shared_ptr<Walk>> walks_;
+    std::shared_ptr<Walk> latest_;
+    QTimer* progress_;  // while the latest walk runs
     QString main_ = kStartHint;
     QString position_;
     QString notice_;
