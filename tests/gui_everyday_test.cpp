@@ -133,9 +133,24 @@ TEST_F(Everyday, KeyboardReachesTheMenusAndThePanes) {
     QTest::keyClick(memo(2), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), memo(3));
     EXPECT_EQ(window.minimumSize(), QSize(kMinimumWidth, kMinimumHeight));
+    // A step before any file says what to do.
+    window.StepFile(+1);
+    EXPECT_EQ(status(), "Aucun fichier ouvert : ouvrez-en un d'abord (Ctrl+O).");
+}
+
+TEST_F(Everyday, OuvrirStillRunsOnAClick) {
+    int dialogs = 0;
+    ModalWatcher watch([&](QWidget* w) { dialogs += w->objectName() == "OpenDialog1"; });
+    QAction* ouvrir = action("Ouvrir1");
+    QTest::mouseClick(window.menuBar(), Qt::LeftButton, {}, window.menuBar()->actionGeometry(ouvrir).center());
+    EXPECT_EQ(dialogs, 1);
 }
 
 TEST_F(Everyday, ShortcutsWorkFromThePictureWindowAndEscapeHidesIt) {
+    {
+        ModalWatcher boxes;
+        window.OpenFile(dir.write("un.mp3", TaggedFile("Un")));
+    }
     TBitmap bitmap;
     bitmap.Width = 1;
     bitmap.Height = 1;
@@ -151,6 +166,7 @@ TEST_F(Everyday, ShortcutsWorkFromThePictureWindowAndEscapeHidesIt) {
     const Case cases[] = {
         {Qt::Key_O, Qt::ControlModifier, "OpenDialog1"},
         {Qt::Key_F1, Qt::NoModifier, "About"},
+        {Qt::Key_S, Qt::ControlModifier, "SaveDialog"},
     };
     for (const Case& c : cases) {
         std::vector<QString> opened;
@@ -161,9 +177,13 @@ TEST_F(Everyday, ShortcutsWorkFromThePictureWindowAndEscapeHidesIt) {
         EXPECT_EQ(opened, std::vector<QString>{c.opens}) << c.opens;
         activate(picture);
     }
-    // Alt+→ with no file open says so on the status line.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&picture, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), window.ReportText(false));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Fichier : "));
+    // Alt+→ at the end of the folder says so on the status line.
     QTest::keyClick(&picture, Qt::Key_Right, Qt::AltModifier);
-    EXPECT_TRUE(status().startsWith("Aucun fichier ouvert")) << status().toStdString();
+    EXPECT_EQ(status(), "Pas de fichier suivant dans ce dossier.");
 
     QTest::keyClick(&picture, Qt::Key_Escape);
     EXPECT_FALSE(picture.isVisible());
