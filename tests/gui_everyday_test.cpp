@@ -214,6 +214,34 @@ TEST_F(Everyday, CopiedAndSavedReportsAreWhatTheReportCommandPrints) {
     }
 }
 
+// The entries of the context menu that the widget opens, which is closed again.
+QStringList ContextMenuOf(QWidget* widget) {
+    QStringList entries;
+    QTimer closer;
+    closer.setInterval(5);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) entries << a->text().section('\t', 0, 0).remove('&');
+        menu->close();
+    });
+    closer.start();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(widget, &event);
+    return entries;
+}
+
+TEST_F(Everyday, TheContextMenusOfferTheReportAndTheCover) {
+    ModalWatcher boxes;
+    window.OpenFile(SONDEUR_SAMPLES "/sample.mp3");
+    const QStringList pane = ContextMenuOf(memo(2));
+    EXPECT_TRUE(pane.contains("Copier")) << pane.join('|').toStdString();
+    EXPECT_EQ(pane.mid(pane.size() - 2), QStringList({"Copier le rapport", "Enregistrer le rapport…"}))
+        << pane.join('|').toStdString();
+    EXPECT_EQ(ContextMenuOf(&window.Picture()), QStringList{"Enregistrer l'image…"});
+}
+
 TEST_F(Everyday, BeforeItsStreamIsKnownTheReportIsThatOfThePlainCommand) {
     ModalWatcher boxes;
     window.OpenFile(SONDEUR_SAMPLES "/sample.mp3");
