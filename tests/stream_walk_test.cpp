@@ -310,7 +310,7 @@ TEST(StreamWalk, ProgressEndsAtAHundred) {
     EXPECT_EQ(progress.load(), 100);
 }
 
-TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
+TEST(StreamWalk, GivesNothingWhenCancelledOrWithoutAStream) {
     Fixture f;
     const std::string path = f.dir.write("x.mp3", Frames(20));
     Analysis a;
@@ -319,8 +319,14 @@ TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
     ASSERT_TRUE(AnalyseStream(path, origin));
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(AnalyseStream(path, origin, &cancel));
-    f.dir.write("x.mp3", Bytes().zeros(4).raw(Frames(20)));  // changed since the analysis
-    EXPECT_FALSE(AnalyseStream(path, origin));
+    // Changed since the analysis: the walk finds the stream where it now is.
+    f.dir.write("x.mp3", Bytes().zeros(4).raw(Frames(20)));
+    const auto moved = AnalyseStream(path, origin);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->frames, 20);
+    EXPECT_EQ(moved->streamOffset, 4);
+    EXPECT_EQ(moved->junkBeforeBytes, 4);
+    EXPECT_FALSE(moved->shownHeaderInStream);
     EXPECT_FALSE(AnalyseStream(f.dir.path() + "/absent.mp3", origin));
     // No header found by the analysis: no stream.
     EXPECT_FALSE(f.walk(Bytes().zeros(100), "vide.mp3"));
@@ -328,20 +334,21 @@ TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
 
 TEST(StreamWalk, DenseSyncPatternsEndTheWalk) {
     Fixture f;
-    // A sync every five bytes, none where a frame's length ends: whatever
-    // the walk takes for frames, every byte it passes is a frame's or junk.
+    // A sync every five bytes, none where a frame's length ends: no three
+    // headers chain, so there is no stream.
     Bytes syncs;
     for (int i = 0; i < 20000; ++i) syncs.be32(kPlain).u8(0xFF);
-    const auto s = f.walk(syncs, "a.mp3");
-    ASSERT_TRUE(s);
-    EXPECT_LE(s->walkEnd, 100000);
-    EXPECT_EQ(s->walkEnd - s->junkBytes, s->frames * 417);
-    // Free-format syncs five bytes apart make frames of five bytes.
+    EXPECT_FALSE(f.walk(syncs, "a.mp3"));
+    // Free-format syncs five bytes apart: a free-format frame is never
+    // shorter than one at the lowest fixed rate (104 bytes here), so the
+    // frames are the 105 bytes from one sync to the first one past that,
+    // the last one running to the end.
     Bytes freeSyncs;
     for (int i = 0; i < 20000; ++i) freeSyncs.be32(0xFFFB0044).u8(i & 0x7F);
     const auto t = f.walk(freeSyncs, "b.mp3");
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->frames, 20000);
+    EXPECT_EQ(t->frames, 100000 / 105 + 1);
+    EXPECT_EQ(t->junkBytes, 0);
     EXPECT_EQ(t->walkEnd, 100000);
 }
 
