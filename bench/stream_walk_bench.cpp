@@ -17,7 +17,7 @@ int64_t g_frames = 0;
 // The audio frames of the real file, and how many there are.
 std::vector<uint8_t> RealFrames(int64_t& frames) {
     const std::string path = std::string(SONDEUR_TEST_DATA) + "/stream/lame-vbr.mp3";
-    bench::SilentHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(path);
     const auto walk = sondeur::AnalyseStream(path, sondeur::StreamOriginOf(form));
@@ -40,7 +40,7 @@ void MakeFile() {
 }
 
 void BM_StreamWalk(benchmark::State& state) {
-    bench::SilentHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(bench::g_path);
     const sondeur::StreamOrigin origin = sondeur::StreamOriginOf(form);

@@ -8,6 +8,7 @@
 #include "stream/StreamWalk.h"
 #include "support/AsfBuilder.h"
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -130,15 +131,9 @@ TEST(StreamWalk, TrailingTagsEndTheAudio) {
 // MPEG-1 Layer III, 44100 Hz, joint stereo: 417 bytes, 418 when padded.
 constexpr uint32_t kPlain = 0xFFFB9044, kPadded = 0xFFFB9244;
 
-Bytes Frame(uint32_t header, size_t length) {
-    Bytes b;
-    b.be32(header).zeros(length - 4);
-    return b;
-}
-
 Bytes Frames(int n) {
     Bytes b;
-    for (int i = 0; i < n; ++i) b.raw(Frame(kPlain, 417));
+    for (int i = 0; i < n; ++i) b.raw(MpegFrame(kPlain, 417));
     return b;
 }
 
@@ -180,9 +175,9 @@ TEST(StreamWalk, FaultsBetweenFrames) {
     Fixture f;
     // A frame in mono, a false sync inside junk, then the stream again.
     Bytes b;
-    b.raw(Frames(2)).raw(Frame(0xFFFB90C4, 417)).raw(Frames(1));
+    b.raw(Frames(2)).raw(MpegFrame(0xFFFB90C4, 417)).raw(Frames(1));
     const size_t junkAt = b.size();
-    b.text("xx").be32(kPlain).text("yy").raw(Frames(2)).raw(Frame(kPadded, 418));
+    b.text("xx").be32(kPlain).text("yy").raw(Frames(2)).raw(MpegFrame(kPadded, 418));
     const auto s = f.walk(b);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->frames, 7);
@@ -231,11 +226,11 @@ TEST(StreamWalk, WhereNoFrameFollowsTheAudioEndsAndNothingIsJunk) {
 
 TEST(StreamWalk, ALastFrameCutShortIsCountedAndFlagged) {
     Fixture f;
-    const auto s = f.walk(Bytes().raw(Frames(3)).raw(Frame(kPlain, 417)).text("TAG").zeros(125), "x.mp3");
+    const auto s = f.walk(Bytes().raw(Frames(3)).raw(MpegFrame(kPlain, 417)).text("TAG").zeros(125), "x.mp3");
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->truncatedLastFrame);
     // The frame runs into the ID3v1 tag: cut short.
-    const auto cut = f.walk(Bytes().raw(Frames(3)).raw(Frame(kPlain, 300)).text("TAG").zeros(125), "y.mp3");
+    const auto cut = f.walk(Bytes().raw(Frames(3)).raw(MpegFrame(kPlain, 300)).text("TAG").zeros(125), "y.mp3");
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->frames, 4);
     EXPECT_TRUE(cut->truncatedLastFrame);
@@ -262,7 +257,7 @@ TEST(StreamWalk, TheVbrFrameIsNoAudioAndLameGivesTheGaplessDuration) {
         // The LAME header describes another stream: frames lost or added.
         {"Xing counting 11", XingFrame("Xing", 11), 10, std::nullopt},
         {"VBRI", vbri, 10, std::nullopt},
-        {"plain first frame", Frame(kPlain, 417), 11, std::nullopt},
+        {"plain first frame", MpegFrame(kPlain, 417), 11, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,7 +273,7 @@ TEST(StreamWalk, FreeFormatFramesAreFoundByTheirNextSync) {
     Fixture f;
     // Bitrate index 0: 300 bytes a frame, 301 when padded.
     Bytes b;
-    for (int i = 0; i < 6; ++i) b.raw(i == 3 ? Frame(0xFFFB0244, 301) : Frame(0xFFFB0044, 300));
+    for (int i = 0; i < 6; ++i) b.raw(i == 3 ? MpegFrame(0xFFFB0244, 301) : MpegFrame(0xFFFB0044, 300));
     b.text("TAG").zeros(125);
     const auto s = f.walk(b);
     ASSERT_TRUE(s);
@@ -292,7 +287,7 @@ TEST(StreamWalk, FreeFormatFramesAreFoundByTheirNextSync) {
 TEST(StreamWalk, MixedBitRatesAreVbr) {
     Fixture f;
     // 32 kbit/s (104 bytes) and 320 kbit/s (1044 bytes).
-    const auto s = f.walk(Bytes().raw(Frame(0xFFFB1044, 104)).raw(Frame(0xFFFBE044, 1044)).raw(Frames(2)));
+    const auto s = f.walk(Bytes().raw(MpegFrame(0xFFFB1044, 104)).raw(MpegFrame(0xFFFBE044, 1044)).raw(Frames(2)));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->bitrateMode, BitrateMode::Vbr);
     EXPECT_EQ(s->minKbps, 32);
