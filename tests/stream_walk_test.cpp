@@ -28,6 +28,7 @@ struct Expected {
     std::string file, gapless, mode, kbps, junk, at;
     int64_t frames = 0, samples = 0, rate = 0, bytes = 0;
     int cut = 0;
+    int64_t before = 0;
 };
 
 std::vector<Expected> ReadExpected() {
@@ -39,7 +40,7 @@ std::vector<Expected> ReadExpected() {
         std::istringstream s(line);
         Expected e;
         s >> e.file >> e.frames >> e.samples >> e.rate >> e.bytes >> e.gapless >> e.mode >> e.kbps >> e.junk >>
-            e.at >> e.cut;
+            e.at >> e.cut >> e.before;
         rows.push_back(e);
     }
     return rows;
@@ -47,7 +48,10 @@ std::vector<Expected> ReadExpected() {
 
 TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
     const std::vector<Expected> rows = ReadExpected();
-    ASSERT_EQ(rows.size(), 12u);
+    // The damaged copies (prefixed, spliced) hold figures that ffprobe and
+    // lame give of the intact file: on the copies both tools miscount, as
+    // make-stream shows and says why.
+    ASSERT_EQ(rows.size(), 16u);
     for (const Expected& e : rows) {
         SCOPED_TRACE(e.file);
         const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + e.file);
@@ -73,6 +77,7 @@ TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
         EXPECT_EQ(s->junkBytes, e.junk == "-" ? 0 : std::stoll(e.junk));
         EXPECT_EQ(s->firstJunkOffset, e.at == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(e.at)));
         EXPECT_EQ(s->truncatedLastFrame, e.cut == 1);
+        EXPECT_EQ(s->junkBeforeBytes, e.before);
     }
 }
 
@@ -239,9 +244,9 @@ TEST(StreamWalk, ALastFrameCutShortIsCountedAndFlagged) {
 
 // A Xing frame of LAME in MPEG-1 stereo: key at +36, all four fields, then
 // the LAME header with delay 576 and padding 1000.
-Bytes XingFrame(const char* key, uint32_t frames) {
+Bytes XingFrame(const char* key, uint32_t frames, uint32_t bytes = 0) {
     Bytes b;
-    b.be32(kPlain).zeros(32).text(key).be32(0x0F).be32(frames).be32(0).zeros(100).be32(0);
+    b.be32(kPlain).zeros(32).text(key).be32(0x0F).be32(frames).be32(bytes).zeros(100).be32(0);
     b.text("LAME3.100").zeros(12).be24(576 << 12 | 1000);
     b.zeros(417 - b.size());
     return b;
@@ -293,6 +298,121 @@ TEST(StreamWalk, MixedBitRatesAreVbr) {
     EXPECT_EQ(s->minKbps, 32);
     EXPECT_EQ(s->maxKbps, 320);
     EXPECT_EQ(s->avgKbps, (2 * (104 + 1044 + 834) * 8 * 44100 + 4 * 1152 * 1000) / (2 * 4 * 1152 * 1000));
+}
+
+// The stream found where it is, whatever stands before it and whatever the
+// extension says, and the line that tells what was found.
+TEST(StreamWalk, FindsTheStreamItselfAndSaysWhatItFound) {
+    constexpr uint32_t kLayer2 = 0xFFFD8044;  // MPEG-1 Layer II, 128 kbit/s, 44100 Hz: 417 bytes too
+    constexpr uint32_t k320 = 0xFFFBE044;     // Layer III at 320 kbit/s: 1044 bytes
+    const std::string cbr20 = "Durée exacte : 0,522 s · 20 trames · CBR 128 kbit/s";
+    Bytes layer2;
+    for (int i = 0; i < 20; ++i) layer2.raw(MpegFrame(kLayer2, 417));
+    Bytes vbrHalf;
+    for (int i = 0; i < 5; ++i) vbrHalf.raw(MpegFrame(kPlain, 417)).raw(MpegFrame(k320, 1044));
+    const Bytes title = Frame3("TIT2", Bytes().u8(0).text("Titre"));  // 16 bytes
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* name;
+        int64_t frames, offset, before;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a byte of junk before the first frame", Bytes().zeros(1).raw(Frames(20)), "x.mp3", 20, 1, 1,
+         cbr20 + " · le flux commence à 0x1 après 1 octet parasite"},
+        // Memo3 shows the header that the junk starts with.
+        {"400 bytes of junk that start like a frame", Bytes().be32(kPlain).fill(396, 0x55).raw(Frames(20)), "x.mp3",
+         20, 400, 400,
+         cbr20 + " · le flux commence à 0x190 après 400 octets parasites (l'en-tête affiché à 0x0 n'en fait pas "
+                 "partie)"},
+        {"5000 bytes of junk with a header inside",
+         Bytes().fill(1000, 0xAB).be32(kPlain).fill(3996, 0xAB).raw(Frames(20)), "x.mp3", 20, 5000, 5000,
+         cbr20 + " · le flux commence à 0x1388 après 5 000 octets parasites (l'en-tête affiché à 0x3E8 n'en fait "
+                 "pas partie)"},
+        // The tag: 10 bytes, the title frame, 64 bytes of padding with a
+        // header 10 bytes in, which Memo3 shows.
+        {"a false sync inside the ID3v2 tag",
+         Id3v2Tag(3, Bytes().raw(title).zeros(10).be32(kPlain).zeros(50)).raw(Frames(20)), "x.mp3", 20, 90, 0,
+         cbr20 + " · le flux commence à 0x5A (l'en-tête affiché à 0x24 n'en fait pas partie)"},
+        // Two headers chain, the third is junk: no stream starts there.
+        {"a false sync followed by one good-looking frame only",
+         Bytes().be32(kPlain).zeros(413).be32(kPlain).zeros(413).text("junk!").raw(Frames(20)), "x.mp3", 20, 839,
+         839, cbr20 + " · le flux commence à 0x347 après 839 octets parasites (l'en-tête affiché à 0x0 n'en fait "
+                      "pas partie)"},
+        // The title frame's size goes past the end of the file: the lister
+        // fails, Memo3 shows nothing, the tag's own size still holds.
+        {"an ID3v2 walk that fails mid-tag",
+         Bytes().text("ID3").u8(3).u8(0).u8(0).synchsafe(16).text("TIT2").be32(0xFFFFFF).be16(0).text("abcdef")
+             .raw(Frames(20)),
+         "x.mp3", 20, 26, 0, cbr20 + " · flux sain"},
+        // Memo3 looks for Layer I or Layer III headers and finds none.
+        {"a Layer II stream named .mp1", layer2, "x.mp1", 20, 0, 0, cbr20 + " · flux Layer II dans un fichier .mp1"},
+        {"a Layer II stream named .mp3", layer2, "x.mp3", 20, 0, 0, cbr20 + " · flux Layer II dans un fichier .mp3"},
+        {"a Layer II stream named .mp2", layer2, "x.mp2", 20, 0, 0, cbr20 + " · flux sain"},
+        {"a Xing header that announces 16 frames for 70",
+         Bytes().raw(XingFrame("Xing", 16, 71 * 417)).raw(Frames(70)), "x.mp3", 70, 0, 0,
+         "Durée exacte : 1,829 s · 70 trames · CBR 128 kbit/s · l'en-tête Xing annonce 16 trames, 70 comptées"},
+        {"a Xing header that announces fewer bytes", Bytes().raw(XingFrame("Xing", 70, 1000)).raw(Frames(70)),
+         "x.mp3", 70, 0, 0,
+         "Durée exacte : 1,829 s (sans délai ni remplissage de l'encodeur : 1,793 s) · 70 trames · CBR 128 kbit/s · "
+         "l'en-tête Xing annonce 1 000 octets, 29 607 comptés"},
+        // A copy of a header of the stream in the junk: taken for a frame
+        // until the frame found inside it shows otherwise.
+        {"junk spliced inside a VBR stream",
+         Bytes().raw(vbrHalf).be32(kPlain).text("abc").raw(vbrHalf), "x.mp3", 20, 0, 0,
+         "Durée exacte : 0,522 s · 20 trames · VBR 128–320 kbit/s (moy. 224) · 7 octets parasites à 0x1C89"},
+        {"a truncated last frame", Bytes().raw(Frames(20)).be32(kPlain).zeros(196), "x.mp3", 21, 0, 0,
+         "Durée exacte : 0,549 s · 21 trames · CBR 128 kbit/s · dernière trame tronquée"},
+        // The tag's size goes past the end: the search starts at 0, and the
+        // tag's header is junk before the stream.
+        {"an ID3v2 size past the end", Bytes().text("ID3").u8(3).u8(0).u8(0).synchsafe(1 << 20).raw(Frames(20)),
+         "x.mp3", 20, 10, 10, cbr20 + " · le flux commence à 0xA après 10 octets parasites"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const auto s = f.walk(c.file, c.name);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, c.frames);
+        EXPECT_EQ(s->streamOffset, c.offset);
+        EXPECT_EQ(s->junkBeforeBytes, c.before);
+        EXPECT_EQ(StreamStatusLine(s), c.line);
+    }
+}
+
+// Syncs that make no stream: the walk ends and says so.
+TEST(StreamWalk, NoStreamInSyncsAlone) {
+    Bytes everyFourBytes;
+    for (int i = 0; i < 2500; ++i) everyFourBytes.be32(kPlain);
+    for (const Bytes& b : {Bytes().fill(10000, 0xFF), everyFourBytes}) {
+        Fixture f;
+        const auto s = f.walk(b);
+        EXPECT_FALSE(s);
+        EXPECT_EQ(StreamStatusLine(s), "Durée exacte : aucun flux audio trouvé");
+    }
+}
+
+// A real file cut anywhere: the walk ends inside what is left, and keeping
+// more of the file never gives fewer frames.
+TEST(StreamWalk, ARealFileCutAnywhere) {
+    const std::vector<uint8_t> whole = ReadWholeFile(std::string(SONDEUR_TEST_DATA) + "/stream/lame-vbr.mp3");
+    Fixture f;
+    int64_t frames = 0;
+    for (size_t cut = 0; cut <= whole.size(); cut += 61) {
+        SCOPED_TRACE(cut);
+        const auto s = f.walk(Bytes().raw(std::vector<uint8_t>(whole.begin(), whole.begin() + cut)));
+        if (!s) {
+            EXPECT_EQ(frames, 0);
+            continue;
+        }
+        EXPECT_LE(s->walkEnd, static_cast<int64_t>(cut));
+        EXPECT_GE(s->frames, frames);
+        EXPECT_LE(s->frames, 40);
+        EXPECT_EQ(s->junkBytes, 0);
+        frames = s->frames;
+    }
+    EXPECT_GE(frames, 39);
 }
 
 TEST(StreamWalk, ProgressEndsAtAHundred) {
