@@ -100,6 +100,32 @@ TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
     EXPECT_EQ(files, 4);
 }
 
+// What the line says of the real files: every fault made into them, and
+// "flux sain" of the others.
+TEST(StreamWalk, RealFilesSayTheirFaults) {
+    const std::string info = "l'en-tête Info annonce ";
+    const std::pair<const char*, std::string> damaged[] = {
+        // The 2000 bytes put in front start with a header, which Memo3 shows.
+        {"prefixed.mp3", "le flux commence à 0x7D0 après 2 000 octets parasites (l'en-tête affiché à 0x0 n'en fait "
+                         "pas partie)"},
+        {"spliced-vbr.mp3", "11 octets parasites à 0x1E8F"},
+        {"junk.mp3", "7 octets parasites à 0x11F4"},
+        // Each cut leaves the Xing or Info frame's counts of the whole file.
+        {"cut-vbr.mp3", "l'en-tête Xing annonce 40 trames, 30 comptées · l'en-tête Xing annonce 14 603 octets, "
+                        "11 000 comptés · dernière trame tronquée"},
+        {"cut.mp3", info + "40 trames, 20 comptées · " + info + "17 135 octets, 8 558 comptés · dernière trame tronquée"},
+        {"twolame-layer2.mp1", "flux Layer II dans un fichier .mp1"},
+    };
+    for (const Expected& e : ReadExpected()) {
+        SCOPED_TRACE(e.file);
+        const std::string line = StreamStatusLine(Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + e.file));
+        std::string findings = "flux sain";
+        for (const auto& [file, said] : damaged)
+            if (e.file == file) findings = said;
+        EXPECT_TRUE(line.ends_with(") · " + findings) || line.ends_with("kbit/s · " + findings)) << line;
+    }
+}
+
 TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
     struct Case { uint64_t play; uint64_t preroll; std::optional<int64_t> ms; };
     const Case cases[] = {
@@ -120,6 +146,41 @@ TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
         a.open(path);
         const auto s = AnalyseStream(path, StreamOriginOf(a.form));
         EXPECT_EQ(s ? std::optional<int64_t>(s->durationMs) : std::nullopt, c.ms);
+    }
+}
+
+// The packet counts of the File Properties object, of the Data object and
+// of the packets that the file holds whole.
+TEST(StreamWalk, AsfPacketCountsAgreeOrTheLineSaysSo) {
+    struct Case {
+        const char* what;
+        uint64_t header, data;
+        uint32_t flags;
+        size_t packetBytes;  // after the Data object's header, whose size counts three packets
+        std::string line;
+    };
+    const Case cases[] = {
+        {"all agree", 3, 3, 2, 300, "Durée exacte : 1,000 s"},
+        {"the Data object counts another", 3, 4, 2, 300, "Durée exacte : 1,000 s · l'objet Data annonce 4 paquets, l'en-tête 3"},
+        {"the file cut inside its packets", 3, 3, 2, 250,
+         "Durée exacte : 1,000 s · 2 paquets entiers dans le fichier, 3 annoncés"},
+        // Broadcast: the counts are not known yet.
+        {"a broadcast", 0, 0, 1, 300, "Durée exacte : 1,000 s"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes props;
+        props.zeros(16 + 8 + 8).le64(c.header).le64(10000000).le64(0).le64(0).le32(c.flags).le32(100).le32(100).le32(0);
+        Bytes data;
+        data.zeros(16).le64(c.data).le16(0x0101).fill(c.packetBytes, 0x82);
+        const std::string path = dir.write(
+            "t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, props), AsfObject(AsfDataObjectGuid, 50 + 300, data)));
+        Analysis a;
+        a.open(path);
+        const auto s = AnalyseStream(path, StreamOriginOf(a.form));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(StreamStatusLine(s), c.line);
     }
 }
 
