@@ -407,6 +407,12 @@ TEST(StreamWalk, FindsTheStreamItselfAndSaysWhatItFound) {
          Bytes().text("ID3").u8(3).u8(0).u8(0).synchsafe(16).text("TIT2").be32(0xFFFFFF).be16(0).text("abcdef")
              .raw(Frames(20)),
          "x.mp3", 20, 26, 0, cbr20 + " · flux sain"},
+        // ID3v2.4 with an extended header of 6 bytes, which the lister
+        // reads as a frame whose size runs past the end: it fails.
+        {"an extended-header tag",
+         Bytes().text("ID3").u8(4).u8(0).u8(0x40).synchsafe(6 + 16).synchsafe(6).u8(1).u8(0)
+             .raw(Frame4("TIT2", Bytes().u8(0).text("Titre"))).raw(Frames(20)),
+         "x.mp3", 20, 32, 0, cbr20 + " · flux sain"},
         // Memo3 looks for Layer I or Layer III headers and finds none.
         {"a Layer II stream named .mp1", layer2, "x.mp1", 20, 0, 0, cbr20 + " · flux Layer II dans un fichier .mp1"},
         {"a Layer II stream named .mp3", layer2, "x.mp3", 20, 0, 0, cbr20 + " · flux Layer II dans un fichier .mp3"},

@@ -235,6 +235,7 @@ int64_t Walker::Resync(int64_t from, int64_t limit) {
     constexpr uint32_t kSteadyBits = 0xFFFFFCCFu;
     for (int64_t q = from; q + 4 <= end_ && q < limit; ++q) {
         CheckCancel();
+        ReportProgress(q);
         f_.Seek(q);
         f_.SkipToByte(0xFF);
         q = f_.Position();
