@@ -36,7 +36,7 @@ std::vector<Expected> ReadExpected() {
     std::vector<Expected> rows;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.rfind("asf ", 0) == 0) continue;
+        if (line.empty() || line[0] == '#' || line.rfind("asf ", 0) == 0 || line.rfind("free ", 0) == 0) continue;
         std::istringstream s(line);
         Expected e;
         s >> e.file >> e.frames >> e.samples >> e.rate >> e.bytes >> e.gapless >> e.mode >> e.kbps >> e.junk >>
@@ -124,6 +124,30 @@ TEST(StreamWalk, RealFilesSayTheirFaults) {
             if (e.file == file) findings = said;
         EXPECT_TRUE(line.ends_with(") · " + findings) || line.ends_with("kbit/s · " + findings)) << line;
     }
+}
+
+// A free-format file of lame's, which ffprobe cannot open: the figures are
+// those of lame's decoder.
+TEST(StreamWalk, FreeFormatRealFileGivesWhatLamesDecoderSays) {
+    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-expected.txt");
+    int files = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("free ", 0) != 0) continue;
+        std::istringstream row(line.substr(5));
+        std::string name;
+        int64_t frames = 0, samples = 0, rate = 0, kbps = 0;
+        row >> name >> frames >> samples >> rate >> kbps;
+        SCOPED_TRACE(name);
+        const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + name);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, frames);
+        EXPECT_EQ(s->gaplessDurationMs, RoundedMs(samples, rate));
+        EXPECT_EQ(s->minKbps, kbps);
+        EXPECT_EQ(s->maxKbps, kbps);
+        EXPECT_TRUE(StreamStatusLine(s).ends_with(" · flux sain"));
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
 }
 
 TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
