@@ -81,12 +81,19 @@ TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
     }
 }
 
-TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
+// The rows of stream-expected.txt that start with the tag, the tag taken off.
+std::vector<std::string> TaggedRows(const std::string& tag) {
     std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-expected.txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(tag + " ", 0) == 0) rows.push_back(line.substr(tag.size() + 1));
+    return rows;
+}
+
+TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
     int files = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("asf ", 0) != 0) continue;
-        std::istringstream row(line.substr(4));
+    for (const std::string& line : TaggedRows("asf")) {
+        std::istringstream row(line);
         std::string name;
         int64_t ms = 0;
         row >> name >> ms;
@@ -129,11 +136,9 @@ TEST(StreamWalk, RealFilesSayTheirFaults) {
 // A free-format file of lame's, which ffprobe cannot open: the figures are
 // those of lame's decoder.
 TEST(StreamWalk, FreeFormatRealFileGivesWhatLamesDecoderSays) {
-    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-expected.txt");
     int files = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("free ", 0) != 0) continue;
-        std::istringstream row(line.substr(5));
+    for (const std::string& line : TaggedRows("free")) {
+        std::istringstream row(line);
         std::string name;
         int64_t frames = 0, samples = 0, rate = 0, kbps = 0;
         row >> name >> frames >> samples >> rate >> kbps;
