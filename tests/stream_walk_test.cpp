@@ -51,7 +51,7 @@ TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
     // The damaged copies (prefixed, spliced) hold figures that ffprobe and
     // lame give of the intact file: on the copies both tools miscount, as
     // make-stream shows and says why.
-    ASSERT_EQ(rows.size(), 16u);
+    ASSERT_EQ(rows.size(), 15u);
     for (const Expected& e : rows) {
         SCOPED_TRACE(e.file);
         const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + e.file);
@@ -112,16 +112,15 @@ TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
 TEST(StreamWalk, RealFilesSayTheirFaults) {
     const std::string info = "l'en-tête Info annonce ";
     const std::pair<const char*, std::string> damaged[] = {
-        // The 2000 bytes put in front start with a header, which Memo3 shows.
-        {"prefixed.mp3", "le flux commence à 0x7D0 après 2 000 octets parasites (l'en-tête affiché à 0x0 n'en fait "
+        // The 1000 bytes put in front start with a header, which Memo3 shows.
+        {"prefixed.mp3", "le flux commence à 0x3E8 après 1 000 octets parasites (l'en-tête affiché à 0x0 n'en fait "
                          "pas partie)"},
-        {"spliced-vbr.mp3", "11 octets parasites à 0x1E8F"},
+        {"spliced-vbr.mp3", "11 octets parasites à 0x856"},
         {"junk.mp3", "7 octets parasites à 0x11F4"},
         // Each cut leaves the Xing or Info frame's counts of the whole file.
-        {"cut-vbr.mp3", "l'en-tête Xing annonce 40 trames, 30 comptées · l'en-tête Xing annonce 14 603 octets, "
-                        "11 000 comptés · dernière trame tronquée"},
+        {"cut-vbr.mp3", "l'en-tête Xing annonce 22 trames, 15 comptées · l'en-tête Xing annonce 3 955 octets, "
+                        "2 808 comptés · dernière trame tronquée"},
         {"cut.mp3", info + "40 trames, 20 comptées · " + info + "17 135 octets, 8 558 comptés · dernière trame tronquée"},
-        {"twolame-layer2.mp1", "flux Layer II dans un fichier .mp1"},
     };
     for (const Expected& e : ReadExpected()) {
         SCOPED_TRACE(e.file);
@@ -131,6 +130,11 @@ TEST(StreamWalk, RealFilesSayTheirFaults) {
             if (e.file == file) findings = said;
         EXPECT_TRUE(line.ends_with(") · " + findings) || line.ends_with("kbit/s · " + findings)) << line;
     }
+    // twolame's Layer II stream under the name of Layer I.
+    TempDir dir;
+    const std::string line = StreamStatusLine(Walk(dir.write(
+        "twolame.mp1", ReadWholeFile(std::string(SONDEUR_TEST_DATA) + "/stream/twolame.mp2"))));
+    EXPECT_EQ(line, "Durée exacte : 1,008 s · 42 trames · CBR 192 kbit/s · flux Layer II dans un fichier .mp1");
 }
 
 // A free-format file of lame's, which ffprobe cannot open: the figures are
