@@ -49,8 +49,7 @@ TEST(ContentDescription, FieldsAndEmptyStrings) {
         {"all five", {Utf16("T"), Utf16("A"), Utf16("C"), Utf16("D"), Utf16("R")},
          {"Titre : T", "Auteur : A", "Copyright : C", "Descrition : D", "Rating : R"}},
         {"rating and author", {none, Utf16("Moi"), none, none, Utf16("***")}, {"Auteur : Moi", "Rating : ***"}},
-        // U+00E9 keeps its low byte; U+20AC gives its two bytes, AC and 20.
-        {"beyond ASCII", {Bytes{0xE9, 0, 0xAC, 0x20, 0, 0}, none, none, none, none}, {"Titre : é¬ "}},
+        {"beyond ASCII", {Bytes{0xE9, 0, 0xAC, 0x20, 0, 0}, none, none, none, none}, {"Titre : é€"}},
         {"a line break in a text", {Utf16("un\r\ndeux"), none, none, none, none}, {"Titre : un", "deux"}},
     };
     for (const Case& c : cases) {

@@ -43,8 +43,8 @@ TEST(Dispatch, ExtensionsSetTheLayerOrAreRefused) {
             EXPECT_EQ(a.host.messages, std::vector<std::string>{expected}) << c.name;
             EXPECT_EQ(a.form.Caption, "Version 11.6") << c.name;
             EXPECT_TRUE(a.memo1().empty()) << c.name;
-            // Captions are set before the digit is even looked at.
-            EXPECT_EQ(a.form.Label1.Caption, "Tag ID3 v1") << c.name;
+            // A refused file leaves the captions as they were.
+            EXPECT_EQ(a.form.Label1.Caption, "avant") << c.name;
             EXPECT_EQ(a.form.Label3.Caption, "Audio MP3") << c.name;
         }
     }
@@ -71,18 +71,20 @@ TEST(Dispatch, UnopenableFilesKeepTheWindowAsItWas) {
     }
 }
 
-TEST(Dispatch, TwoByteFileReportsTheErrorAndKeepsOtherPanes) {
+TEST(Dispatch, TwoByteFileReportsTheErrorAndShowsNothingOfTheLastFile) {
     TempDir dir;
     Analysis a;
     a.open(dir.write("a.mp3", TaggedFile()));
-    a.form.Memo2.Add("ancien v2");
-    a.form.Memo3.Add("ancien audio");
-    const std::vector<std::string> audioBefore = a.memo3();
-    a.open(dir.write("b.mp3", Bytes{0xFF, 0xFB}));
+    ASSERT_FALSE(a.memo1().empty());
+    ASSERT_FALSE(a.memo3().empty());
+    const std::string b = dir.write("b.mp3", Bytes{0xFF, 0xFB});
+    a.open(b);
     ASSERT_EQ(a.host.errors.size(), 1u);
     EXPECT_EQ(a.form.LastOutcome, RunOutcome::Failed);
+    EXPECT_EQ(a.form.Caption, b);
+    EXPECT_TRUE(a.memo1().empty());
     EXPECT_TRUE(a.memo2().empty());
-    EXPECT_EQ(a.memo3(), audioBefore);
+    EXPECT_TRUE(a.memo3().empty());
     EXPECT_FALSE(a.form.InputFile.IsOpen());
 }
 

@@ -42,7 +42,8 @@ TEST(Id3v1, LastCommentBytes) {
     for (const Case& c : {Case{'A', 0x00, "Commentaire: 0123456789012345678901234567A"},
                           Case{'8', '9', "Commentaire: 012345678901234567890123456789"},
                           Case{0x00, 0x00, "Commentaire: 0123456789012345678901234567"},
-                          Case{0xE9, 0x01, "Commentaire: 0123456789012345678901234567é\x01"}}) {
+                          // All 30 bytes filtered alike: the control byte does not show.
+                          Case{0xE9, 0x01, "Commentaire: 0123456789012345678901234567é"}}) {
         auto lines = Memo1Of(Tag(c.z, c.t, 0, full28));
         ASSERT_EQ(lines.size(), 6u) << "no track line";
         EXPECT_EQ(lines[4], c.comment);

@@ -152,7 +152,7 @@ TEST(Id3v2, FramesThatRunPastTheFile) {
         a.open(dir.write("t.mp3", c.tag));
         EXPECT_EQ(a.memo2(), c.lines) << c.name;
         EXPECT_EQ(a.host.errors, Lines{"Lecture au-delà de la fin du fichier"}) << c.name;
-        EXPECT_EQ(a.memo1(), Lines{"avant"}) << c.name;
+        EXPECT_TRUE(a.memo1().empty()) << c.name;  // emptied when the file opened
         EXPECT_FALSE(a.form.InputFile.IsOpen()) << c.name;
     }
 }

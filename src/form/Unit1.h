@@ -66,7 +66,6 @@ public:
     int32_t ExpectedLayerBits = 0;
     int64_t AudioSearchStart = 0;
     bool PictureSeen = false;
-    int32_t Id3v2Version = 0;  // of the tag being listed: a v2.2 PIC body differs from APIC
     // The first frame header that the frame analysis found, for the stream
     // walk that a front end may run after the panes are filled.
     std::optional<FrameHeaderFields> FirstFrame;
@@ -104,6 +103,9 @@ public:
 
     // Opens InputFile, or shows why it cannot and returns false.
     bool OpenInputFile(const std::string& path);
+    // Once the file is open: its path as the caption, the three panes and
+    // the picture window emptied, the picture window hidden.
+    void BeginAnalysis(const std::string& path);
 
 private:
     void SetMp3Captions();
