@@ -66,19 +66,29 @@ int64_t FirstFramePosition(TInputFile& file, int32_t version, int32_t flags, int
 // How the content of a frame lies in the file. A version 4 frame may put a
 // group byte, an encryption method byte and a data length before it, in
 // that order, and may be unsynchronised (each FF 00 stands for FF).
+// Compressed and encrypted content, and a frame too short for what its
+// flags announce, are shown as the bytes stored.
+enum class Stored { Plain, Opaque, LaidOut };
+
 struct ContentLayout {
-    bool asStored = true;  // read as it stands, lead bytes and all
+    Stored stored = Stored::Plain;
     int32_t lead = 0;
     bool unsynchronised = false;
 };
 
 ContentLayout LayoutOf(int32_t version, int32_t tagFlags, int32_t frameFlags, int32_t size) {
     ContentLayout l;
-    if (version != 4 || (frameFlags & (kFrameCompressed | kFrameEncrypted))) return l;
+    if (version != 4) return l;
+    if (frameFlags & (kFrameCompressed | kFrameEncrypted)) {
+        l.stored = Stored::Opaque;
+        return l;
+    }
     l.lead = ((frameFlags & kFrameGrouped) ? 1 : 0) + ((frameFlags & kFrameLengthIndicator) ? 4 : 0);
     l.unsynchronised = (frameFlags & kFrameUnsynchronised) || (tagFlags & kTagUnsynchronised);
-    // A frame too short for what its flags announce is shown as stored.
-    l.asStored = size < l.lead || (l.lead == 0 && !l.unsynchronised);
+    if (size < l.lead)
+        l.stored = Stored::Opaque;
+    else if (l.lead > 0 || l.unsynchronised)
+        l.stored = Stored::LaidOut;
     return l;
 }
 
@@ -129,7 +139,7 @@ void TForm1::ListId3v2Frames() {
             if (picture) {
                 if (PictureSeen) host.ShowMessage("OK");
                 PictureSeen = true;
-                if (content.asStored) {
+                if (content.stored != Stored::LaidOut) {
                     ReadApicFrame(*this, size, value, version);
                 } else {
                     InputFile.Skip(content.lead);
@@ -140,12 +150,13 @@ void TForm1::ListId3v2Frames() {
                     else
                         ReadApicFrame(*this, size - content.lead, value, version);
                 }
-            } else if (content.asStored && !HoldsDeclaredText(id, version)) {
+            } else if (content.stored == Stored::Opaque ||
+                       (content.stored == Stored::Plain && !HoldsDeclaredText(id, version))) {
                 value = ReadField(InputFile, size, fmText);
             } else {
-                if (!content.asStored) InputFile.Skip(content.lead);
-                std::string bytes = ReadField(InputFile, content.asStored ? size : size - content.lead, fmBytes);
-                if (!content.asStored && content.unsynchronised) bytes = Resynchronised(std::move(bytes));
+                InputFile.Skip(content.lead);
+                std::string bytes = ReadField(InputFile, size - content.lead, fmBytes);
+                if (content.unsynchronised) bytes = Resynchronised(std::move(bytes));
                 // Content that declares no encoding is shown as bytes.
                 std::optional<std::string> text = DeclaredTextValue(id, bytes, version);
                 value = text ? std::move(*text) : KeptText(bytes);
