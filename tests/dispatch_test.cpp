@@ -2,7 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <tuple>
+
+#include "support/AsfBuilder.h"
 #include "support/Fixtures.h"
+#include "support/Images.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -86,6 +90,59 @@ TEST(Dispatch, TwoByteFileReportsTheErrorAndShowsNothingOfTheLastFile) {
     EXPECT_TRUE(a.memo2().empty());
     EXPECT_TRUE(a.memo3().empty());
     EXPECT_FALSE(a.form.InputFile.IsOpen());
+}
+
+// An ID3v2.3 tag of APIC frames (JPEG bodies) and a title, then an ID3v1 tag.
+Bytes CoveredFile(const std::vector<std::vector<uint8_t>>& jpegs) {
+    Bytes frames;
+    for (const auto& picture : jpegs) {
+        Bytes body = Bytes{0}.text("image/jpeg").u8(0).u8(3).u8(0).raw(picture);
+        frames.text("APIC").be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
+    }
+    frames.text("TIT2").be32(3).be16(0).u8(0).text("T2");
+    Bytes b;
+    b.text("ID3").u8(3).u8(0).u8(0).synchsafe(static_cast<uint32_t>(frames.size())).raw(frames);
+    return b.zeros(16).raw(TaggedFile());
+}
+
+// What the window shows, messages aside.
+auto Shown(const Analysis& a) {
+    const TForm1& f = a.form;
+    return std::make_tuple(f.Caption, f.Label1.Caption, f.Label2.Caption, f.Label3.Caption, a.memo1(), a.memo2(),
+                           a.memo3(), f.Form2.Visible, f.Form2.Image1.Picture.Width, f.Form2.Image1.Picture.Height);
+}
+
+TEST(Dispatch, NothingOfTheLastFile) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 255, 0, 0));
+    std::vector<uint8_t> broken = jpeg;
+    broken.resize(40);  // the signature, then too little to decode
+    TempDir dir;
+    const std::string first = dir.write("premier.mp3", CoveredFile({jpeg}));
+    struct Case { const char* what; std::string path; bool opens; bool pictureShown; int32_t width; };
+    const Case cases[] = {
+        {"refused", dir.write("x.mp4", TaggedFile()), false, true, 8},
+        {"refused before the digit", dir.write("x.mpg", TaggedFile()), false, true, 8},
+        {"cannot be opened", dir.path() + "/absent.mp3", false, true, 8},
+        {"fails in its ID3v2 tag",
+         dir.write("court.mp3", Bytes().text("ID3").u8(3).zeros(2).synchsafe(20).text("TIT2").be32(500)), true, false, 0},
+        {"an undecodable cover: the window empty", dir.write("casse.mp3", CoveredFile({broken})), true, true, 0},
+        {"a good cover, then an undecodable one", dir.write("deux.mp3", CoveredFile({jpeg, broken})), true, true, 8},
+        {"an ASF file that fails at once", dir.write("court.wma", Bytes().fill(15, 0x30)), true, false, 0},
+    };
+    for (const Case& c : cases) {
+        Analysis alone;
+        alone.open(c.path);
+        Analysis a;
+        a.open(first);
+        ASSERT_TRUE(a.form.Form2.Visible);
+        const auto before = Shown(a);
+        a.open(c.path);
+        // A file that opens shows what it shows in a fresh window; one that
+        // does not leaves the window as it was.
+        EXPECT_EQ(Shown(a), c.opens ? Shown(alone) : before) << c.what;
+        EXPECT_EQ(a.form.Form2.Visible, c.pictureShown) << c.what;
+        EXPECT_EQ(a.form.Form2.Image1.Picture.Width, c.width) << c.what;
+    }
 }
 
 TEST(Layout, ResizeRule) {
