@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzHost.h"
+#include "FuzzInput.h"
 #include "pictures/PngUnit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -190,15 +190,7 @@ TEST(ExtendedContentDescription, Id3ValuesWithoutAPicture) {
     }
 }
 
-// An ID3v2.3 tag with one APIC frame. The reader knows it by the two bytes
-// 48 53 ("HS") that end the tag size right before the frame ID.
-Bytes Id3PictureTag(const std::vector<uint8_t>& picture) {
-    Bytes body;
-    body.u8(0).text("image/jpeg").u8(0).u8(3).u8(0).raw(picture);
-    Bytes tag;
-    tag.text("ID3").raw({3, 0, 0, 0, 0, 0x48, 0x53}).text("APIC").be32(static_cast<uint32_t>(body.size()));
-    return tag.zeros(2).raw(body);
-}
+Bytes Id3PictureTag(const std::vector<uint8_t>& picture) { return AsfId3PictureTag("image/jpeg", picture); }
 
 TEST(ExtendedContentDescription, Id3ValueWithAPicture) {
     const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 200, 30, 30));
@@ -285,7 +277,7 @@ TEST(WmPicture, CoversInBothLists) {
          {"1 : WM/Picture : Taille de image : " + IntToStr(png.size()), head + "image/png - Pochette"}, 3},
         {"data longer than the value", false, tooLong, {"1 : WM/Picture : " + Packed(tooLong)}, 0},
         {"MIME type without its end", true, unended, {"1 : WM/Picture : " + Packed(unended)}, 0},
-        {"another name", false, Bytes().raw({1, 0}), {"1 : WM/Pictures : 01"}, 0},
+        {"another name", false, Bytes{1, 0}, {"1 : WM/Pictures : 01"}, 0},
     };
     for (const Case& c : cases) {
         const std::string name = c.lines[0].substr(4, c.lines[0].find(" : ", 4) - 4);

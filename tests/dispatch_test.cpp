@@ -7,6 +7,7 @@
 #include "support/AsfBuilder.h"
 #include "support/Fixtures.h"
 #include "support/Images.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -14,11 +15,7 @@ using namespace sondeur::test;
 namespace {
 
 // A small file with an ID3v1 tag, for the extensions the dispatcher takes.
-Bytes TaggedFile() {
-    Bytes b;
-    b.zeros(64).text("TAG").text("Titre").zeros(25).zeros(30).zeros(30).text("2006").zeros(30).u8(17);
-    return b;
-}
+Bytes TaggedFile() { return Bytes().zeros(64).raw(Id3v1Tag("Titre")); }
 
 TEST(Dispatch, ExtensionsSetTheLayerOrAreRefused) {
     struct Case { const char* name; int layerBits; const char* message; };
@@ -95,14 +92,9 @@ TEST(Dispatch, TwoByteFileReportsTheErrorAndShowsNothingOfTheLastFile) {
 // An ID3v2.3 tag of APIC frames (JPEG bodies) and a title, then an ID3v1 tag.
 Bytes CoveredFile(const std::vector<std::vector<uint8_t>>& jpegs) {
     Bytes frames;
-    for (const auto& picture : jpegs) {
-        Bytes body = Bytes{0}.text("image/jpeg").u8(0).u8(3).u8(0).raw(picture);
-        frames.text("APIC").be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
-    }
-    frames.text("TIT2").be32(3).be16(0).u8(0).text("T2");
-    Bytes b;
-    b.text("ID3").u8(3).u8(0).u8(0).synchsafe(static_cast<uint32_t>(frames.size())).raw(frames);
-    return b.zeros(16).raw(TaggedFile());
+    for (const auto& picture : jpegs) frames.raw(Frame3("APIC", ApicBody("image/jpeg", "", picture)));
+    frames.raw(Frame3("TIT2", Bytes{0}.text("T2")));
+    return Id3v2Tag(3, frames).zeros(16).raw(TaggedFile());
 }
 
 // What the window shows, messages aside.
@@ -124,7 +116,7 @@ TEST(Dispatch, NothingOfTheLastFile) {
         {"refused before the digit", dir.write("x.mpg", TaggedFile()), false, true, 8},
         {"cannot be opened", dir.path() + "/absent.mp3", false, true, 8},
         {"fails in its ID3v2 tag",
-         dir.write("court.mp3", Bytes().text("ID3").u8(3).zeros(2).synchsafe(20).text("TIT2").be32(500)), true, false, 0},
+         dir.write("court.mp3", Id3v2Tag(3, Bytes().text("TIT2").be32(500))), true, false, 0},
         {"an undecodable cover: the window empty", dir.write("casse.mp3", CoveredFile({broken})), true, true, 0},
         {"a good cover, then an undecodable one", dir.write("deux.mp3", CoveredFile({jpeg, broken})), true, true, 8},
         {"an ASF file that fails at once", dir.write("court.wma", Bytes().fill(15, 0x30)), true, false, 0},
@@ -146,7 +138,7 @@ TEST(Dispatch, NothingOfTheLastFile) {
 }
 
 TEST(Layout, ResizeRule) {
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     TForm1 form(host);
     struct Case { int width, m, left2, left3; };
     for (const Case& c : {Case{660, 202, 214, 424}, Case{900, 282, 294, 584}}) {

@@ -27,6 +27,7 @@
 #include "gui/Pane.h"
 #include "gui/PictureWindow.h"
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::gui;
@@ -35,11 +36,7 @@ using namespace sondeur::test;
 namespace {
 
 // A file whose only finding is an ID3v1 tag with this title.
-Bytes TaggedFile(std::string_view title) {
-    Bytes b;
-    b.fill(64, 0x55).text("TAG").text(title).zeros(30 - title.size()).zeros(30 + 30).text("2006").zeros(30).u8(17);
-    return b;
-}
+Bytes TaggedFile(std::string_view title) { return Bytes().fill(64, 0x55).raw(Id3v1Tag(title)); }
 
 // Closes every modal window that appears while it lives, after handing it to
 // `inspect`; so that a test never hangs on a box it did not expect.
@@ -383,9 +380,7 @@ TEST_F(Window, NothingOfTheLastFileShows) {
 
     // A cover that does not decode: the window shows, empty.
     std::vector<uint8_t> broken{0xFF, 0xD8, 0xFF, 0xE0, 0, 16};
-    Bytes body = Bytes{0}.text("image/jpeg").u8(0).u8(3).u8(0).raw(broken);
-    Bytes frame = Bytes().text("APIC").be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
-    Bytes file = Bytes().text("ID3").u8(3).zeros(2).synchsafe(static_cast<uint32_t>(frame.size())).raw(frame);
+    Bytes file = Id3v2Tag(3, Frame3("APIC", ApicBody("image/jpeg", "", broken)));
     const std::string covered = dir.write("casse.mp3", file.zeros(16).raw(TaggedFile("Casse")));
     window.OpenFile(covered);
     EXPECT_EQ(window.windowTitle().toStdString(), covered);

@@ -1,4 +1,4 @@
-#include "FuzzHost.h"
+#include "FuzzInput.h"
 
 #include <fcntl.h>
 #include <unistd.h>
