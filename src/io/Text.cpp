@@ -57,9 +57,7 @@ size_t EncodeKeptText(const uint8_t* bytes, size_t n, char* to) {
     char* w = to;
     for (size_t i = 0; i < n; ++i) {
         const uint8_t b = bytes[i];
-        if (b >= 0x20 && b < 0x80)
-            *w++ = static_cast<char>(b);
-        else if (b == 0x0D || b == 0x0A)
+        if ((b >= 0x20 && b < 0x80) || b == 0x0D || b == 0x0A)
             *w++ = static_cast<char>(b);
         else if (b >= 0x80 && b <= 0xFD)
             w += EncodeCodePoint(CodePointOf(b), w);
