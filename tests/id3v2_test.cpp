@@ -184,6 +184,8 @@ TEST(Id3v2, TextByItsDeclaredEncoding) {
         {"UTF-16, lone surrogates", 4, "TIT2", Bytes{1}.raw({0x3D, 0xD8, 'A', 0, 0x00, 0xDE}),
          {"TIT2 : " + r + "A" + r}},
         {"UTF-16, an odd last byte", 4, "TIT2", Bytes{1}.raw({0xFF, 0xFE, 'A', 0, 'B'}), {"TIT2 : A" + r}},
+        {"UTF-16, a leading surrogate cut by the end", 4, "TIT2", Bytes{1}.raw({0xFF, 0xFE, 'A', 0, 0x3D, 0xD8, 'x'}),
+         {"TIT2 : A" + r}},
         {"UTF-16BE", 4, "TIT2", Bytes{2}.raw({0, 'H', 0, 'i', 0, 0, 0, 1, 0, 'x'}), {"TIT2 : Hi / x"}},
         {"TXXX", 4, "TXXX", Bytes{3}.text("Humeur").u8(0).text("gaie").u8(0).text("vive"),
          {"TXXX : Humeur : gaie / vive"}},

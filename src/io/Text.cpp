@@ -159,19 +159,25 @@ void DecodeUtf16(std::string_view bytes, bool bigEndian, DecodedText& out) {
         const auto b = static_cast<uint8_t>(bytes[2 * k + 1]);
         return static_cast<uint32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
     };
+    const bool oddByte = bytes.size() % 2 != 0;
     for (size_t k = 0; k < units; ++k) {
         const uint32_t u = unit(k);
-        if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-            const uint32_t low = unit(k + 1);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                out.Put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++k;
-                continue;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (k + 1 < units) {
+                const uint32_t low = unit(k + 1);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    out.Put(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    ++k;
+                    continue;
+                }
+            } else if (oddByte) {
+                // A leading surrogate and the half unit after it end the text as one error.
+                break;
             }
         }
         out.Put(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
     }
-    if (bytes.size() % 2 != 0) out.Put(kReplacement);
+    if (oddByte) out.Put(kReplacement);
 }
 
 bool IsUtf16(TextEncoding e) { return e == TextEncoding::Utf16 || e == TextEncoding::Utf16Be || e == TextEncoding::Utf16Le; }
