@@ -312,6 +312,10 @@ TEST(Id3v2, CoversAsLaidOut) {
         EXPECT_EQ(l.a.form.Form2.Image1.Picture.Width, 8) << c.name;
         EXPECT_EQ(l.a.form.AudioSearchStart, 10 + static_cast<int64_t>(frames.size())) << c.name;
     }
+    // Fields that run past an unsynchronised body: nothing is read beyond it.
+    Listed cut(Tag(4, Frame4Flags("APIC", 0x02, Bytes{0}.text("image/png"))));
+    EXPECT_EQ(cut.a.host.errors, Lines{"Lecture au-delà de la fin de la trame"});
+    EXPECT_TRUE(FrameLines(cut).empty());
     // Too short for its data length: the bytes as stored, so no known type.
     Listed shortFrame(Tag(4, Frame4Flags("APIC", 0x01, Bytes{0, 'a', 0})));
     EXPECT_EQ(FrameLines(shortFrame), (Lines{"APIC : Taille de image : 3", "           Type de image : a"}));

@@ -59,7 +59,7 @@ int64_t FirstFramePosition(TInputFile& file, int32_t version, int32_t flags, int
     if ((version != 3 && version != 4) || !(flags & kTagExtendedHeader)) return kHeader;
     // Version 3 counts the size without its own 4 bytes, version 4 with them.
     const int64_t extended = version == 3 ? int64_t{4} + ReadNumber(file, 4, fmHex) : ReadSynchsafe(file);
-    const bool fits = extended >= 4 && kHeader + extended <= kHeader + int64_t{tagSize};
+    const bool fits = extended >= 4 && extended <= tagSize;
     return fits ? kHeader + extended : kHeader;
 }
 
@@ -130,7 +130,7 @@ void TForm1::ListId3v2Frames() {
                 size = ReadNumber(InputFile, 3, fmHex);
             } else {
                 size = version == 3 ? ReadNumber(InputFile, 4, fmHex) : ReadSynchsafe(InputFile);
-                frameFlags = ReadNumber(InputFile, 2, fmHex) & 0xFF;  // the format byte; version 3 reads none
+                frameFlags = ReadNumber(InputFile, 2, fmHex) & 0xFF;  // the format flags, of use in version 4
             }
             const ContentLayout content = LayoutOf(version, tagFlags, frameFlags, size);
 

@@ -21,11 +21,11 @@ class BodyBytes {
 public:
     explicit BodyBytes(std::string_view bytes) : bytes_(bytes) {}
     uint8_t ReadByte() {
-        if (pos_ >= bytes_.size()) throw IoError("Lecture au-delà de la fin du fichier");
+        if (pos_ >= bytes_.size()) throw IoError("Lecture au-delà de la fin de la trame");
         return static_cast<uint8_t>(bytes_[pos_++]);
     }
     int64_t Position() const { return static_cast<int64_t>(pos_); }
-    std::string_view Rest() const { return bytes_.substr(std::min(pos_, bytes_.size())); }
+    std::string_view Rest() const { return bytes_.substr(pos_); }
 
 private:
     std::string_view bytes_;
