@@ -161,7 +161,10 @@ TEST(Cli, StreamMemberAndLineOnlyWithTheOption) {
     for (auto it = j["stream"].begin(); it != j["stream"].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"frames", "duration_ms", "gapless_duration_ms", "bitrate_mode",
                                               "min_kbps", "max_kbps", "avg_kbps", "mismatched_frames",
-                                              "junk_bytes", "first_junk_offset", "truncated_last_frame"}));
+                                              "junk_bytes", "first_junk_offset", "truncated_last_frame",
+                                              "stream_offset", "junk_before_bytes", "layer", "header_frames",
+                                              "header_bytes", "shown_header_offset", "header_packets",
+                                              "data_packets", "whole_packets"}));
     EXPECT_EQ(j["stream"]["frames"], 40);
     EXPECT_EQ(j["stream"]["gapless_duration_ms"], 1000);
     EXPECT_EQ(j["stream"]["bitrate_mode"], "VBR");

@@ -122,4 +122,14 @@ std::string IntToHex(int64_t value, int digits) {
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
+std::string GroupedDigits(std::string_view digits) {
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(' ');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
 }  // namespace sondeur

@@ -39,5 +39,7 @@ std::string FormatSeconds(int32_t n);
 std::string IntToHex(int64_t value, int digits);
 // Plain decimal, with a minus sign when negative.
 std::string IntToStr(int64_t value);
+// The text in groups of three from the right, a blank between them: "12 345".
+std::string GroupedDigits(std::string_view digits);
 
 }  // namespace sondeur
