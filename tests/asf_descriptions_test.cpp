@@ -254,9 +254,9 @@ std::string Packed(const Bytes& b) {
 
 TEST(WmPicture, CoversInBothLists) {
     const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 200, 30, 30));
-    PngSpec spec;
-    spec.width = 3, spec.height = 2, spec.rows.assign(18, 9);
-    const std::vector<uint8_t> png = EncodePng(spec);
+    PngSpec layout;
+    layout.width = 3, layout.height = 2, layout.rows.assign(18, 9);
+    const std::vector<uint8_t> png = EncodePng(layout);
     const Bytes jpegValue = WmPicture(3, "image/jpeg", "", jpeg);
     const Bytes pngValue = WmPicture(4, "image/png", "Pochette", png);
     Bytes tooLong = WmPicture(3, "image/png", "", png);
