@@ -14,6 +14,7 @@ enum FieldMode : int {
     fmHexPackedRev = 2,  // non-zero bytes, reversed
     fmHex = 3,           // every byte, in file order (big-endian numbers)
     fmHexRev = 4,        // every byte, reversed (little-endian numbers)
+    fmBytes = 5,         // every byte as it is, for texts decoded by their declared encoding
 };
 
 // Reads `count` bytes from the current position and renders them by `mode`.
