@@ -197,10 +197,10 @@ TEST_F(Everyday, CopiedAndSavedReportsAreWhatTheReportCommandPrints) {
     for (const std::string& file : {std::string(SONDEUR_SAMPLES "/sample.mp3"), std::string(SONDEUR_SAMPLES "/sample.wma"),
                                     std::string(SONDEUR_TEST_DATA "/stream/junk.mp3"), tiny}) {
         SCOPED_TRACE(file);
-        // As the command does, each file in a window of its own.
-        MainWindow window(&settings.qsettings);
+        // One after another in the same window: nothing of the file before
+        // is in the report of the next.
         ModalWatcher boxes;
-        OpenAndWait(window, file);
+        openAndWait(file);
         const QString path = QString::fromStdString(file);
         const std::string text = Dump({"--stream", path});
         ASSERT_FALSE(text.empty());
