@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "stream/StreamWalk.h"
+#include "support/AsfBuilder.h"
 #include "support/Fixtures.h"
 #include "support/Mp3Builder.h"
 
@@ -95,18 +96,24 @@ TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
 }
 
 TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
-    struct Case { const char* play; const char* preroll; std::optional<int64_t> ms; };
+    struct Case { uint64_t play; uint64_t preroll; std::optional<int64_t> ms; };
     const Case cases[] = {
-        {"000000000274D090", "0000000000000C1C", 1021},  // 41 210 000 units, 3100 ms
-        {"000000000274E417", "0000000000000000", 4121},  // 41 214 999: rounded down
-        {"000000000274E418", "0000000000000000", 4122},  // 41 215 000: halves up
-        {"0000000000989680", "00000000000003E8", 0},
-        {"0000000000989680", "00000000000003E9", std::nullopt},  // preroll longer than the play
-        {"FFFFFFFFFFFFFFFF", "0000000000000000", std::nullopt},
+        {41210000, 3100, 1021},
+        {41214999, 0, 4121},  // rounded down
+        {41215000, 0, 4122},  // halves up
+        {10000000, 1000, 0},
+        {10000000, 1001, std::nullopt},  // preroll longer than the play
+        {UINT64_MAX, 0, std::nullopt},
     };
+    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.play);
-        const auto s = AnalyseStream("/nulle/part.wma", StreamOrigin{std::nullopt, AsfPlayTimes{c.play, c.preroll}});
+        Bytes body;
+        body.zeros(16 + 8 + 8 + 8).le64(c.play).le64(0).le64(c.preroll).zeros(4 + 4 + 4 + 4);
+        const std::string path = dir.write("t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, body)));
+        Analysis a;
+        a.open(path);
+        const auto s = AnalyseStream(path, StreamOriginOf(a.form));
         EXPECT_EQ(s ? std::optional<int64_t>(s->durationMs) : std::nullopt, c.ms);
     }
 }
@@ -286,6 +293,16 @@ TEST(StreamWalk, MixedBitRatesAreVbr) {
     EXPECT_EQ(s->minKbps, 32);
     EXPECT_EQ(s->maxKbps, 320);
     EXPECT_EQ(s->avgKbps, (2 * (104 + 1044 + 834) * 8 * 44100 + 4 * 1152 * 1000) / (2 * 4 * 1152 * 1000));
+}
+
+TEST(StreamWalk, ProgressEndsAtAHundred) {
+    Fixture f;
+    const std::string path = f.dir.write("x.mp3", Frames(20));
+    Analysis a;
+    a.open(path);
+    std::atomic<int> progress{-1};
+    ASSERT_TRUE(AnalyseStream(path, StreamOriginOf(a.form), nullptr, &progress));
+    EXPECT_EQ(progress.load(), 100);
 }
 
 TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
