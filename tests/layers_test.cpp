@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <string_view>
 
@@ -80,10 +79,35 @@ TEST(Layers, TheRuleOfIncludes) {
         EXPECT_EQ(Fault(c.folder, c.include).empty(), c.allowed) << c.folder << " includes " << c.include;
 }
 
+// The header that a line includes with quotes, if it is such a line.
+std::optional<std::string> QuotedInclude(std::string_view line) {
+    auto skipBlanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    };
+    skipBlanks();
+    if (line.empty() || line.front() != '#') return std::nullopt;
+    line.remove_prefix(1);
+    skipBlanks();
+    if (line.substr(0, 7) != "include") return std::nullopt;
+    line.remove_prefix(7);
+    skipBlanks();
+    if (line.empty() || line.front() != '"') return std::nullopt;
+    const size_t end = line.find('"', 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::string(line.substr(1, end - 1));
+}
+
+TEST(Layers, QuotedIncludesAreFound) {
+    EXPECT_EQ(QuotedInclude("#include \"io/Host.h\""), "io/Host.h");
+    EXPECT_EQ(QuotedInclude("  #  include\t\"mp3/Id3v1.h\"  // why"), "mp3/Id3v1.h");
+    EXPECT_EQ(QuotedInclude("#include <vector>"), std::nullopt);
+    EXPECT_EQ(QuotedInclude("// #include \"gui/Pane.h\""), std::nullopt);
+    EXPECT_EQ(QuotedInclude("#pragma once"), std::nullopt);
+}
+
 TEST(Layers, NoIncludeOfTheSourcesGoesUpwardOrAcross) {
     namespace fs = std::filesystem;
     const fs::path src = SONDEUR_SOURCES;
-    const std::regex quoted(R"(^\s*#\s*include\s*"([^"]+)\")");
     int files = 0;
     for (const auto& e : fs::recursive_directory_iterator(src)) {
         const std::string ext = e.path().extension().string();
@@ -95,10 +119,10 @@ TEST(Layers, NoIncludeOfTheSourcesGoesUpwardOrAcross) {
         int number = 0;
         for (std::string line; std::getline(in, line);) {
             ++number;
-            std::smatch m;
-            if (!std::regex_search(line, m, quoted)) continue;
-            const std::string fault = Fault(folder, m[1].str());
-            EXPECT_EQ(fault, "") << relative.string() << ":" << number << ": #include \"" << m[1] << "\"";
+            const auto include = QuotedInclude(line);
+            if (!include) continue;
+            EXPECT_EQ(Fault(folder, *include), "")
+                << relative.string() << ":" << number << ": #include \"" << *include << "\"";
         }
     }
     EXPECT_GT(files, 50);
