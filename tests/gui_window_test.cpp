@@ -363,6 +363,40 @@ TEST_F(Window, CoverOfTheSampleShowsAndTheNextFileHidesIt) {
     EXPECT_FALSE(picture.isVisible());
 }
 
+TEST_F(Window, NothingOfTheLastFileShows) {
+    ModalWatcher boxes;
+    window.OpenFile(SONDEUR_SAMPLES "/sample.mp3");
+    PictureWindow& picture = window.Picture();
+    ASSERT_TRUE(picture.isVisible());
+    const QString title = window.windowTitle(), left = paneText(1), middle = paneText(2);
+
+    // Refused: the window as it was, picture included.
+    window.OpenFile(dir.write("x.mp4", TaggedFile("Refus")));
+    EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_EQ(paneText(1), left);
+    EXPECT_EQ(paneText(2), middle);
+    EXPECT_TRUE(picture.isVisible());
+    EXPECT_FALSE(picture.Image().isNull());
+
+    // A cover that does not decode: the window shows, empty.
+    std::vector<uint8_t> broken{0xFF, 0xD8, 0xFF, 0xE0, 0, 16};
+    Bytes file = Id3v2Tag(3, Frame3("APIC", ApicBody("image/jpeg", "", broken)));
+    const std::string covered = dir.write("casse.mp3", file.zeros(16).raw(TaggedFile("Casse")));
+    window.OpenFile(covered);
+    EXPECT_EQ(window.windowTitle().toStdString(), covered);
+    EXPECT_TRUE(picture.isVisible());
+    EXPECT_TRUE(picture.Image().isNull());
+    EXPECT_TRUE(paneText(1).startsWith("Titre: Casse"));
+
+    // A failure at once: nothing of the file before in any pane.
+    const std::string tiny = dir.write("court.mp3", Bytes{0xFF, 0xFB});
+    window.OpenFile(tiny);
+    EXPECT_EQ(window.windowTitle().toStdString(), tiny);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(paneText(i), "") << i;
+    EXPECT_FALSE(picture.isVisible());
+    EXPECT_EQ(boxes.texts.size(), 2u);  // the refusal and the error report
+}
+
 TEST(PictureImage, BitmapsThatDoNotHoldTheirPixelsGiveNoImage) {
     TBitmap short_;
     short_.Width = 4;

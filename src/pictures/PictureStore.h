@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sondeur {
 
@@ -20,5 +21,7 @@ PictureKind PictureKindOf(const std::string& typeText);
 // form.Form2.Image1 (a decoder's failure is dropped silently) and the picture
 // window is shown. InputFile ends `count` bytes further on.
 void ShowPicture(TForm1& form, int32_t count, const std::string& typeText);
+// The same for a picture already read.
+void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& typeText);
 
 }  // namespace sondeur
