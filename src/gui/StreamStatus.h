@@ -60,6 +60,9 @@ public:
     // cleared.
     void ShowNotice(const QString& text, bool untilCleared = false);
     void ClearNotice();
+    // Where the latest walk stands, in percent, while it runs; a timer
+    // calls it every now and then.
+    void ShowProgress();
 
 signals:
     // The line of the latest walk is shown.
@@ -72,7 +75,6 @@ private:
         QThread* thread = nullptr;
     };
     void Show(unsigned generation, std::optional<StreamSummary> summary);
-    void ShowProgress();
     void Compose();
 
     StatusLabel* label_;
