@@ -284,13 +284,16 @@ TEST_F(Everyday, AFailedSaveSaysWhyAndLeavesEverythingAsItWas) {
     const std::string fullPicture = window.SavePicture(dir.path() + "/pochette.png");
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
     const std::string missing = window.SaveReport(dir.path() + "/nulle part/rapport.txt");
+    const std::string noNewFiles = window.SaveReport("/proc/rapport.txt");
 
     EXPECT_EQ(full, "Le rapport n'a pas pu être enregistré dans « " + kept + " » : le fichier serait trop grand.");
     EXPECT_EQ(fullPicture, "L'image n'a pas pu être enregistrée dans « " + dir.path() +
                                "/pochette.png » : le fichier serait trop grand.");
     EXPECT_EQ(missing, "Le rapport n'a pas pu être enregistré dans « " + dir.path() +
                            "/nulle part/rapport.txt » : le dossier n'existe pas.");
-    EXPECT_EQ(boxes.texts, (std::vector<std::string>{full, fullPicture, missing}));
+    EXPECT_EQ(noNewFiles,
+              "Le rapport n'a pas pu être enregistré dans « /proc/rapport.txt » : le dossier n'accepte pas de nouveaux fichiers.");
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{full, fullPicture, missing, noNewFiles}));
     EXPECT_EQ(ReadText(kept), "ancien rapport");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"rapport.txt"});  // nothing half-written left
     EXPECT_EQ(caption(), SONDEUR_SAMPLES "/sample.mp3");
