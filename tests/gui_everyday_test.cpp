@@ -394,6 +394,26 @@ TEST_F(Everyday, DroppedFilesBecomeTheListThatTheStepsWalk) {
     EXPECT_FALSE(status().startsWith("fichier")) << status().toStdString();
 }
 
+TEST_F(Everyday, TheListPlaceIsThatOfTheFileShownAfterARefusedOne) {
+    const std::vector<std::string> files = {dir.write("a.mp3", TaggedFile("A")), dir.write("b.ogg", TaggedFile("B")),
+                                            dir.write("c.mp3", TaggedFile("C"))};
+    ModalWatcher boxes;
+    window.OpenFiles({files[1], files[0], files[2]});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Fichier différent de MP1, 2 ou 3"});
+    EXPECT_FALSE(status().startsWith("fichier")) << status().toStdString();  // none of the list is shown
+    window.StepFile(+1);
+    EXPECT_EQ(caption(), files[0]);
+    EXPECT_TRUE(status().startsWith("fichier 2 sur 3 · ")) << status().toStdString();
+
+    window.OpenFiles(files);
+    window.StepFile(+1);  // refused: the window still shows the first
+    EXPECT_EQ(caption(), files[0]);
+    EXPECT_TRUE(status().startsWith("fichier 1 sur 3 · ")) << status().toStdString();
+    window.StepFile(+1);  // the steps go on past the refused one
+    EXPECT_EQ(caption(), files[2]);
+    EXPECT_TRUE(status().startsWith("fichier 3 sur 3 · ")) << status().toStdString();
+}
+
 TEST_F(Everyday, ADragIsShownAsAcceptedOrRefused) {
     EXPECT_EQ(status(), kStartHint);
     QMimeData remote;
