@@ -414,6 +414,25 @@ TEST_F(Everyday, TheListPlaceIsThatOfTheFileShownAfterARefusedOne) {
     EXPECT_TRUE(status().startsWith("fichier 3 sur 3 · ")) << status().toStdString();
 }
 
+TEST_F(Everyday, WhileABoxOfTheNextFileIsUpTheStatusLineSaysNothingOfThePreviousOne) {
+    const std::string first = dir.write("a.mp3", TaggedFile("A"));
+    const std::string twoBytes = dir.write("b.mp3", std::vector<uint8_t>{0xFF, 0xFB});
+    const std::string refused = dir.write("c.ogg", TaggedFile("C"));
+    QSignalSpy shown(&window.Status(), &StreamStatus::Shown);
+    window.OpenFiles({first, refused});
+    ASSERT_TRUE(shown.wait(10000));
+    const QString before = status();
+    ASSERT_TRUE(before.startsWith("fichier 1 sur 2 · Durée exacte : ")) << before.toStdString();
+    std::vector<std::string> atTheBox;
+    ModalWatcher boxes([&](QWidget*) { atTheBox.push_back(status().toStdString()); });
+    window.StepFile(+1);  // refused: the window, status line included, stays as it was
+    window.OpenFile(twoBytes);  // opens, then fails: its box comes over emptied panes
+    ASSERT_EQ(boxes.seen, 2);
+    EXPECT_EQ(atTheBox[0], before.toStdString());
+    EXPECT_EQ(atTheBox[1], "");
+    EXPECT_EQ(caption(), twoBytes);
+}
+
 TEST_F(Everyday, ADragIsShownAsAcceptedOrRefused) {
     EXPECT_EQ(status(), kStartHint);
     QMimeData remote;

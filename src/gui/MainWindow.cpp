@@ -247,6 +247,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::Sync() {
+    // A box of the analysis is up, and the file it is of has opened: the
+    // status line is no longer about what the window shows.
+    if (busy_ && form_.Caption != captionBefore_) status_->Forget();
     setWindowTitle(WindowTitleOf(form_.Caption));
     const auto labels = ModelLabels();
     const auto memos = ModelMemos();
@@ -286,6 +289,7 @@ void MainWindow::OpenFiles(const std::vector<std::string>& paths) {
 bool MainWindow::Analyse(const std::string& path) {
     if (busy_) return false;  // one InputFile: analyses never overlap
     busy_ = true;
+    captionBefore_ = form_.Caption;
     stepFrom_ = path;
     // What the boxes showed is part of the report; a refused or unopened
     // file leaves the report, like the window, as it was.

@@ -121,6 +121,7 @@ private:
     QAction* saveReport_ = nullptr;
     QAction* savePicture_ = nullptr;
     bool busy_ = false;
+    std::string captionBefore_;  // the window's caption when the analysis under way began
 
     // The file whose report the window shows, and the last one tried, from
     // which the steps go on.
