@@ -199,3 +199,25 @@ TEST(Cli, DatesUnderFrenchSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report that cannot be written is a failure, said on the error output.
+TEST(Cli, AReportThatCannotBeWrittenFails) {
+    const std::string sample = Quote(std::string(SONDEUR_SAMPLES) + "/sample.mp3");
+    for (const std::string& args : {sample, "-j 3 " + sample + " " + sample + " " + sample}) {
+        SCOPED_TRACE(args);
+        const std::string cmd = std::string(SONDEUR_DUMP) + " " + args + " 2>&1 >/dev/full";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string err;
+        char buf[512];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+        const int st = pclose(p);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 1);
+        EXPECT_EQ(err, "sondeur-dump : écriture du rapport impossible : plus de place sur le disque\n");
+    }
+}
+
+}  // namespace

@@ -18,29 +18,29 @@ OrderedRun::OrderedRun(unsigned jobs, Analyse analyse, Print print)
       print_(std::move(print)),
       slots_(window_) {}
 
-void OrderedRun::Walk(FileWalk& walk) {
-    std::vector<std::string> found;
-    for (bool more = true; more;) {
-        size_t room;
-        {
-            std::unique_lock lock(m_);
-            walkerCv_.wait(lock, [&] { return Walked() < printed_ + window_; });
-            room = std::min(kWalkBatch, printed_ + window_ - Walked());
-        }
-        found.clear();
-        for (std::string p; found.size() < room && (more = walk.Next(p));) found.push_back(std::move(p));
-        {
-            std::lock_guard lock(m_);
-            for (auto& p : found) queue_.push_back(std::move(p));
-            walkDone_ = !more;
-        }
-        workerCv_.notify_all();
-        // The printer may be waiting for files that will never come.
-        if (!more) printerCv_.notify_one();
-    }
+// Called with the lock held, which it lets go while it reads the folders.
+// A worker walks when the queue runs low, so no thread of its own competes
+// with the workers for the cores, and nobody walks further than a window
+// ahead of the printing.
+bool OrderedRun::WalkSome(std::unique_lock<std::mutex>& lock, FileWalk& walk) {
+    if (walking_ || walkDone_ || Walked() >= printed_ + window_) return false;
+    walking_ = true;
+    const size_t room = std::min(kWalkBatch, printed_ + window_ - Walked());
+    lock.unlock();
+    found_.clear();
+    bool more = true;
+    for (std::string p; found_.size() < room && (more = walk.Next(p));) found_.push_back(std::move(p));
+    lock.lock();
+    for (auto& p : found_) queue_.push_back(std::move(p));
+    walking_ = false;
+    walkDone_ = !more;
+    workerCv_.notify_all();
+    // The printer may be waiting for files that will never come.
+    if (walkDone_) printerCv_.notify_one();
+    return true;
 }
 
-void OrderedRun::Work() {
+void OrderedRun::Work(FileWalk& walk) {
     using Clock = std::chrono::steady_clock;
     size_t run = 1;
     std::vector<std::string> paths;
@@ -50,7 +50,12 @@ void OrderedRun::Work() {
         paths.clear();
         {
             std::unique_lock lock(m_);
-            workerCv_.wait(lock, [&] { return !queue_.empty() || walkDone_; });
+            for (;;) {
+                // Refill before the queue is empty, so the others do not wait for the walk.
+                if (queue_.size() < jobs_ * run && WalkSome(lock, walk)) continue;
+                if (!queue_.empty() || (walkDone_ && !walking_)) break;
+                workerCv_.wait(lock);
+            }
             if (queue_.empty()) return;
             while (paths.size() < run && !queue_.empty()) {
                 paths.push_back(std::move(queue_.front()));
@@ -77,16 +82,19 @@ void OrderedRun::Work() {
 }
 
 bool OrderedRun::Run(FileWalk& walk) {
-    std::thread walker([&] { Walk(walk); });
     std::vector<std::thread> workers;
-    for (unsigned t = 0; t < jobs_; ++t) workers.emplace_back([this] { Work(); });
+    for (unsigned t = 0; t < jobs_; ++t) workers.emplace_back([this, &walk] { Work(walk); });
 
     bool ok = true;
     std::vector<Rendered> batch;
     for (;;) {
+        bool walkWaited;
         {
             std::unique_lock lock(m_);
-            printerCv_.wait(lock, [&] { return slots_[printed_ % window_] || (walkDone_ && printed_ == Walked()); });
+            printerCv_.wait(lock, [&] {
+                return slots_[printed_ % window_] || (walkDone_ && !walking_ && printed_ == Walked());
+            });
+            walkWaited = !walkDone_ && Walked() >= printed_ + window_;
             for (auto* slot = &slots_[printed_ % window_]; *slot; slot = &slots_[printed_ % window_]) {
                 batch.push_back(std::move(**slot));
                 slot->reset();
@@ -94,12 +102,12 @@ bool OrderedRun::Run(FileWalk& walk) {
             }
         }
         if (batch.empty()) break;
-        walkerCv_.notify_one();
+        // Room again for the walk, which the workers do.
+        if (walkWaited) workerCv_.notify_one();
         for (const Rendered& r : batch) ok = ok && r.ok;
         print_(batch);
         batch.clear();
     }
-    walker.join();
     for (auto& t : workers) t.join();
     return ok;
 }

@@ -20,8 +20,8 @@ struct Rendered {
     bool ok = true;
 };
 
-// One thread walks the folders (reading them is a good part of the work)
-// while `jobs` workers analyse and the calling thread prints. A file takes
+// `jobs` workers analyse, and walk the folders by turns when the files
+// run low (reading them is a good part of the work); the calling thread prints. A file takes
 // some microseconds, so the costs are the waits: workers take files in runs
 // of about a millisecond's work, and nobody is woken who has nothing to do.
 // The walk stays at most a window of files ahead of the printing, so memory
@@ -40,8 +40,8 @@ public:
     size_t Window() const { return window_; }
 
 private:
-    void Walk(FileWalk& walk);
-    void Work();
+    bool WalkSome(std::unique_lock<std::mutex>& lock, FileWalk& walk);
+    void Work(FileWalk& walk);
     size_t Walked() const { return taken_ + queue_.size(); }
 
     const unsigned jobs_;
@@ -50,10 +50,11 @@ private:
     const Print print_;
 
     std::mutex m_;
-    std::condition_variable walkerCv_, workerCv_, printerCv_;
+    std::condition_variable workerCv_, printerCv_;
     std::deque<std::string> queue_;  // walked, not yet taken; file `taken_` is its front
     size_t taken_ = 0, printed_ = 0;
-    bool walkDone_ = false;
+    bool walkDone_ = false, walking_ = false;
+    std::vector<std::string> found_;  // the batch being walked, by whoever walks
     std::vector<std::optional<Rendered>> slots_;  // file i in slot i % window_, until printed
 };
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "cli/Options.h"
 #include "cli/OrderedRun.h"
 #include "cli/Progress.h"
+#include "io/Errors.h"
 
 using namespace sondeur::cli;
 
@@ -47,6 +49,11 @@ int main(int argc, char** argv) {
         status = RunInOrder(walk, opt, progress);
     }
     progress.Finish();
-    std::fflush(stdout);
+    // A report that did not reach its reader (a full disk, a closed pipe) is
+    // a failure, not a success.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "sondeur-dump : écriture du rapport impossible : %s\n", sondeur::FrenchReason(errno).c_str());
+        return 1;
+    }
     return status;
 }

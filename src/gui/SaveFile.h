@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "io/Errors.h"
+
 namespace sondeur::gui {
 
 // `write` fills the temporary file, given its path and an open descriptor
@@ -14,8 +16,5 @@ std::string SaveWhole(const std::string& target, const std::function<bool(const 
 
 // Writes every byte of `data` to the descriptor.
 bool WriteAll(int fd, const std::string& data);
-
-// Why a file operation failed, in French, for an errno value.
-std::string FrenchReason(int error);
 
 }  // namespace sondeur::gui
