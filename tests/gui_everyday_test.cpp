@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 #include <csignal>
@@ -518,6 +520,7 @@ TEST_F(Everyday, TheFileDialogSpeaksFrenchWhateverTheLocale) {
     dir.write("chanson.mp3", Bytes().zeros(2048));
     std::filesystem::create_directory(dir.path() + "/album");
     QStringList row, folderType;
+    QList<bool> fits;
     ModalWatcher dialogs([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -528,10 +531,15 @@ TEST_F(Everyday, TheFileDialogSpeaksFrenchWhateverTheLocale) {
         auto* details = dialog->findChild<QAbstractItemView*>("treeView");
         ASSERT_NE(details, nullptr);
         QAbstractItemModel* shown = details->model();
+        auto* header = qobject_cast<QTreeView*>(details)->header();
         for (int r = 0; r < shown->rowCount(details->rootIndex()); ++r) {
             const QModelIndex name = shown->index(r, 0, details->rootIndex());
             if (name.data().toString() == "chanson.mp3")
-                for (int c = 1; c < 4; ++c) row << shown->index(r, c, details->rootIndex()).data().toString();
+                for (int c = 1; c < 4; ++c) {
+                    row << shown->index(r, c, details->rootIndex()).data().toString();
+                    // Shown whole, not cut by "…".
+                    fits << (header->sectionSize(c) > details->fontMetrics().horizontalAdvance(row.back()));
+                }
             if (name.data().toString() == "album") folderType << shown->index(r, 2, details->rootIndex()).data().toString();
         }
     });
@@ -545,6 +553,7 @@ TEST_F(Everyday, TheFileDialogSpeaksFrenchWhateverTheLocale) {
     EXPECT_EQ(row[2], date);
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$").match(row[2]).hasMatch()) << row[2].toStdString();
     EXPECT_EQ(folderType, QStringList{"Dossier"});
+    EXPECT_EQ(fits, (QList<bool>{true, true, true}));
 }
 
 }  // namespace
