@@ -509,6 +509,15 @@ TEST(RecentFilesKept, AcrossARestartNewestFirstAndMissingOnesGreyed) {
     EXPECT_EQ(window.Recent().Paths().front(), files[11]);
 }
 
+TEST(RecentFilesKept, ARelativePathWithTheFolderItWasRelativeTo) {
+    TempSettings settings;
+    RecentFiles recent(settings.qsettings);
+    recent.Add("chanson.mp3");
+    recent.Add("album/../autre.mp3");
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(recent.Paths(), (std::vector<std::string>{here + "/album/../autre.mp3", here + "/chanson.mp3"}));
+}
+
 TEST(About, SaysWhatTheProgramIsAndWhatItIsMadeWith) {
     const QString text = AboutText();
     EXPECT_TRUE(text.startsWith("Sondeur 11.6\n\n"));
