@@ -173,16 +173,24 @@ bool Walker::Chains(int64_t pos, Header h) {
 
 // The next header from `from` on, before `limit`, of the same stream as
 // `like` and with its bitrate index; -1 when there is none.
+// The bytes are read in order through a 32-bit window: junk of FF bytes,
+// where every position must be looked at, then costs a byte read each, and
+// a search for each of the stream kinds that junk may start stays short.
 int64_t Walker::FindSync(int64_t from, int64_t limit, const Header& like) {
+    // The sync and every field that a header of the stream with this bitrate
+    // index must repeat: version, layer, bitrate index, sample rate.
+    constexpr uint32_t kFixedBits = 0xFFFEFC00u;
+    const uint32_t wanted = 0xFFE00000u | uint32_t(like.version) << 19 | uint32_t(like.layer) << 17 |
+                            uint32_t(like.bitrateIndex) << 12 | uint32_t(like.sampleRateIndex) << 10;
     limit = std::min(limit, end_ - 3);
+    if (from < 0 || from >= limit) return -1;
+    f_.Seek(from);
+    uint32_t w = 0;
+    for (int i = 0; i < 3; ++i) w = w << 8 | f_.ReadByte();
     for (int64_t q = from; q < limit; ++q) {
         CheckCancel();
-        f_.Seek(q);
-        f_.SkipToByte(0xFF);
-        q = f_.Position();
-        if (q >= limit) break;
-        std::optional<Header> h = HeaderAt(q);
-        if (h && SameStream(*h, like) && h->bitrateIndex == like.bitrateIndex) return q;
+        w = w << 8 | f_.ReadByte();  // the header that starts at q
+        if ((w & kFixedBits) == wanted) return q;
     }
     return -1;
 }
