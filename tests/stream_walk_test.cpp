@@ -382,6 +382,21 @@ TEST(StreamWalk, FreeFormatFramesAreFoundByTheirNextSync) {
     EXPECT_FALSE(s->truncatedLastFrame);
 }
 
+// A free-format header of another kind in junk: the search for its next
+// sync passes over the stream's frames, which are then found where they are.
+TEST(StreamWalk, AFreeFormatStreamAfterAFreeFormatHeaderOfAnotherKind) {
+    Fixture f;
+    Bytes b;
+    b.be32(0xFFF30064).fill(100, 0xFF);  // MPEG-2 Layer III, free format: no frame of its kind follows
+    for (int i = 0; i < 6; ++i) b.raw(MpegFrame(0xFFFB0044, 300));
+    const auto s = f.walk(b);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->streamOffset, 104);
+    EXPECT_EQ(s->frames, 6);
+    EXPECT_EQ(s->junkBytes, 0);
+    EXPECT_EQ(s->minKbps, 92);
+}
+
 TEST(StreamWalk, MixedBitRatesAreVbr) {
     Fixture f;
     // 32 kbit/s (104 bytes) and 320 kbit/s (1044 bytes).
