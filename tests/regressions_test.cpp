@@ -36,7 +36,7 @@ TEST(Regressions, EveryKeptInputEndsSanely) {
                 LoadPngFile(path, b);
             } catch (const PngError&) {
             }
-            EXPECT_LE(b.Rgb.size(), static_cast<size_t>(MaxBitmapBytes)) << path;
+            EXPECT_LE(b.Rgb.size(), static_cast<size_t>(MaxPicturePixelBytes)) << path;
             continue;
         }
         ASSERT_TRUE(AcceptedExtension(path)) << "no way to replay " << path;

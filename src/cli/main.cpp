@@ -114,10 +114,15 @@ Result Render(const std::string& path, const TForm1& form, const ReportHost& hos
     return out;
 }
 
+// The report needs the picture's pixels only for --save-picture; otherwise
+// only whether it decodes and its size.
+void SetUp(TForm1& form, const Options& opt) { form.Form2.PixelsWanted = !opt.savePicture.empty(); }
+
 // One file in a fresh window.
 Result AnalyseAlone(const std::string& path, const Options& opt, bool first) {
     ReportHost host;
     TForm1 form(host);
+    SetUp(form, opt);
     form.OpenFile(path);
     return Render(path, form, host, opt, first);
 }
@@ -317,7 +322,10 @@ int main(int argc, char** argv) {
         std::unique_ptr<TForm1> form;
         std::string path;
         for (bool first = true; walk.Next(path); first = false) {
-            if (!opt.session || !form) form = std::make_unique<TForm1>(host);
+            if (!opt.session || !form) {
+                form = std::make_unique<TForm1>(host);
+                SetUp(*form, opt);
+            }
             host.Reset();
             form->OpenFile(path);
             Result r = Render(path, *form, host, opt, first);

@@ -1,13 +1,6 @@
 #include "pictures/PictureStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "pictures/BmpUnit.h"
@@ -23,7 +16,7 @@ namespace {
 
 struct KindEntry {
     PictureKind kind;
-    const char* fileName;
+    const char* fileName;  // the name of its picture file in the original program, a type text of its own
     uint8_t signature[4];
     size_t signatureLength;
     const char* mismatch;
@@ -52,90 +45,25 @@ const KindEntry& EntryOf(PictureKind kind) {
     return *std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindEntry& e) { return e.kind == kind; });
 }
 
-[[noreturn]] void HandOverFailed(const char* what) {
-    throw IoError(std::string("Écriture du fichier image impossible (") + what + ") : " + std::strerror(errno));
-}
-
-// The decoders take the picture from a file. It lives in a folder made for
-// this one picture with owner-only rights, is created exclusively and never
-// through a link, and goes with its folder when the picture has been loaded:
-// nothing is written where the user works, and no other user's file or link
-// is ever opened.
-class HandOverFile {
-public:
-    HandOverFile(const char* fileName, const std::vector<uint8_t>& bytes) {
-        MakeFolder();
-        path_ = folder_ + "/" + fileName;
-        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            Remove();
-            HandOverFailed("création");
-        }
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                int e = n < 0 ? errno : ENOSPC;
-                ::close(fd);
-                Remove();
-                errno = e;
-                HandOverFailed("écriture");
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (::close(fd) != 0) {
-            int e = errno;
-            Remove();
-            errno = e;
-            HandOverFailed("écriture");
-        }
-    }
-    ~HandOverFile() { Remove(); }
-    HandOverFile(const HandOverFile&) = delete;
-    HandOverFile& operator=(const HandOverFile&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    void MakeFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        for (std::string base : {std::string(tmp && *tmp == '/' ? tmp : ""), std::string("/tmp")}) {
-            if (base.empty()) continue;
-            std::string name = base + "/sondeur-XXXXXX";
-            if (::mkdtemp(name.data())) {  // mode 0700
-                folder_ = name;
-                return;
-            }
-        }
-        HandOverFailed("dossier temporaire");
-    }
-    void Remove() noexcept {
-        const int saved = errno;
-        if (!path_.empty()) ::unlink(path_.c_str());
-        if (!folder_.empty()) ::rmdir(folder_.c_str());
-        path_.clear();
-        folder_.clear();
-        errno = saved;
-    }
-
-    std::string folder_, path_;
-};
-
+// The decoders read the picture where it was read to: nothing is written to
+// disk for it, so nothing can be left behind, however the analysis ends.
 // Replaces the picture of the window only when the decoder succeeds. A PNG
 // for which libpng makes no reader gives an empty picture.
-void LoadPicture(PictureKind kind, const std::string& path, TForm2& window) {
+void LoadPicture(PictureKind kind, const std::vector<uint8_t>& bytes, TForm2& window) {
+    const bool pixels = window.PixelsWanted;
     TBitmap bitmap;
     switch (kind) {
         case PictureKind::Png:
-            LoadPngFile(path, bitmap);
+            LoadPngData(bytes.data(), bytes.size(), pixels, bitmap);
             window.SetPicture(std::move(bitmap));
             break;
         case PictureKind::Jpeg:
-            if (LoadJpegFile(path, bitmap)) window.SetPicture(std::move(bitmap));
+            if (DecodeJpeg(bytes.data(), bytes.size(), pixels, bitmap)) window.SetPicture(std::move(bitmap));
             break;
         case PictureKind::Bmp:
-            if (LoadBmpFile(path, bitmap)) window.SetPicture(std::move(bitmap));
+            // Small by nature (every pixel is in the bytes): always decoded whole.
+            if (DecodeBmp(bytes.data(), bytes.size(), bitmap))
+                window.SetPicture(pixels ? std::move(bitmap) : SizeOnly(bitmap.Width, bitmap.Height));
             break;
         case PictureKind::Unknown:
             break;
@@ -179,13 +107,10 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
         return;
     }
 
-    {
-        HandOverFile file(entry.fileName, picture);
-        try {
-            LoadPicture(kind, file.path(), form.Form2);
-        } catch (...) {
-            // An undecodable picture is not reported: the window keeps what it showed.
-        }
+    try {
+        LoadPicture(kind, picture, form.Form2);
+    } catch (...) {
+        // An undecodable picture is not reported: the window keeps what it showed.
     }
     form.Form2.Show();
 }
