@@ -15,9 +15,18 @@ namespace {
 // libjpeg ends the process on an error unless told otherwise: its errors
 // come back here by a long jump instead. Only plain data lives in the frames
 // that the jump passes over.
+//
+// Where the picture's data ends is kept here too. A scan whose data runs out
+// before the picture does (libjpeg says so with a warning, exactly when it
+// needs the missing bits) reaches only the rows above where it stopped; when
+// every scan has, the rows below the lowest reached hold nothing and are not
+// computed at all: they keep the bitmap's white.
 struct JpegErrors {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    int shortScans;
+    int lastShortScan;
+    JDIMENSION rowsReached;
 };
 
 void OnJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
@@ -26,31 +35,37 @@ void OnJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*
 // decodes on, and the picture shows what was decoded.
 void OnJpegMessage(j_common_ptr) {}
 
-// The picture's bytes, and how far down its rows the data reached. When the
-// data ends before the first scan has covered the picture, the rows below
-// the last one it reached hold nothing: they are not computed at all.
-struct JpegSource {
-    jpeg_source_mgr pub;
-    bool ended;
-    JDIMENSION rowsHeld;
-};
+void OnJpegNotice(j_common_ptr common, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(common->err);
+    if (level >= 0 || errors->mgr.msg_code != JWRN_HIT_MARKER || !common->is_decompressor) return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    // At a restart marker the next interval of the same scan follows.
+    if (cinfo->unread_marker >= JPEG_RST0 && cinfo->unread_marker <= JPEG_RST0 + 7) return;
+    if (errors->lastShortScan == cinfo->input_scan_number) return;
+    errors->lastShortScan = cinfo->input_scan_number;
+    ++errors->shortScans;
+    const JDIMENSION rowsPerIMcu = static_cast<JDIMENSION>(cinfo->max_v_samp_factor) * DCTSIZE;
+    errors->rowsReached = std::max(errors->rowsReached, (cinfo->input_iMCU_row + 1) * rowsPerIMcu);
+}
 
-void NoSourceAction(j_decompress_ptr) {}
+// The rows that hold data, as far as the scans read so far tell. Arithmetic
+// decoding does not say where its data ran out: all rows, then.
+JDIMENSION RowsHeld(const jpeg_decompress_struct& cinfo, const JpegErrors& errors) {
+    if (cinfo.arith_code || errors.shortScans < cinfo.input_scan_number) return cinfo.output_height;
+    return std::min(cinfo.output_height, errors.rowsReached);
+}
 
+// The picture's bytes; past their end, as libjpeg's own sources do, an end of
+// image, so the decoder stops.
 boolean SourceEnded(j_decompress_ptr cinfo) {
     static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
-    auto* src = reinterpret_cast<JpegSource*>(cinfo->src);
-    if (!src->ended) {
-        src->ended = true;
-        const JDIMENSION rowsPerIMcu = static_cast<JDIMENSION>(cinfo->max_v_samp_factor) * DCTSIZE;
-        src->rowsHeld = cinfo->input_scan_number <= 1 ? (cinfo->input_iMCU_row + 1) * rowsPerIMcu : ~JDIMENSION{0};
-    }
     WARNMS(cinfo, JWRN_JPEG_EOF);
-    // As libjpeg's own sources do: an end of image, so the decoder stops.
-    src->pub.next_input_byte = kEndOfImage;
-    src->pub.bytes_in_buffer = 2;
+    cinfo->src->next_input_byte = kEndOfImage;
+    cinfo->src->bytes_in_buffer = 2;
     return TRUE;
 }
+
+void NoSourceAction(j_decompress_ptr) {}
 
 void SkipSource(j_decompress_ptr cinfo, long count) {
     jpeg_source_mgr* src = cinfo->src;
@@ -86,11 +101,10 @@ bool ReadJpegHeader(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
 }
 
 // A picture of several scans (progressive ones, for one) is held whole as
-// coefficients, two bytes each, before any row comes out: that buffer is
-// bounded as the pixels are.
-bool FitsTheBound(const jpeg_decompress_struct& cinfo) {
-    if (!PictureFits(cinfo.output_width, cinfo.output_height)) return false;
-    if (!jpeg_has_multiple_scans(const_cast<jpeg_decompress_struct*>(&cinfo))) return true;
+// coefficients, two bytes each, before any row comes out: that buffer counts
+// toward the bound.
+bool FitsTheBound(jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(&cinfo)) return PictureFits(cinfo.output_width, cinfo.output_height);
     int64_t coefficients = 0;
     for (int c = 0; c < cinfo.num_components; ++c) {
         const jpeg_component_info& comp = cinfo.comp_info[c];
@@ -98,7 +112,8 @@ bool FitsTheBound(const jpeg_decompress_struct& cinfo) {
         const int64_t down = (comp.height_in_blocks + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
         coefficients += across * down * DCTSIZE2;
     }
-    return coefficients <= MaxPicturePixelBytes / static_cast<int64_t>(sizeof(JCOEF));
+    if (coefficients > MaxPicturePixelBytes) return false;
+    return PictureFits(cinfo.output_width, cinfo.output_height, coefficients * static_cast<int64_t>(sizeof(JCOEF)));
 }
 
 // After this, nothing but the rows is left to decode, and no row can fail:
@@ -110,7 +125,7 @@ bool StartJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
     return cinfo->output_components == (cinfo->out_color_space == JCS_CMYK ? 4 : 3);
 }
 
-bool ReadJpegRows(jpeg_decompress_struct* cinfo, JpegErrors* errors, const JpegSource* src, uint8_t* rgb) {
+bool ReadJpegRows(jpeg_decompress_struct* cinfo, JpegErrors* errors, uint8_t* rgb) {
     if (setjmp(errors->jump)) return false;
     const bool cmyk = cinfo->out_color_space == JCS_CMYK;
     const size_t stride = static_cast<size_t>(cinfo->output_width) * 3;
@@ -118,7 +133,7 @@ bool ReadJpegRows(jpeg_decompress_struct* cinfo, JpegErrors* errors, const JpegS
     JSAMPARRAY cmykRow = cmyk ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                             cinfo->output_width * 4, 1)
                               : nullptr;
-    while (cinfo->output_scanline < std::min(cinfo->output_height, src->ended ? src->rowsHeld : ~JDIMENSION{0})) {
+    while (cinfo->output_scanline < RowsHeld(*cinfo, *errors)) {
         uint8_t* out = rgb + cinfo->output_scanline * stride;
         JSAMPROW row = cmyk ? cmykRow[0] : out;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
@@ -131,20 +146,21 @@ bool ReadJpegRows(jpeg_decompress_struct* cinfo, JpegErrors* errors, const JpegS
 struct JpegDecoder {
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
-    JpegSource source{};
+    jpeg_source_mgr source{};
     JpegDecoder(const uint8_t* data, size_t size) {
         cinfo.err = jpeg_std_error(&errors.mgr);
         errors.mgr.error_exit = OnJpegError;
         errors.mgr.output_message = OnJpegMessage;
+        errors.mgr.emit_message = OnJpegNotice;
         jpeg_create_decompress(&cinfo);
-        source.pub.next_input_byte = data;
-        source.pub.bytes_in_buffer = size;
-        source.pub.init_source = NoSourceAction;
-        source.pub.fill_input_buffer = SourceEnded;
-        source.pub.skip_input_data = SkipSource;
-        source.pub.resync_to_restart = jpeg_resync_to_restart;
-        source.pub.term_source = NoSourceAction;
-        cinfo.src = &source.pub;
+        source.next_input_byte = data;
+        source.bytes_in_buffer = size;
+        source.init_source = NoSourceAction;
+        source.fill_input_buffer = SourceEnded;
+        source.skip_input_data = SkipSource;
+        source.resync_to_restart = jpeg_resync_to_restart;
+        source.term_source = NoSourceAction;
+        cinfo.src = &source;
     }
     ~JpegDecoder() { jpeg_destroy_decompress(&cinfo); }
     JpegDecoder(const JpegDecoder&) = delete;
@@ -164,7 +180,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) 
         return true;
     }
     TBitmap decoded = WhiteBitmap(width, height);
-    if (!ReadJpegRows(&d.cinfo, &d.errors, &d.source, decoded.Rgb.data())) return false;
+    if (!ReadJpegRows(&d.cinfo, &d.errors, decoded.Rgb.data())) return false;
     bitmap = std::move(decoded);
     return true;
 }

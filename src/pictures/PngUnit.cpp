@@ -136,11 +136,21 @@ inline void PutBlended(uint8_t* dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 
 }  // namespace
 
+namespace {
+
+// The pixel buffer is held whole beside the bitmap it becomes: both count.
+bool PngFits(const TPngImage& image) {
+    const int64_t rowBytes = static_cast<int64_t>(image.Width) * image.BytesPerPixel;
+    if (image.Width <= 0 || image.Height <= 0 || rowBytes <= 0 || image.Height > MaxPicturePixelBytes / rowBytes)
+        return false;
+    return PictureFits(image.Width, image.Height, rowBytes * image.Height);
+}
+
+}  // namespace
+
 void AllocPngBuffers(TPngImage& image) {
     image.Pixels.reset();
-    if (image.Width <= 0 || image.Height <= 0 || image.BytesPerPixel <= 0 ||
-        !PictureFits(image.Width, image.Height, image.BytesPerPixel))
-        return;
+    if (!PngFits(image)) return;
     const size_t total = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) *
                          static_cast<size_t>(image.BytesPerPixel);
     // Left uninitialised: libpng fills every row, and a file that lies about
@@ -168,7 +178,7 @@ void ReadPng(png_structp png, png_infop info, bool pixels, TPngImage& image) {
     // A header that asks for more than the bound is refused before anything
     // is allocated, pixels wanted or not.
     if (image.BytesPerPixel <= 0 || h.rowBytes != static_cast<size_t>(h.width) * image.BytesPerPixel ||
-        !PictureFits(image.Width, image.Height, image.BytesPerPixel))
+        !PngFits(image))
         ReadingFailed();
 
     std::unique_ptr<uint8_t[]> scratch;

@@ -49,8 +49,8 @@ void ReadPngFile(const std::string& path, TPngImage& image);
 // The same for a picture held in memory; without `pixels`, image.Pixels stays empty.
 void ReadPngData(const uint8_t* data, size_t size, bool pixels, TPngImage& image);
 
-// Makes the pixel buffer for the image's current size. The size must fit the
-// bound (PictureFits); nothing is made for a size of zero.
+// Makes the pixel buffer for the image's current size; nothing is made for a
+// size of zero or one beyond the bound (PictureFits, the buffer included).
 void AllocPngBuffers(TPngImage& image);
 
 // Composes the image onto `canvas` with its top-left pixel at (left, top),

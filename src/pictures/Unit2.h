@@ -15,17 +15,17 @@ struct TBitmap {
     bool Empty() const { return Width <= 0 || Height <= 0; }
 };
 
-// The most that a picture's decoded pixels may take, at 4 bytes a pixel (or
-// the decoder's own size when larger): 256 MB, Qt's own default limit on an
-// image's allocation, so 64 megapixels. A picture that claims more is not
-// decoded, whatever decoder it goes to: a small file must never cost
-// gigabytes. Every decoder checks it before it allocates anything.
+// The most that decoding a picture may hold: 256 MB, Qt's own default limit
+// on an image's allocation, for its pixels at 4 bytes each (so 64
+// megapixels) together with any buffer of the whole picture that its decoder
+// keeps besides them (`wholeBuffer` bytes). A picture that claims more is not
+// decoded, pixels wanted or not: a small file must never cost gigabytes.
+// Every decoder checks it, on the header alone, before it allocates anything.
 constexpr int64_t MaxPicturePixelBytes = int64_t{256} << 20;
 
-inline bool PictureFits(int64_t width, int64_t height, int64_t bytesPerPixel = 4) {
-    if (width < 0 || height < 0 || bytesPerPixel < 0) return false;
-    const int64_t each = bytesPerPixel > 4 ? bytesPerPixel : 4;
-    return width == 0 || height <= MaxPicturePixelBytes / each / width;
+inline bool PictureFits(int64_t width, int64_t height, int64_t wholeBuffer = 0) {
+    if (width < 0 || height < 0 || wholeBuffer < 0 || wholeBuffer > MaxPicturePixelBytes) return false;
+    return width == 0 || height <= (MaxPicturePixelBytes - wholeBuffer) / 4 / width;
 }
 
 // A bitmap of that size, every pixel white. The size must fit (PictureFits).
