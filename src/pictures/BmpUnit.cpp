@@ -24,8 +24,11 @@ bool DecodeBmp(const uint8_t* data, size_t size, TBitmap& bitmap) {
     if (stbi_info_from_memory(data, length, &w, &h, &n) != 1) return false;
     // The decoder reads zeros past the end of short data: the pixels that a
     // header claims have to be there, one bit each at the least, or the
-    // picture is refused before anything is made for them.
-    if (!PictureFits(w, h) || static_cast<int64_t>(w) * h > static_cast<int64_t>(size) * 8) return false;
+    // picture is refused before anything is made for them. A picture of no
+    // pixels is none, however many empty rows it claims (the decoder would
+    // walk each of them).
+    if (w <= 0 || h <= 0 || !PictureFits(w, h) || static_cast<int64_t>(w) * h > static_cast<int64_t>(size) * 8)
+        return false;
     int gotW = 0, gotH = 0;
     std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(stbi_load_from_memory(data, length, &gotW, &gotH, &n, 3),
                                                                &stbi_image_free);

@@ -45,31 +45,6 @@ const KindEntry& EntryOf(PictureKind kind) {
     return *std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindEntry& e) { return e.kind == kind; });
 }
 
-// The decoders read the picture where it was read to: nothing is written to
-// disk for it, so nothing can be left behind, however the analysis ends.
-// Replaces the picture of the window only when the decoder succeeds. A PNG
-// for which libpng makes no reader gives an empty picture.
-void LoadPicture(PictureKind kind, const std::vector<uint8_t>& bytes, TForm2& window) {
-    const bool pixels = window.PixelsWanted;
-    TBitmap bitmap;
-    switch (kind) {
-        case PictureKind::Png:
-            LoadPngData(bytes.data(), bytes.size(), pixels, bitmap);
-            window.SetPicture(std::move(bitmap));
-            break;
-        case PictureKind::Jpeg:
-            if (DecodeJpeg(bytes.data(), bytes.size(), pixels, bitmap)) window.SetPicture(std::move(bitmap));
-            break;
-        case PictureKind::Bmp:
-            // Small by nature (every pixel is in the bytes): always decoded whole.
-            if (DecodeBmp(bytes.data(), bytes.size(), bitmap))
-                window.SetPicture(pixels ? std::move(bitmap) : SizeOnly(bitmap.Width, bitmap.Height));
-            break;
-        case PictureKind::Unknown:
-            break;
-    }
-}
-
 }  // namespace
 
 PictureKind PictureKindOf(const std::string& typeText) {
@@ -79,6 +54,42 @@ PictureKind PictureKindOf(const std::string& typeText) {
     for (const TypeName& t : kTypeNames)
         if (t.anyCase ? upper == t.text : typeText == t.text) return t.kind;
     return PictureKind::Unknown;
+}
+
+namespace {
+
+bool Decode(PictureKind kind, const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    switch (kind) {
+        case PictureKind::Png:
+            LoadPngData(data, size, pixels, bitmap);
+            return true;
+        case PictureKind::Jpeg:
+            return DecodeJpeg(data, size, pixels, bitmap);
+        case PictureKind::Bmp:
+            // Small by nature (every pixel is in the bytes): always decoded whole.
+            if (!DecodeBmp(data, size, bitmap)) return false;
+            if (!pixels) bitmap = SizeOnly(bitmap.Width, bitmap.Height);
+            return true;
+        case PictureKind::Unknown:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+PictureVerdict DecodePicture(PictureKind kind, const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    PictureVerdict v;
+    try {
+        v.decoded = Decode(kind, data, size, pixels, bitmap);
+    } catch (const PngError& e) {
+        v.failure = e.what();
+    }
+    if (v.decoded) {
+        v.width = bitmap.Width;
+        v.height = bitmap.Height;
+    }
+    return v;
 }
 
 void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
@@ -107,8 +118,12 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
         return;
     }
 
+    // The decoders read the picture where it was read to: nothing is written
+    // to disk for it, so nothing can be left behind, however the analysis ends.
     try {
-        LoadPicture(kind, picture, form.Form2);
+        TBitmap bitmap;
+        if (DecodePicture(kind, picture.data(), picture.size(), form.Form2.PixelsWanted, bitmap).decoded)
+            form.Form2.SetPicture(std::move(bitmap));
     } catch (...) {
         // An undecodable picture is not reported: the window keeps what it showed.
     }
