@@ -18,19 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "io/Host.h"
+#include "io/RecordingHost.h"
 
 namespace bench {
 
 inline std::string g_dir;
 inline std::string g_path;
 inline int64_t g_size = 0;
-
-struct SilentHost : sondeur::Host {
-    std::string error;
-    void ShowMessage(const std::string&) override {}
-    void ShowError(const std::string& text) override { error = text; }
-};
 
 // An interrupted run must not leave hundreds of megabytes behind.
 extern "C" inline void RemoveBenchFileOnSignal(int sig) {

@@ -8,13 +8,9 @@
 #include <unistd.h>
 
 #include "form/Unit1.h"
+#include "io/RecordingHost.h"
 
 namespace {
-
-struct QuietHost : sondeur::Host {
-    void ShowMessage(const std::string&) override {}
-    void ShowError(const std::string&) override {}
-};
 
 std::string MakeFile(size_t bytes) {
     char name[] = "/tmp/sondeur-dump-bench-XXXXXX";
@@ -36,7 +32,7 @@ std::string MakeFile(size_t bytes) {
 
 void BM_DumpWholeFile(benchmark::State& state) {
     const std::string path = MakeFile(static_cast<size_t>(state.range(0)));
-    QuietHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     for (auto _ : state) {
         form.traitementWMA(path);

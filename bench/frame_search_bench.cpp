@@ -25,14 +25,14 @@ void MakeFile() {
 }
 
 void BM_FrameSearch(benchmark::State& state) {
-    bench::SilentHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     bench::Rate rate;
     for (auto _ : state) {
         form.OpenFile(bench::g_path);
         const auto& lines = form.Memo3.Lines();
         if (lines.size() != 1 || lines[0] != "problème fichier sans entête") {
-            state.SkipWithError(("unexpected analysis: " + host.error).c_str());
+            state.SkipWithError(("unexpected analysis: " + (host.errors.empty() ? "" : host.errors.back())).c_str());
             return;
         }
     }

@@ -6,7 +6,6 @@
 // private temporary folder at start and removed at the end.
 #include "BenchFile.h"
 #include "stream/StreamWalk.h"
-#include "mp3/VbrHeaders.h"
 #include "form/Unit1.h"
 
 namespace {
@@ -18,19 +17,15 @@ int64_t g_frames = 0;
 // The audio frames of the real file, and how many there are.
 std::vector<uint8_t> RealFrames(int64_t& frames) {
     const std::string path = std::string(SONDEUR_TEST_DATA) + "/stream/lame-vbr.mp3";
-    bench::SilentHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(path);
     const auto walk = sondeur::AnalyseStream(path, sondeur::StreamOriginOf(form));
-    if (!walk || !form.FirstFrame) throw std::runtime_error("cannot walk " + path);
-    const auto& h = *form.FirstFrame;
-    const int64_t infoLength = sondeur::FrameLength(sondeur::FrameShapes[h.layerIndex],
-                                                    sondeur::BitrateTable[h.bitrateIndex][h.layerIndex],
-                                                    sondeur::SampleRateTable[h.sampleRateIndex][h.version], h.padding);
+    if (!walk) throw std::runtime_error("cannot walk " + path);
     sondeur::TInputFile file;
     file.Open(path);
-    std::vector<uint8_t> bytes(static_cast<size_t>(walk->walkEnd - h.position - infoLength));
-    file.Seek(h.position + infoLength);
+    std::vector<uint8_t> bytes(static_cast<size_t>(walk->walkEnd - walk->audioOffset));
+    file.Seek(walk->audioOffset);
     file.Read(bytes.data(), static_cast<int32_t>(bytes.size()));
     frames = walk->frames;
     return bytes;
@@ -45,7 +40,7 @@ void MakeFile() {
 }
 
 void BM_StreamWalk(benchmark::State& state) {
-    bench::SilentHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(bench::g_path);
     const sondeur::StreamOrigin origin = sondeur::StreamOriginOf(form);

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "FuzzHost.h"
+#include "FuzzInput.h"
+#include "io/RecordingHost.h"
 #include "stream/StreamWalk.h"
 #include "form/Unit1.h"
 
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const char* name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
     std::string path = sondeur::fuzz::WriteInput(data + 1, size - 1, name);
-    sondeur::fuzz::FuzzHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(path);
     sondeur::AnalyseStream(path, sondeur::StreamOriginOf(form));

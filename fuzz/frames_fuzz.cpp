@@ -7,7 +7,8 @@
 #include <cstring>
 #include <exception>
 
-#include "FuzzHost.h"
+#include "FuzzInput.h"
+#include "io/RecordingHost.h"
 #include "pictures/PictureFrames.h"
 #include "form/Unit1.h"
 
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         bodySize = static_cast<int32_t>(size) - (sizing & 0x7F);
     }
     const std::string path = sondeur::fuzz::WriteInput(data, size, "x.mp3");
-    sondeur::fuzz::FuzzHost host;
+    sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     form.Id3v2Version = reader == 0 ? 2 : 3;
     std::string text;
@@ -43,6 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Reads past the end and bad fields end a frame with an error, as
         // they end the analysis that called the reader.
     }
-    host.sink += text.size();
     return 0;
 }

@@ -6,15 +6,15 @@
 #include <exception>
 #include <string_view>
 
-#include "FuzzHost.h"
 #include "asf/HexText.h"
+#include "io/RecordingHost.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t op = data[0] & 3;
     const auto mode = static_cast<sondeur::DecimalMode>((data[0] >> 2) % 3);
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-    sondeur::fuzz::FuzzHost host;
+    sondeur::RecordingHost host;
     std::string out;
     try {
         switch (op) {
@@ -38,6 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         // Texts that are not numbers fail, as they fail the reader that gave them.
     }
-    host.sink += out.size();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -12,14 +13,6 @@ using Lines = std::vector<std::string>;
 struct Item {
     std::string key, value;
 };
-
-// Header and footer share a layout; the top byte of the flags tells them
-// apart (A0: a header, 80: a footer of a tag that has a header).
-Bytes ApeBlock(uint32_t tagSize, uint32_t count, uint8_t flagsTop) {
-    Bytes b;
-    b.text("APETAGEX").le32(2000).le32(tagSize).le32(count).le32(uint32_t{flagsTop} << 24).zeros(8);
-    return b;
-}
 
 Bytes ApeItems(const std::vector<Item>& items) {
     Bytes b;
@@ -43,10 +36,8 @@ struct Outcome {
 
 // The tag at the end of a file of `size` bytes without an ID3v1 tag.
 Outcome AnalyseTail(const Bytes& tail, size_t size = 10000) {
-    TempDir dir;
-    Analysis a;
-    a.open(dir.write("t.mp3", Bytes().zeros(size - tail.size()).raw(tail)));
-    return {a.memo1(), a.host.errors};
+    const AnalysedBytes r(Bytes().zeros(size - tail.size()).raw(tail));
+    return {r.memo1(), r.a.host.errors};
 }
 
 Lines Listing(const char* position, const char* length, const char* count, const Lines& items, const char* last) {

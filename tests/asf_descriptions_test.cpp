@@ -179,15 +179,7 @@ TEST(ExtendedContentDescription, Id3ValuesWithoutAPicture) {
     }
 }
 
-// An ID3v2.3 tag with one APIC frame. The reader knows it by the two bytes
-// 48 53 ("HS") that end the tag size right before the frame ID.
-Bytes Id3PictureTag(const std::vector<uint8_t>& picture) {
-    Bytes body;
-    body.u8(0).text("image/jpeg").u8(0).u8(3).u8(0).raw(picture);
-    Bytes tag;
-    tag.text("ID3").raw({3, 0, 0, 0, 0, 0x48, 0x53}).text("APIC").be32(static_cast<uint32_t>(body.size()));
-    return tag.zeros(2).raw(body);
-}
+Bytes Id3PictureTag(const std::vector<uint8_t>& picture) { return AsfId3PictureTag("image/jpeg", picture); }
 
 TEST(ExtendedContentDescription, Id3ValueWithAPicture) {
     const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 200, 30, 30));

@@ -74,7 +74,7 @@ TEST(HexSubtract, DigitsMarkersAndCase) {
 }
 
 TEST(FormatHexDate, FrenchFormsFromTheStamp) {
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     struct Case { const char* stamp; const char* expected; };
     const Case cases[] = {
         {"01C7282D72EB2180", "25/12/2006 14:03:27"},
@@ -126,7 +126,7 @@ TEST(FormatHexDate, CountsOfTheWorkedExamples) {
 // definition, over stamps from 1900 to 9999.
 TEST(FormatHexDate, AgreesWithRepeatedSubtractionAndTheCivilCalendar) {
     using namespace std::chrono;
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     std::mt19937_64 rng(20240229);
     const uint64_t first = 0x014F35A9A90CC000ULL, last = 0x24C85A5ED127AA00ULL;
     std::vector<uint64_t> stamps = {first, first + 1, first + 864000000000ULL - 1, last};

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur::test;
 using nlohmann::json;
@@ -33,13 +34,7 @@ DumpRun Dump(const std::string& args, const std::string& env = "") {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-Bytes Id3v1File(const char* title) {
-    Bytes b;
-    std::string t(title);
-    t.resize(30, '\0');
-    b.zeros(10).text("TAG").text(t).zeros(30 + 30 + 4 + 30).u8(0);
-    return b;
-}
+Bytes Id3v1File(const std::string& title) { return Bytes().zeros(10).raw(Id3v1Tag(title, "", 0)); }
 
 TEST(Cli, JsonShapeOnTheBundledSample) {
     DumpRun r = Dump("--json " + Quote(std::string(SONDEUR_SAMPLES) + "/sample.mp3"));

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -10,11 +11,7 @@ using namespace sondeur::test;
 namespace {
 
 // A small file with an ID3v1 tag, for the extensions the dispatcher takes.
-Bytes TaggedFile() {
-    Bytes b;
-    b.zeros(64).text("TAG").text("Titre").zeros(25).zeros(30).zeros(30).text("2006").zeros(30).u8(17);
-    return b;
-}
+Bytes TaggedFile() { return Bytes().zeros(64).raw(Id3v1Tag("Titre")); }
 
 TEST(Dispatch, ExtensionsSetTheLayerOrAreRefused) {
     struct Case { const char* name; int layerBits; const char* message; };
@@ -87,7 +84,7 @@ TEST(Dispatch, TwoByteFileReportsTheErrorAndKeepsOtherPanes) {
 }
 
 TEST(Layout, ResizeRule) {
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     TForm1 form(host);
     struct Case { int width, m, left2, left3; };
     for (const Case& c : {Case{660, 202, 214, 424}, Case{900, 282, 294, 584}}) {

@@ -24,7 +24,7 @@ std::string StreamFile(const char* name) { return std::string(SONDEUR_TEST_DATA)
 
 // The line that the report gives for the same file.
 std::string ExpectedLine(const std::string& path) {
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     TForm1 form(host);
     form.OpenFile(path);
     return StreamStatusLine(AnalyseStream(path, StreamOriginOf(form)));

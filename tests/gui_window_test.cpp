@@ -27,6 +27,7 @@
 #include "gui/Pane.h"
 #include "gui/PictureWindow.h"
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::gui;
@@ -35,11 +36,7 @@ using namespace sondeur::test;
 namespace {
 
 // A file whose only finding is an ID3v1 tag with this title.
-Bytes TaggedFile(std::string_view title) {
-    Bytes b;
-    b.fill(64, 0x55).text("TAG").text(title).zeros(30 - title.size()).zeros(30 + 30).text("2006").zeros(30).u8(17);
-    return b;
-}
+Bytes TaggedFile(std::string_view title) { return Bytes().fill(64, 0x55).raw(Id3v1Tag(title)); }
 
 // Closes every modal window that appears while it lives, after handing it to
 // `inspect`; so that a test never hangs on a box it did not expect.

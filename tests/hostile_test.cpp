@@ -20,6 +20,7 @@
 #include "support/Fixtures.h"
 #include "support/Folders.h"
 #include "support/Images.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -30,23 +31,18 @@ using Lines = std::vector<std::string>;
 
 std::string Inaccessible(const std::string& path) { return "Fichier " + path + "inaccessible!"; }
 
-// An ID3v2.3 tag around the frames (frame header: identifier, 32-bit size, flags).
-Bytes Id3v23(const Bytes& frames) {
-    return Bytes().text("ID3").u8(3).u8(0).u8(0).synchsafe(static_cast<uint32_t>(frames.size())).raw(frames);
-}
-Bytes Frame3(std::string_view id, const Bytes& body) {
-    return Bytes().text(id).be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
-}
+// An ID3v2.3 tag around the frames.
+Bytes Id3v23(const Bytes& frames) { return Id3v2Tag(3, frames); }
 Bytes Apic(const std::string& mime, const std::vector<uint8_t>& picture) {
-    return Frame3("APIC", Bytes{0}.text(mime).u8(0).u8(3).u8(0).raw(picture));
+    return Frame3("APIC", ApicBody(mime, "", picture));
 }
-// What follows a tag in the fixtures: padding, and 128 bytes that are no ID3v1 tag.
-Bytes Mp3(const Bytes& tag) { return Bytes(tag).zeros(16).fill(128, 0x55); }
+Bytes Mp3(const Bytes& tag) { return Id3v2File(tag); }
 
 // A host that truncates a file at its first message.
 class TruncatingHost : public RecordingHost {
 public:
-    TruncatingHost(std::string path, off_t size) : path_(std::move(path)), size_(size) {}
+    TruncatingHost(std::string path, off_t size)
+        : RecordingHost(DateForms::French), path_(std::move(path)), size_(size) {}
     void ShowMessage(const std::string& text) override {
         RecordingHost::ShowMessage(text);
         if (done_) return;
@@ -104,9 +100,7 @@ TEST(HostileFiles, WhatIsNotARegularFileIsRefusedWithoutBlocking) {
 // holds at most 65535 bytes: near that, what follows it lies past the
 // reader's first 64 KiB.
 Bytes AsfWithId3Picture(size_t pictureBytes) {
-    Bytes tag;
-    tag.text("ID3").raw({3, 0, 0, 0, 0, 0x48, 0x53}).text("APIC").be32(static_cast<uint32_t>(pictureBytes + 13));
-    tag.zeros(2).u8(0).text("image/gif").u8(0).u8(3).u8(0).fill(pictureBytes, 7);
+    const Bytes tag = AsfId3PictureTag("image/gif", std::vector<uint8_t>(pictureBytes, 7));
     Bytes values;
     values.le16(2).raw(AsfString("ID3")).le16(1).le16(static_cast<uint32_t>(tag.size())).raw(tag);
     values.raw(AsfString("Suite")).le16(5).le16(2).raw({1, 0});
@@ -261,7 +255,7 @@ int AnalyseInReadOnlyFolder(const std::string& work, const std::string& input) {
     }
     if (chdir(work.c_str()) != 0) return kNoChdir;
     unsetenv("TMPDIR");
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     TForm1 form(host);
     form.FormCreate();
     form.OpenFile(input);
@@ -342,10 +336,6 @@ Bytes Repeat(const Bytes& unit, size_t times) {
     Bytes b;
     for (size_t i = 0; i < times; ++i) b.raw(unit);
     return b;
-}
-
-Bytes ApeBlock(uint32_t tagSize, uint32_t count, uint8_t flagsTop) {
-    return Bytes().text("APETAGEX").le32(2000).le32(tagSize).le32(count).le32(uint32_t{flagsTop} << 24).zeros(8);
 }
 
 // Headers 64 bytes apart, each with one item whose value runs to the same

@@ -22,12 +22,7 @@ Bytes Tag(uint8_t z, uint8_t t, uint8_t genre, std::string_view comment = "Un co
 }
 
 std::vector<std::string> Memo1Of(const Bytes& tail, size_t before = 200) {
-    TempDir dir;
-    Bytes file;
-    file.fill(before, 0x55).raw(tail);
-    Analysis a;
-    a.open(dir.write("t.mp3", file));
-    return a.memo1();
+    return AnalysedBytes(Bytes().fill(before, 0x55).raw(tail)).memo1();
 }
 
 TEST(Id3v1, TrackNumberComesBeforeTheComment) {

@@ -5,6 +5,7 @@
 #include "io/ReadField.h"
 #include "support/Fixtures.h"
 #include "support/Images.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -13,31 +14,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// "ID3", the version, revision and flags, a synchsafe tag size, the frames.
-Bytes Tag(uint8_t version, const Bytes& frames, uint32_t tagSize = 0) {
-    Bytes b;
-    b.text("ID3").u8(version).u8(0).u8(0).synchsafe(tagSize ? tagSize : static_cast<uint32_t>(frames.size()));
-    return b.raw(frames);
-}
-
-Bytes Frame2(std::string_view id, const Bytes& body) { return Bytes().text(id).be24(static_cast<uint32_t>(body.size())).raw(body); }
-Bytes Frame3(std::string_view id, const Bytes& body) { return Bytes().text(id).be32(static_cast<uint32_t>(body.size())).be16(0).raw(body); }
-Bytes Frame4(std::string_view id, const Bytes& body) { return Bytes().text(id).synchsafe(static_cast<uint32_t>(body.size())).be16(0).raw(body); }
+Bytes Tag(uint8_t version, const Bytes& frames, uint32_t tagSize = 0) { return Id3v2Tag(version, frames, tagSize); }
 
 // The tag, some padding, and 128 bytes without an ID3v1 tag after it.
-struct Listed {
-    TempDir dir;
-    Analysis a;
-    explicit Listed(const Bytes& tag, size_t padding = 16) {
-        Bytes file = tag;
-        file.zeros(padding).fill(128, 0x55);
-        a.open(dir.write("t.mp3", file));
-    }
+struct Listed : AnalysedBytes {
+    explicit Listed(const Bytes& tag, size_t padding = 16) : AnalysedBytes(Id3v2File(tag, padding)) {}
 };
-
-Bytes ApicBody(const std::string& mime, const std::string& description, const std::vector<uint8_t>& picture) {
-    return Bytes{0}.text(mime).u8(0).u8(3).text(description).u8(0).raw(picture);
-}
 
 TEST(Id3v2, Versions) {
     struct Case { const char* name; Bytes file; Lines lines; int64_t audioSearchStart; };

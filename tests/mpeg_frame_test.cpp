@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -15,19 +16,14 @@ struct Outcome {
 };
 
 Outcome Analyse(const Bytes& file, const std::string& name = "t.mp3") {
-    TempDir dir;
-    Analysis a;
-    a.open(dir.write(name, file));
-    EXPECT_FALSE(a.form.InputFile.IsOpen());
-    return {a.memo3(), a.host.errors};
+    const AnalysedBytes r(file, name);
+    EXPECT_FALSE(r.a.form.InputFile.IsOpen());
+    return {r.memo3(), r.a.host.errors};
 }
-
-// MPEG-1 Layer III, 128 kbit/s, 44100 Hz, joint stereo, original.
-const Bytes kHeader{0xFF, 0xFB, 0x90, 0x64};
 
 // A header with room behind it for the VBR header probe, and a file long
 // enough for the ID3v1 reader.
-Bytes FrameAt(size_t position, const Bytes& header = kHeader) {
+Bytes FrameAt(size_t position, const Bytes& header = kMpeg1Layer3Header) {
     Bytes b;
     b.zeros(position).raw(header).zeros(200);
     return b;
@@ -35,7 +31,7 @@ Bytes FrameAt(size_t position, const Bytes& header = kHeader) {
 
 TEST(FrameHeader, WorkedExample) {
     Bytes file;
-    file.raw(kHeader).zeros(4170000 - 4);
+    file.raw(kMpeg1Layer3Header).zeros(4170000 - 4);
     EXPECT_EQ(Analyse(file).memo3, (Lines{
         "Taille fichier : 4170000",
         "Position entête : 000000(0,d)",
@@ -105,10 +101,10 @@ TEST(FrameHeader, LayersVersionsAndTables) {
 TEST(FrameHeader, SearchFindsTheFirstWindowThatPassesAllFiveTests) {
     struct Case { const char* what; Bytes file; const char* ext; const char* position; };
     Bytes layer3Only;
-    for (int i = 0; i < 5; ++i) layer3Only.raw(kHeader).zeros(413);
+    for (int i = 0; i < 5; ++i) layer3Only.raw(kMpeg1Layer3Header).zeros(413);
     const Case cases[] = {
         {"Layer III frames opened as .mp2", layer3Only, "mp2", nullptr},
-        {"the header's last byte is the file's", Bytes().zeros(200).raw(kHeader), "mp3", nullptr},
+        {"the header's last byte is the file's", Bytes().zeros(200).raw(kMpeg1Layer3Header), "mp3", nullptr},
         {"sample-rate index 0 with padding", FrameAt(10, Bytes{0xFF, 0xFB, 0x92, 0x64}), "mp3", "00000A(10,d)"},
         {"index 2 with padding is passed over",
          Bytes().raw({0xFF, 0xFB, 0x9A, 0x64}).zeros(20).raw(FrameAt(0)), "mp3", "000018(24,d)"},
@@ -182,7 +178,7 @@ TEST(FrameHeader, ProbeReadingPastTheEndFailsWithMemo3Cleared) {
     // The probe needs hp + 17, hp + 25 and hp + 40 bytes in turn.
     for (const Case& c : {Case{12, true}, Case{20, true}, Case{35, true}, Case{36, false}}) {
         Bytes file;
-        file.zeros(200).raw(kHeader).zeros(c.after);
+        file.zeros(200).raw(kMpeg1Layer3Header).zeros(c.after);
         const Outcome o = Analyse(file);
         if (c.fails) {
             EXPECT_TRUE(o.memo3.empty()) << c.after;
@@ -195,16 +191,12 @@ TEST(FrameHeader, ProbeReadingPastTheEndFailsWithMemo3Cleared) {
 }
 
 // An ID3v2.3 tag: one text frame, then zero padding up to its size.
-Bytes Id3v2Tag(const Bytes& frameText, uint32_t padding) {
-    Bytes frame;
-    frame.text("TIT2").be32(static_cast<uint32_t>(frameText.size() + 1)).be16(0).u8(0).raw(frameText);
-    Bytes tag;
-    tag.text("ID3").u8(3).u8(0).u8(0).synchsafe(static_cast<uint32_t>(frame.size() + padding)).raw(frame).zeros(padding);
-    return tag;
+Bytes TitleTag(const Bytes& frameText, uint32_t padding) {
+    return Id3v2Tag(3, Frame3("TIT2", Bytes{0}.raw(frameText)).zeros(padding));
 }
 
 TEST(FrameHeader, SearchRunsThroughTheTagsPadding) {
-    const Bytes tag = Id3v2Tag(Bytes().text("Titre"), 1000);
+    const Bytes tag = TitleTag(Bytes().text("Titre"), 1000);
     ASSERT_EQ(tag.size(), 1026u);
     const Lines lines = Analyse(Bytes().raw(tag).raw(FrameAt(0))).memo3;
     ASSERT_GE(lines.size(), 3u);
@@ -213,8 +205,8 @@ TEST(FrameHeader, SearchRunsThroughTheTagsPadding) {
 
 TEST(FrameHeader, SearchStartsWhereTheTagsFramesEnd) {
     // A header inside a frame of the tag is not looked at.
-    const Bytes text = Bytes().text("Titre").raw(kHeader).text("fin");
-    const Bytes tag = Id3v2Tag(text, 700);
+    const Bytes text = Bytes().text("Titre").raw(kMpeg1Layer3Header).text("fin");
+    const Bytes tag = TitleTag(text, 700);
     ASSERT_EQ(tag.size(), 733u);
     const int64_t framesEnd = 733 - 700;
     TempDir dir;

@@ -7,6 +7,7 @@
 #include "pictures/PngUnit.h"
 #include "support/Fixtures.h"
 #include "support/Images.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -31,11 +32,7 @@ Saved SaveWith(const TempDir& dir, const std::string& args) {
 }
 
 Bytes TaggedWithPicture(const std::string& mime, const std::vector<uint8_t>& picture) {
-    Bytes body = Bytes{0}.text(mime).raw({0, 3, 0}).raw(picture);
-    Bytes b;
-    b.text("ID3").raw({3, 0, 0}).synchsafe(static_cast<uint32_t>(body.size() + 10));
-    b.text("APIC").be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
-    return b.zeros(200);
+    return Id3v2Tag(3, Frame3("APIC", ApicBody(mime, "", picture))).zeros(200);
 }
 
 TEST(SavePicture, WritesThePictureOfTheWindow) {

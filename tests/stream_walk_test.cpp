@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "stream/StreamWalk.h"
+#include "support/AsfBuilder.h"
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -94,18 +96,24 @@ TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
 }
 
 TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
-    struct Case { const char* play; const char* preroll; std::optional<int64_t> ms; };
+    struct Case { uint64_t play; uint64_t preroll; std::optional<int64_t> ms; };
     const Case cases[] = {
-        {"000000000274D090", "0000000000000C1C", 1021},  // 41 210 000 units, 3100 ms
-        {"000000000274E417", "0000000000000000", 4121},  // 41 214 999: rounded down
-        {"000000000274E418", "0000000000000000", 4122},  // 41 215 000: halves up
-        {"0000000000989680", "00000000000003E8", 0},
-        {"0000000000989680", "00000000000003E9", std::nullopt},  // preroll longer than the play
-        {"FFFFFFFFFFFFFFFF", "0000000000000000", std::nullopt},
+        {41210000, 3100, 1021},
+        {41214999, 0, 4121},  // rounded down
+        {41215000, 0, 4122},  // halves up
+        {10000000, 1000, 0},
+        {10000000, 1001, std::nullopt},  // preroll longer than the play
+        {UINT64_MAX, 0, std::nullopt},
     };
+    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.play);
-        const auto s = AnalyseStream("/nulle/part.wma", StreamOrigin{std::nullopt, AsfPlayTimes{c.play, c.preroll}});
+        Bytes body;
+        body.zeros(16 + 8 + 8 + 8).le64(c.play).le64(0).le64(c.preroll).zeros(4 + 4 + 4 + 4);
+        const std::string path = dir.write("t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, body)));
+        Analysis a;
+        a.open(path);
+        const auto s = AnalyseStream(path, StreamOriginOf(a.form));
         EXPECT_EQ(s ? std::optional<int64_t>(s->durationMs) : std::nullopt, c.ms);
     }
 }
@@ -123,15 +131,9 @@ TEST(StreamWalk, TrailingTagsEndTheAudio) {
 // MPEG-1 Layer III, 44100 Hz, joint stereo: 417 bytes, 418 when padded.
 constexpr uint32_t kPlain = 0xFFFB9044, kPadded = 0xFFFB9244;
 
-Bytes Frame(uint32_t header, size_t length) {
-    Bytes b;
-    b.be32(header).zeros(length - 4);
-    return b;
-}
-
 Bytes Frames(int n) {
     Bytes b;
-    for (int i = 0; i < n; ++i) b.raw(Frame(kPlain, 417));
+    for (int i = 0; i < n; ++i) b.raw(MpegFrame(kPlain, 417));
     return b;
 }
 
@@ -173,9 +175,9 @@ TEST(StreamWalk, FaultsBetweenFrames) {
     Fixture f;
     // A frame in mono, a false sync inside junk, then the stream again.
     Bytes b;
-    b.raw(Frames(2)).raw(Frame(0xFFFB90C4, 417)).raw(Frames(1));
+    b.raw(Frames(2)).raw(MpegFrame(0xFFFB90C4, 417)).raw(Frames(1));
     const size_t junkAt = b.size();
-    b.text("xx").be32(kPlain).text("yy").raw(Frames(2)).raw(Frame(kPadded, 418));
+    b.text("xx").be32(kPlain).text("yy").raw(Frames(2)).raw(MpegFrame(kPadded, 418));
     const auto s = f.walk(b);
     ASSERT_TRUE(s);
     EXPECT_EQ(s->frames, 7);
@@ -224,11 +226,11 @@ TEST(StreamWalk, WhereNoFrameFollowsTheAudioEndsAndNothingIsJunk) {
 
 TEST(StreamWalk, ALastFrameCutShortIsCountedAndFlagged) {
     Fixture f;
-    const auto s = f.walk(Bytes().raw(Frames(3)).raw(Frame(kPlain, 417)).text("TAG").zeros(125), "x.mp3");
+    const auto s = f.walk(Bytes().raw(Frames(3)).raw(MpegFrame(kPlain, 417)).text("TAG").zeros(125), "x.mp3");
     ASSERT_TRUE(s);
     EXPECT_FALSE(s->truncatedLastFrame);
     // The frame runs into the ID3v1 tag: cut short.
-    const auto cut = f.walk(Bytes().raw(Frames(3)).raw(Frame(kPlain, 300)).text("TAG").zeros(125), "y.mp3");
+    const auto cut = f.walk(Bytes().raw(Frames(3)).raw(MpegFrame(kPlain, 300)).text("TAG").zeros(125), "y.mp3");
     ASSERT_TRUE(cut);
     EXPECT_EQ(cut->frames, 4);
     EXPECT_TRUE(cut->truncatedLastFrame);
@@ -255,7 +257,7 @@ TEST(StreamWalk, TheVbrFrameIsNoAudioAndLameGivesTheGaplessDuration) {
         // The LAME header describes another stream: frames lost or added.
         {"Xing counting 11", XingFrame("Xing", 11), 10, std::nullopt},
         {"VBRI", vbri, 10, std::nullopt},
-        {"plain first frame", Frame(kPlain, 417), 11, std::nullopt},
+        {"plain first frame", MpegFrame(kPlain, 417), 11, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,7 +273,7 @@ TEST(StreamWalk, FreeFormatFramesAreFoundByTheirNextSync) {
     Fixture f;
     // Bitrate index 0: 300 bytes a frame, 301 when padded.
     Bytes b;
-    for (int i = 0; i < 6; ++i) b.raw(i == 3 ? Frame(0xFFFB0244, 301) : Frame(0xFFFB0044, 300));
+    for (int i = 0; i < 6; ++i) b.raw(i == 3 ? MpegFrame(0xFFFB0244, 301) : MpegFrame(0xFFFB0044, 300));
     b.text("TAG").zeros(125);
     const auto s = f.walk(b);
     ASSERT_TRUE(s);
@@ -285,12 +287,22 @@ TEST(StreamWalk, FreeFormatFramesAreFoundByTheirNextSync) {
 TEST(StreamWalk, MixedBitRatesAreVbr) {
     Fixture f;
     // 32 kbit/s (104 bytes) and 320 kbit/s (1044 bytes).
-    const auto s = f.walk(Bytes().raw(Frame(0xFFFB1044, 104)).raw(Frame(0xFFFBE044, 1044)).raw(Frames(2)));
+    const auto s = f.walk(Bytes().raw(MpegFrame(0xFFFB1044, 104)).raw(MpegFrame(0xFFFBE044, 1044)).raw(Frames(2)));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->bitrateMode, BitrateMode::Vbr);
     EXPECT_EQ(s->minKbps, 32);
     EXPECT_EQ(s->maxKbps, 320);
     EXPECT_EQ(s->avgKbps, (2 * (104 + 1044 + 834) * 8 * 44100 + 4 * 1152 * 1000) / (2 * 4 * 1152 * 1000));
+}
+
+TEST(StreamWalk, ProgressEndsAtAHundred) {
+    Fixture f;
+    const std::string path = f.dir.write("x.mp3", Frames(20));
+    Analysis a;
+    a.open(path);
+    std::atomic<int> progress{-1};
+    ASSERT_TRUE(AnalyseStream(path, StreamOriginOf(a.form), nullptr, &progress));
+    EXPECT_EQ(progress.load(), 100);
 }
 
 TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -31,18 +32,15 @@ Outcome Analyse(const Bytes& file, const std::string& name = "t.mp3") {
     return AnalyseFile(dir.write(name, file));
 }
 
-// MPEG-1 Layer III stereo: a Xing or VBRI header stands 36 bytes in.
-const Bytes kStereoHeader{0xFF, 0xFB, 0x90, 0x64};
-
 Bytes XingFile(uint32_t flags, uint32_t frames, uint32_t bytes) {
     Bytes b;
-    b.raw(kStereoHeader).zeros(32).text("Xing").be32(flags).be32(frames).be32(bytes).zeros(200);
+    b.raw(kMpeg1Layer3Header).zeros(32).text("Xing").be32(flags).be32(frames).be32(bytes).zeros(200);
     return b;
 }
 
 Bytes VbriFile(uint32_t delay, uint32_t bytes, uint32_t frames) {
     Bytes b;
-    b.raw(kStereoHeader).zeros(32).text("VBRI").be16(1).be16(delay).be16(75).be32(bytes).be32(frames).zeros(200);
+    b.raw(kMpeg1Layer3Header).zeros(32).text("VBRI").be16(1).be16(delay).be16(75).be32(bytes).be32(frames).zeros(200);
     return b;
 }
 
@@ -88,7 +86,7 @@ TEST(Vbri, DelayByteCountFrameCountAndDuration) {
 TEST(Durations, FromTheFrameHeader) {
     struct Case { Bytes header; size_t size; const char* ext; Lines tail; };
     const Case cases[] = {
-        {kStereoHeader, 4170000, "mp3",
+        {kMpeg1Layer3Header, 4170000, "mp3",
          {"Taille frame : 417", "Nombre de frame : 10000", "Durée0 : 260 (4M 20S)", "Durée1 : 261 (4M 21S)"}},
         // MPEG-2 Layer III, 64 kbit/s, 22050 Hz: half the samples per frame.
         {{0xFF, 0xF3, 0x80, 0x64}, 2080000, "mp3",
@@ -154,7 +152,7 @@ TEST(Durations, SampleRateIndex3ShowsZeroBeforeFailing) {
 
 TEST(Xing, FieldsPastTheEndFail) {
     Bytes file;
-    file.zeros(200).raw(kStereoHeader).zeros(32).text("Xing").be32(1).be16(0);
+    file.zeros(200).raw(kMpeg1Layer3Header).zeros(32).text("Xing").be32(1).be16(0);
     const Outcome o = Analyse(file);
     EXPECT_TRUE(o.tail.empty());
     EXPECT_EQ(o.errors, std::vector<std::string>{"Lecture au-delà de la fin du fichier"});

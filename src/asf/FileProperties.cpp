@@ -35,7 +35,6 @@ void TForm1::fileproperties() {
     Memo3.Add("Send duration : " + Duration(Digits(InputFile, 8)));
     const std::string preroll = Digits(InputFile, 8);
     Memo3.Add("Preroll : " + preroll);
-    PlayTimes = AsfPlayTimes{play, preroll};
     Memo3.Add("Flags : " + Digits(InputFile, 4));
     Memo3.Add("Taille min. paquets : " + Grouped(InputFile, 4));
     Memo3.Add("Taille max. paquets : " + Grouped(InputFile, 4));

@@ -99,7 +99,7 @@ struct Result {
     bool ok = true;
 };
 
-Result Render(const std::string& path, const TForm1& form, const ReportHost& host, const Options& opt, bool first) {
+Result Render(const std::string& path, const TForm1& form, const RecordingHost& host, const Options& opt, bool first) {
     Report r{path, form, host, false, std::nullopt};
     if (opt.stream) AddStream(r);
     Result out;
@@ -120,7 +120,7 @@ void SetUp(TForm1& form, const Options& opt) { form.Form2.PixelsWanted = !opt.sa
 
 // One file in a fresh window.
 Result AnalyseAlone(const std::string& path, const Options& opt, bool first) {
-    ReportHost host;
+    RecordingHost host;
     TForm1 form(host);
     SetUp(form, opt);
     form.OpenFile(path);
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     if (jobs > 1) {
         status = RunParallel(walk, jobs, opt, progress);
     } else {
-        ReportHost host;
+        RecordingHost host;
         std::unique_ptr<TForm1> form;
         std::string path;
         for (bool first = true; walk.Next(path); first = false) {

@@ -124,8 +124,7 @@ bool AcceptedExtension(std::string_view path) {
 void TForm1::TraitementMp3(const std::string& path) {
     const std::string ext = UpperCase(ExtensionOf(path));
     ExpectedLayerBits = 0;
-    FirstFrame.reset();
-    PlayTimes.reset();
+    ShownHeaderPosition.reset();
 
     try {
         if (IsAsfExtension(ext)) {

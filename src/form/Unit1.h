@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "mp3/FrameHeader.h"
 #include "pictures/Unit2.h"
 #include "io/Host.h"
 #include "io/InputFile.h"
@@ -38,12 +37,6 @@ private:
     unsigned revision_ = 0;
 };
 
-// The File Properties object's play duration (100-ns units) and preroll
-// (milliseconds), as the hexadecimal digits that its lines are made from.
-struct AsfPlayTimes {
-    std::string playDuration, preroll;
-};
-
 // How the last call of OpenFile ended, for the report's exit status.
 enum class RunOutcome { None, Completed, Refused, Unopened, Failed };
 
@@ -67,11 +60,10 @@ public:
     int64_t AudioSearchStart = 0;
     bool PictureSeen = false;
     int32_t Id3v2Version = 0;  // of the tag being listed: a v2.2 PIC body differs from APIC
-    // The first frame header that the frame analysis found, for the stream
-    // walk that a front end may run after the panes are filled.
-    std::optional<FrameHeaderFields> FirstFrame;
-    // Of an ASF file, for the same purpose.
-    std::optional<AsfPlayTimes> PlayTimes;
+    // Where the frame header that Memo3 shows lies, if it shows one: the
+    // stream walk, which finds the stream on its own, tells when the two
+    // differ.
+    std::optional<int64_t> ShownHeaderPosition;
 
     // Records WorkDir (the current directory followed by '/').
     void FormCreate();

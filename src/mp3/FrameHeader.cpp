@@ -116,6 +116,7 @@ void TForm1::AnalyseFrameHeader() {
     const int32_t emphasis = h3 & 3;
 
     Memo3.Add("Taille fichier : " + IntToStr(file.Size()));
+    ShownHeaderPosition = h.position;
     Memo3.Add("Position entête : " + IntToHex(h.position, 6) + "(" + IntToStr(h.position) + ",d)");
     Memo3.Add("Entête :--" + IntToHex(h0, 2) + "::" + IntToHex(h1, 2) + "::" + IntToHex(h2, 2) + "::" +
               IntToHex(h3, 2) + "--");
@@ -140,7 +141,6 @@ void TForm1::AnalyseFrameHeader() {
     Memo3.Add("BiteRate : " + IntToStr(BitrateTable[h.bitrateIndex][h.layerIndex]));
     Memo3.Add("SampleRate : " + IntToStr(SampleRateTable[h.sampleRateIndex][h.version]));
 
-    FirstFrame = h;
     WriteFrameCountAndDurations(file, Memo3, h);
 }
 

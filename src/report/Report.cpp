@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace sondeur::cli {
+namespace sondeur {
 
 namespace {
 const TMemo& Pane(const TForm1& form, int i) { return i == 0 ? form.Memo1 : i == 1 ? form.Memo2 : form.Memo3; }
@@ -86,4 +86,4 @@ void AppendText(std::string& out, const Report& r) {
     if (r.streamWalked) out.append("\n").append(StreamStatusLine(r.stream)).push_back('\n');
 }
 
-}  // namespace sondeur::cli
+}  // namespace sondeur

@@ -5,30 +5,17 @@
 #include <vector>
 
 #include "stream/StreamWalk.h"
-#include "io/Host.h"
+#include "io/RecordingHost.h"
 #include "form/Unit1.h"
 
-namespace sondeur::cli {
-
-// Records what a window would have shown in message boxes and error reports.
-class ReportHost : public Host {
-public:
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    void Reset() {
-        messages.clear();
-        errors.clear();
-    }
-};
+namespace sondeur {
 
 // What the window shows after the analysis of `path`: a view of the form and
 // of the host, read while they live, so that nothing is copied on the way out.
 struct Report {
     const std::string& path;
     const TForm1& form;
-    const ReportHost& host;
+    const RecordingHost& host;
     // With --stream only: the stream walk, nothing when no stream was found.
     bool streamWalked = false;
     std::optional<StreamSummary> stream;
@@ -40,4 +27,4 @@ void AddStream(Report& r);
 void AppendJson(std::string& out, const Report& r);  // one line, no newline
 void AppendText(std::string& out, const Report& r);
 
-}  // namespace sondeur::cli
+}  // namespace sondeur

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "asf/HexText.h"
+#include "asf/GuidCatalogue.h"
 #include "mp3/VbrHeaders.h"
 #include "io/ReadField.h"
 
@@ -25,6 +25,9 @@ constexpr int64_t kMaxFreeFormatBytes = 1 << 14;
 
 // Lyrics3 v1 holds at most 5100 bytes between its two keys.
 constexpr int64_t kLyrics3v1Span = 5100 + 11 + 9;
+
+// How often a walk tells how far it is.
+constexpr int64_t kProgressStep = 4 << 20;
 
 struct Cancelled {};
 
@@ -62,13 +65,21 @@ bool Starts(const uint8_t* bytes, const char* key) { return std::memcmp(bytes, k
 
 class Walker {
 public:
-    Walker(TInputFile& file, const std::atomic<bool>* cancel) : f_(file), cancel_(cancel) {}
+    Walker(TInputFile& file, WalkControl control) : f_(file), control_(control) {}
 
-    std::optional<StreamSummary> Run(const FrameHeaderFields& first);
+    std::optional<StreamSummary> Run(int64_t start);
 
 private:
     void CheckCancel() {
-        if (cancel_ && (ticks_++ & 1023) == 0 && cancel_->load(std::memory_order_relaxed)) throw Cancelled{};
+        if (control_.cancel && (ticks_++ & 1023) == 0 && control_.cancel->load(std::memory_order_relaxed))
+            throw Cancelled{};
+    }
+    void ReportProgress(int64_t pos) {
+        if (!control_.progressPercent || pos < nextProgress_) return;
+        nextProgress_ = pos + kProgressStep;
+        const int64_t size = std::max<int64_t>(1, f_.Size());
+        control_.progressPercent->store(static_cast<int>(std::min<int64_t>(100, pos * 100 / size)),
+                                        std::memory_order_relaxed);
     }
     bool BytesAt(int64_t pos, uint8_t* dst, int32_t n) {
         if (pos < 0 || pos + n > end_) return false;
@@ -101,8 +112,9 @@ private:
     void Count(const Header& h, int64_t length);
 
     TInputFile& f_;
-    const std::atomic<bool>* cancel_;
+    WalkControl control_;
     unsigned ticks_ = 0;
+    int64_t nextProgress_ = 0;
     int64_t end_ = 0;
     Header ref_;
     StreamSummary s_;
@@ -311,17 +323,14 @@ void Walker::Count(const Header& h, int64_t length) {
         ++s_.mismatchedFrames;
 }
 
-std::optional<StreamSummary> Walker::Run(const FrameHeaderFields& first) {
-    const int64_t start = first.position;
+std::optional<StreamSummary> Walker::Run(int64_t start) {
     if (start < 0 || start + 4 > f_.Size()) return std::nullopt;
     s_.audioEnd = FindAudioEnd(start);
 
     std::optional<Header> h = HeaderAt(start);
-    // The header the analysis found, still there and a frame's.
-    if (!h || h->version != first.version || h->layer != first.layer || h->bitrateIndex != first.bitrateIndex ||
-        h->sampleRateIndex != first.sampleRateIndex || h->padding != first.padding)
-        return std::nullopt;
+    if (!h) return std::nullopt;
     ref_ = *h;
+    s_.streamOffset = start;
 
     // A frame is counted once the walk has gone past it: junk that looks
     // like a header of the stream may have been taken for one, and when
@@ -348,6 +357,7 @@ std::optional<StreamSummary> Walker::Run(const FrameHeaderFields& first) {
     bool atFirst = true;
     while (pos + 4 <= end_) {
         CheckCancel();
+        ReportProgress(pos);
         uint32_t word = 0;
         h = WordAt(pos, word) ? Decode(word) : std::nullopt;
         const int64_t length = h ? FrameAt(pos, *h) : 0;
@@ -377,6 +387,7 @@ std::optional<StreamSummary> Walker::Run(const FrameHeaderFields& first) {
             }
         }
         commit();
+        if (s_.frames == 0) s_.audioOffset = pos;
         if (pos + length > end_) {
             s_.truncatedLastFrame = true;
             Count(*h, end_ - pos);
@@ -415,11 +426,46 @@ std::string Grouped(int64_t n) {
 
 std::string Counted(int64_t n, const char* one, const char* many) { return Grouped(n) + (n == 1 ? one : many); }
 
+// A 64-bit little-endian number, as two halves of the one reader of numbers.
+int64_t ReadNumber64(TInputFile& file) {
+    const uint32_t low = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
+    const uint32_t high = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
+    return static_cast<int64_t>(uint64_t{high} << 32 | low);
+}
+
+// The play duration (100-ns units) and the preroll (milliseconds) of the
+// File Properties object, found on the chain of objects as the analysis
+// walks it: the header's objects and the top-level ones after it.
+struct AsfPlayTimes {
+    int64_t play = 0, preroll = 0;
+};
+
+std::optional<AsfPlayTimes> ReadAsfPlayTimes(TInputFile& file) {
+    constexpr int64_t kObjectHeader = 24, kFilePropertiesSize = 104;
+    if (file.Size() < 30 || ReadField(file, 16, fmHex) != AsfHeaderObjectGuid) return std::nullopt;
+    std::optional<AsfPlayTimes> times;
+    for (int64_t pos = 30; pos + kObjectHeader <= file.Size();) {
+        file.Seek(pos);
+        const std::string guid = ReadField(file, 16, fmHex);
+        const int64_t size = ReadNumber64(file);
+        if (size < kObjectHeader || size > file.Size() - pos) break;
+        if (guid == AsfFilePropertiesGuid && size >= kFilePropertiesSize) {
+            file.Skip(16 + 8 + 8 + 8);  // file ID, file size, creation date, packet count
+            AsfPlayTimes t;
+            t.play = ReadNumber64(file);
+            file.Skip(8);  // send duration
+            t.preroll = ReadNumber64(file);
+            times = t;
+        }
+        pos += size;
+    }
+    return times;
+}
+
 // Negative counts (64-bit two's complement) and a preroll longer than the
 // play give nothing.
 std::optional<StreamSummary> AsfDuration(const AsfPlayTimes& t) {
-    const int64_t play = std::stoll(HexToDecimal(t.playDuration, dmPlain));
-    const int64_t preroll = std::stoll(HexToDecimal(t.preroll, dmPlain));
+    const int64_t play = t.play, preroll = t.preroll;
     if (play < 0 || preroll < 0) return std::nullopt;
     const int64_t playMs = play / 10000 + (play % 10000 >= 5000 ? 1 : 0);
     if (preroll > playMs) return std::nullopt;
@@ -431,25 +477,35 @@ std::optional<StreamSummary> AsfDuration(const AsfPlayTimes& t) {
 
 }  // namespace
 
-StreamOrigin StreamOriginOf(const TForm1& form) { return StreamOrigin{form.FirstFrame, form.PlayTimes}; }
+StreamOrigin StreamOriginOf(const TForm1& form) {
+    StreamOrigin o;
+    // The extension's digit d gives the layer bits 8 - 2d, and the layer code 4 - d.
+    if (form.ExpectedLayerBits >= 2 && form.ExpectedLayerBits <= 6) o.expectedLayer = form.ExpectedLayerBits / 2;
+    o.shownHeader = form.ShownHeaderPosition;
+    return o;
+}
 
-std::optional<StreamSummary> WalkStream(TInputFile& file, const FrameHeaderFields& first,
-                                        const std::atomic<bool>* cancel) {
+std::optional<StreamSummary> WalkStream(TInputFile& file, int64_t start, WalkControl control) {
     try {
-        return Walker(file, cancel).Run(first);
+        std::optional<StreamSummary> s = Walker(file, control).Run(start);
+        if (control.progressPercent) control.progressPercent->store(100, std::memory_order_relaxed);
+        return s;
     } catch (const Cancelled&) {
         return std::nullopt;
     }
 }
 
 std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
-                                           const std::atomic<bool>* cancel) {
+                                           const std::atomic<bool>* cancel, std::atomic<int>* progressPercent) {
     try {
-        if (origin.playTimes) return AsfDuration(*origin.playTimes);
-        if (!origin.firstFrame) return std::nullopt;
         TInputFile file;
         file.Open(path);
-        return WalkStream(file, *origin.firstFrame, cancel);
+        if (origin.expectedLayer == 0) {
+            const std::optional<AsfPlayTimes> times = ReadAsfPlayTimes(file);
+            return times ? AsfDuration(*times) : std::nullopt;
+        }
+        if (!origin.shownHeader) return std::nullopt;
+        return WalkStream(file, *origin.shownHeader, WalkControl{cancel, progressPercent});
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "mp3/FrameHeader.h"
 #include "io/InputFile.h"
 #include "form/Unit1.h"
 
@@ -34,29 +33,42 @@ struct StreamSummary {
     int64_t junkBytes = 0;
     std::optional<int64_t> firstJunkOffset;
     bool truncatedLastFrame = false;  // counted, with its samples, as decoders do
+    int64_t streamOffset = 0;  // where the first frame, a Xing, Info or VBRI frame included, starts
+    int64_t audioOffset = 0;   // where the first audio frame starts
     int64_t audioEnd = 0;  // where the trailing ID3v1, APE and Lyrics3 tags begin
     int64_t walkEnd = 0;   // where the last frame ends, or where no frame follows
 };
 
-// What the analysis found that the walk starts from, copied out of the form
-// so that the next analysis may run while a walk is still going.
+// What the walk takes from the analysis, copied out of the form so that the
+// next analysis may run while a walk is still going.
 struct StreamOrigin {
-    std::optional<FrameHeaderFields> firstFrame;
-    std::optional<AsfPlayTimes> playTimes;
+    // The layer code that the extension asks for (1 Layer III, 2 Layer II,
+    // 3 Layer I), or 0 when the file went to no MPEG analysis: then only an
+    // ASF file has a stream.
+    int32_t expectedLayer = 0;
+    // The frame header that Memo3 shows, if any.
+    std::optional<int64_t> shownHeader;
 };
 StreamOrigin StreamOriginOf(const TForm1& form);
 
-// Follows the frames from the first frame header to the end of the audio.
-// Gives nothing when the bytes at the header's position are no longer that
-// header, when no audio frame is counted, or when *cancel turns true.
-std::optional<StreamSummary> WalkStream(TInputFile& file, const FrameHeaderFields& first,
-                                        const std::atomic<bool>* cancel = nullptr);
+// Where a walk stands, 0 to 100, written now and then for a front end to
+// show; and the flag that stops it, read as often.
+struct WalkControl {
+    const std::atomic<bool>* cancel = nullptr;
+    std::atomic<int>* progressPercent = nullptr;
+};
+
+// Follows the frames from the header at `start` to the end of the audio.
+// Gives nothing when there is no frame header at `start`, when no audio
+// frame is counted, or when the walk is cancelled.
+std::optional<StreamSummary> WalkStream(TInputFile& file, int64_t start, WalkControl control = {});
 
 // Opens the file anew and walks it. A file that vanished or changed since
 // the analysis gives nothing, never a failure. Of an ASF file, the duration
 // is the play duration less the preroll, which the play duration counts.
 std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
-                                           const std::atomic<bool>* cancel = nullptr);
+                                           const std::atomic<bool>* cancel = nullptr,
+                                           std::atomic<int>* progressPercent = nullptr);
 
 // "Durée exacte : 3 min 25,432 s · 8 901 trames · VBR 128–320 kbit/s (moy. 245) · flux sain"
 std::string StreamStatusLine(const std::optional<StreamSummary>& summary);

@@ -1,5 +1,7 @@
 #include "support/AsfBuilder.h"
 
+#include "support/Mp3Builder.h"
+
 namespace sondeur::test {
 
 Bytes AsfObject(std::string_view guid, const Bytes& body) { return AsfObject(guid, 24 + body.size(), body); }
@@ -8,6 +10,13 @@ Bytes AsfObject(std::string_view guid, uint64_t size, const Bytes& body) {
     Bytes b;
     b.guid(guid).le64(size).raw(body);
     return b;
+}
+
+Bytes AsfId3PictureTag(const std::string& mime, const std::vector<uint8_t>& picture) {
+    const Bytes body = ApicBody(mime, "", picture);
+    Bytes tag;
+    tag.text("ID3").raw({3, 0, 0, 0, 0, 0x48, 0x53}).text("APIC").be32(static_cast<uint32_t>(body.size()));
+    return tag.zeros(2).raw(body);
 }
 
 Bytes AsfHeader(const Bytes& objects) {

@@ -28,18 +28,15 @@ Bytes AsfHeaderExtension(const Bytes& nested, uint32_t dataSize);
 // A UTF-16LE string with its terminating zero, preceded by its 16-bit byte length.
 Bytes AsfString(std::string_view ascii);
 
+// An ID3v2.3 tag with one APIC frame, as an ASF value holds it. The reader
+// knows it by the two bytes 48 53 ("HS") that end the tag size right before
+// the frame ID.
+Bytes AsfId3PictureTag(const std::string& mime, const std::vector<uint8_t>& picture);
+
 // The analysis of a file made of a header holding the given objects.
-struct AsfAnalysis {
-    TempDir dir;
-    Analysis a;
-    std::string path;
+struct AsfAnalysis : AnalysedBytes {
     explicit AsfAnalysis(const Bytes& headerObjects, const Bytes& after = {}, const std::string& name = "t.wma")
-        : path(dir.write(name, AsfFile(headerObjects, after))) {
-        a.open(path);
-    }
-    const std::vector<std::string>& memo1() const { return a.memo1(); }
-    const std::vector<std::string>& memo2() const { return a.memo2(); }
-    const std::vector<std::string>& memo3() const { return a.memo3(); }
+        : AnalysedBytes(AsfFile(headerObjects, after), name) {}
     // The dispatcher's message for a failure inside the analysis.
     std::vector<std::string> refused() const { return {"Type de fichier incorrect " + path}; }
 };

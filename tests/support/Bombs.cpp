@@ -6,6 +6,7 @@
 
 #include "support/AsfBuilder.h"
 #include "support/Images.h"
+#include "support/Mp3Builder.h"
 
 namespace sondeur::test {
 
@@ -23,16 +24,9 @@ Bytes Chunk(const char* type, const std::vector<uint8_t>& data) {
     return c.be32(crc);
 }
 
-Bytes Id3v23(const Bytes& frames) {
-    return Bytes().text("ID3").raw({3, 0, 0}).synchsafe(static_cast<uint32_t>(frames.size())).raw(frames);
-}
-
 Bytes Apic(const std::string& mime, const std::vector<uint8_t>& picture) {
-    const Bytes body = Bytes{0}.text(mime).u8(0).u8(3).u8(0).raw(picture);
-    return Bytes().text("APIC").be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
+    return Frame3("APIC", ApicBody(mime, "", picture));
 }
-
-Bytes Mp3Around(const Bytes& tag) { return Bytes(tag).zeros(16).fill(128, 0x55); }
 
 // An ASF file whose Extended Content Description holds, in a value named
 // "ID3", an ID3v2 tag with the picture. The reader knows such a tag by the
@@ -104,7 +98,7 @@ std::vector<uint8_t> BlackPng(uint32_t width, uint32_t height) {
 std::vector<uint8_t> Mp3WithPictures(const std::string& mime, const std::vector<std::vector<uint8_t>>& pictures) {
     Bytes frames;
     for (const auto& p : pictures) frames.raw(Apic(mime, p));
-    return Mp3Around(Id3v23(frames)).data();
+    return Id3v2File(Id3v2Tag(3, frames)).data();
 }
 
 std::vector<uint8_t> Mp3WithTinyPictures(size_t count) {
@@ -113,7 +107,7 @@ std::vector<uint8_t> Mp3WithTinyPictures(size_t count) {
     const Bytes frame = Apic("image/png", EncodePng(s));
     Bytes frames;
     for (size_t i = 0; i < count; ++i) frames.raw(frame);
-    return Mp3Around(Id3v23(frames)).data();
+    return Id3v2File(Id3v2Tag(3, frames)).data();
 }
 
 std::vector<PictureBomb> PictureBombs() {

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,18 +15,6 @@ Bytes& Bytes::guid(std::string_view hex32) {
     if (hex32.size() != 32) throw std::invalid_argument("GUID text of 32 digits expected");
     for (size_t i = 0; i < 32; i += 2) u8(static_cast<uint8_t>(std::stoul(std::string(hex32.substr(i, 2)), nullptr, 16)));
     return *this;
-}
-
-std::string RecordingHost::ShortDate(const CivilDate& d) const {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.Day, d.Month, d.Year);
-    return buf;
-}
-
-std::string RecordingHost::LongTime(const CivilTime& t) const {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.Hour, t.Minute, t.Second);
-    return buf;
 }
 
 TempDir::TempDir() {

@@ -1,5 +1,5 @@
-// Test support: a byte builder for fixtures, a host that records what the
-// analysis shows, and files made from bytes in a private temporary folder.
+// Test support: a byte builder for fixtures, the analysis under a host that
+// records what it shows, and files made from bytes in a private temporary folder.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/Host.h"
+#include "io/RecordingHost.h"
 #include "form/Unit1.h"
 
 namespace sondeur::test {
@@ -48,17 +48,6 @@ private:
     std::vector<uint8_t> data_;
 };
 
-// Records messages and error reports; dates in the French forms.
-class RecordingHost : public Host {
-public:
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-    void ShowMessage(const std::string& text) override { messages.push_back(text); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    std::string ShortDate(const CivilDate& d) const override;
-    std::string LongTime(const CivilTime& t) const override;
-};
-
 // A private folder for the test's files, removed with everything in it.
 class TempDir {
 public:
@@ -77,14 +66,28 @@ private:
     std::string path_;
 };
 
-// A form with a recording host: the usual subject of an analysis test.
+// A form with a recording host, dates in the French forms: the usual subject
+// of an analysis test.
 struct Analysis {
-    RecordingHost host;
+    RecordingHost host{DateForms::French};
     TForm1 form{host};
     void open(const std::string& path) { form.OpenFile(path); }
     const std::vector<std::string>& memo1() const { return form.Memo1.Lines(); }
     const std::vector<std::string>& memo2() const { return form.Memo2.Lines(); }
     const std::vector<std::string>& memo3() const { return form.Memo3.Lines(); }
+};
+
+// The analysis of a file made from bytes, in a folder of its own.
+struct AnalysedBytes {
+    TempDir dir;
+    Analysis a;
+    std::string path;
+    explicit AnalysedBytes(const Bytes& file, const std::string& name = "t.mp3") : path(dir.write(name, file)) {
+        a.open(path);
+    }
+    const std::vector<std::string>& memo1() const { return a.memo1(); }
+    const std::vector<std::string>& memo2() const { return a.memo2(); }
+    const std::vector<std::string>& memo3() const { return a.memo3(); }
 };
 
 // Everything an analysis shows, in bytes: its pane lines and its messages.

@@ -1,0 +1,48 @@
+#include "support/Mp3Builder.h"
+
+namespace sondeur::test {
+
+Bytes MpegFrame(uint32_t header, size_t length) {
+    Bytes b;
+    b.be32(header).zeros(length - 4);
+    return b;
+}
+
+Bytes Id3v2Tag(uint8_t version, const Bytes& frames, uint32_t tagSize) {
+    Bytes b;
+    b.text("ID3").u8(version).u8(0).u8(0).synchsafe(tagSize ? tagSize : static_cast<uint32_t>(frames.size()));
+    return b.raw(frames);
+}
+
+Bytes Frame2(std::string_view id, const Bytes& body) {
+    return Bytes().text(id).be24(static_cast<uint32_t>(body.size())).raw(body);
+}
+
+Bytes Frame3(std::string_view id, const Bytes& body) {
+    return Bytes().text(id).be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
+}
+
+Bytes Frame4(std::string_view id, const Bytes& body) {
+    return Bytes().text(id).synchsafe(static_cast<uint32_t>(body.size())).be16(0).raw(body);
+}
+
+Bytes ApicBody(const std::string& mime, const std::string& description, const std::vector<uint8_t>& picture) {
+    return Bytes{0}.text(mime).u8(0).u8(3).text(description).u8(0).raw(picture);
+}
+
+Bytes Id3v2File(const Bytes& tag, size_t padding) { return Bytes(tag).zeros(padding).fill(128, 0x55); }
+
+Bytes Id3v1Tag(std::string_view title, std::string_view year, uint8_t genre) {
+    std::string t(title), y(year);
+    t.resize(30, '\0');
+    y.resize(4, '\0');
+    Bytes b;
+    b.text("TAG").text(t).zeros(30 + 30).text(y).zeros(30).u8(genre);
+    return b;
+}
+
+Bytes ApeBlock(uint32_t tagSize, uint32_t count, uint8_t flagsTop) {
+    return Bytes().text("APETAGEX").le32(2000).le32(tagSize).le32(count).le32(uint32_t{flagsTop} << 24).zeros(8);
+}
+
+}  // namespace sondeur::test
