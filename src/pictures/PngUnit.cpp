@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -192,8 +193,19 @@ void ReadPng(png_structp png, png_infop info, bool pixels, TPngImage& image) {
     if (!ReadPngRows(png, &h, image.Pixels.get(), scratch.get())) ReadingFailed();
 }
 
+// libpng allocates what a chunk's length field claims (up to 2 GB) before it
+// finds that the data is not there: nothing above the bound is allocated,
+// and such a chunk fails as a short one does.
+png_voidp BoundedAlloc(png_structp, png_alloc_size_t size) {
+    return size > static_cast<png_alloc_size_t>(MaxPicturePixelBytes) ? nullptr : std::malloc(size);
+}
+void FreeAlloc(png_structp, png_voidp p) { std::free(p); }
+
 // libpng makes a reader only for its own version text.
-png_structp MakeReader() { return png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning); }
+png_structp MakeReader() {
+    return png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning, nullptr, BoundedAlloc,
+                                    FreeAlloc);
+}
 
 void Compose(TPngImage& image, bool pixels, TBitmap& bitmap) {
     if (!pixels) {
