@@ -32,14 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = sondeur::fuzz::WriteInput(data, size, "x.mp3");
     sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
-    form.Id3v2Version = reader == 0 ? 2 : 3;
     std::string text;
     try {
         form.InputFile.Open(path);
         if (reader == 2)
             sondeur::ReadAsfPicture(form, bodySize, text);
         else
-            sondeur::ReadApicFrame(form, bodySize, text);
+            sondeur::ReadApicFrame(form, bodySize, text, reader == 0 ? 2 : 3);
     } catch (const std::exception&) {
         // Reads past the end and bad fields end a frame with an error, as
         // they end the analysis that called the reader.

@@ -85,6 +85,27 @@ TEST(ApeTag, ItemTextFollowsTheFieldReader) {
     EXPECT_EQ(AnalyseTail(tail).memo1.at(7), "Clé -- véz");
 }
 
+TEST(ApeTag, Utf8ValuesAreDecoded) {
+    using namespace std::string_literals;
+    struct Case { std::string value; const char* shown; };
+    const Case cases[] = {
+        {"L'\xC3\xA9t\xC3\xA9 indien", "L'été indien"},
+        {"Joe Dassin\0Ch\xC5\x93ur"s, "Joe Dassin / Chœur"},
+        {"seul\0"s, "seul"},
+        {"a\x01" "b\x7F" "c", "abc"},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        // Not UTF-8: the bytes as Windows-1252, as before.
+        {"\xE9t\xE9\0x"s, "étéx"},
+        {"ok \xC3(", "ok Ã("},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = AnalyseTail(ApeTag({{"Titre", c.value}}));
+        ASSERT_GT(o.memo1.size(), 7u) << c.shown;
+        EXPECT_EQ(o.memo1[7], std::string("Titre -- ") + c.shown);
+        EXPECT_EQ(o.memo1.back(), "fin des Tag APE");
+    }
+}
+
 TEST(ApeTag, FooterWithTheHeaderBitSet) {
     EXPECT_EQ(AnalyseTail(ApeTag(kTwoItems, 0xA0)).memo1.back(), "Problème flag de fin erroné");
 }

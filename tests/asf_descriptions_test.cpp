@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "io/ReadField.h"
+#include "pictures/PictureFrames.h"
 #include "support/AsfBuilder.h"
 #include "support/Images.h"
 
@@ -7,6 +11,8 @@ using namespace sondeur;
 using namespace sondeur::test;
 
 namespace {
+
+using Lines = std::vector<std::string>;
 
 const std::string kShortRule = "======================";
 
@@ -49,8 +55,13 @@ TEST(ContentDescription, FieldsAndEmptyStrings) {
         {"all five", {Utf16("T"), Utf16("A"), Utf16("C"), Utf16("D"), Utf16("R")},
          {"Titre : T", "Auteur : A", "Copyright : C", "Descrition : D", "Rating : R"}},
         {"rating and author", {none, Utf16("Moi"), none, none, Utf16("***")}, {"Auteur : Moi", "Rating : ***"}},
-        // U+00E9 keeps its low byte; U+20AC gives its two bytes, AC and 20.
-        {"beyond ASCII", {Bytes{0xE9, 0, 0xAC, 0x20, 0, 0}, none, none, none, none}, {"Titre : é¬ "}},
+        {"beyond ASCII", {Bytes{0xE9, 0, 0xAC, 0x20, 0, 0}, none, none, none, none}, {"Titre : é€"}},
+        {"CJK", {Bytes{0x2D, 0x4E, 0x87, 0x65}, none, none, none, none}, {"Titre : 中文"}},
+        {"a surrogate pair", {Bytes{0x3D, 0xD8, 0x00, 0xDE}, none, none, none, none}, {"Titre : \xF0\x9F\x98\x80"}},
+        {"a lone surrogate", {Bytes{0x3D, 0xD8, 'A', 0}, none, none, none, none}, {"Titre : \xEF\xBF\xBD" "A"}},
+        {"an odd length", {Bytes{'A', 0, 'B'}, none, none, none, none}, {"Titre : A\xEF\xBF\xBD"}},
+        {"controls, BOM and zeros dropped", {Bytes{0x85, 0, 0xFF, 0xFE, 'A', 0, 0, 0, 0xFE, 0}, none, none, none, none},
+         {"Titre : Aþ"}},
         {"a line break in a text", {Utf16("un\r\ndeux"), none, none, none, none}, {"Titre : un", "deux"}},
     };
     for (const Case& c : cases) {
@@ -230,6 +241,91 @@ TEST(ExtendedContentDescription, Id3ValueWithSomethingElseThanAPicture) {
     EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2",
                                                    "1 : ID3 : image/jpeg", "5 : Suite : 0001", kShortRule}));
     EXPECT_FALSE(r.a.form.Form2.Visible);
+}
+
+// The bytes as a byte array shows them: hexadecimal, zero bytes left out.
+std::string Packed(const Bytes& b) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (uint8_t v : b.data())
+        if (v) s += {digits[v >> 4], digits[v & 15]};
+    return s;
+}
+
+TEST(WmPicture, CoversInBothLists) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 200, 30, 30));
+    PngSpec layout;
+    layout.width = 3, layout.height = 2, layout.rows.assign(18, 9);
+    const std::vector<uint8_t> png = EncodePng(layout);
+    const Bytes jpegValue = WmPicture(3, "image/jpeg", "", jpeg);
+    const Bytes pngValue = WmPicture(4, "image/png", "Pochette", png);
+    Bytes tooLong = WmPicture(3, "image/png", "", png);
+    tooLong[1] += 1;  // the data length: one byte more than the value holds
+    Bytes unended;
+    unended.u8(3).le32(2).text("image/png");
+
+    struct Case { const char* what; bool library; Bytes value; Lines lines; int32_t width; };
+    const std::string head = "           Type de image : ";
+    const Case cases[] = {
+        {"JPEG, extended content", false, jpegValue,
+         {"1 : WM/Picture : Taille de image : " + IntToStr(jpeg.size()), head + "image/jpeg"}, 8},
+        {"PNG with a description, extended content", false, pngValue,
+         {"1 : WM/Picture : Taille de image : " + IntToStr(png.size()), head + "image/png - Pochette"}, 3},
+        {"JPEG, metadata library", true, jpegValue,
+         {"1 : WM/Picture : Taille de image : " + IntToStr(jpeg.size()), head + "image/jpeg"}, 8},
+        {"PNG, metadata library", true, pngValue,
+         {"1 : WM/Picture : Taille de image : " + IntToStr(png.size()), head + "image/png - Pochette"}, 3},
+        {"data longer than the value", false, tooLong, {"1 : WM/Picture : " + Packed(tooLong)}, 0},
+        {"MIME type without its end", true, unended, {"1 : WM/Picture : " + Packed(unended)}, 0},
+        {"another name", false, Bytes{1, 0}, {"1 : WM/Pictures : 01"}, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.lines[0].substr(4, c.lines[0].find(" : ", 4) - 4);
+        std::unique_ptr<AsfAnalysis> r;
+        if (c.library)
+            r = std::make_unique<AsfAnalysis>(AsfHeaderExtension(MetadataLibrary(
+                {MetadataRecord(name, 1, c.value), MetadataRecord("Suite", 5, Bytes{1, 0})})));
+        else
+            r = std::make_unique<AsfAnalysis>(ExtendedContent({Descriptor(name, 1, c.value), Descriptor("Suite", 5, Bytes{1, 0})}));
+        Lines expected{c.library ? "MetaDataLibrairy" : "Description Contenue étendu", " ", "Nombre d'info = 2"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.insert(expected.end(), {"5 : Suite : 0001", kShortRule});
+        EXPECT_EQ(r->memo1(), expected) << c.what;
+        EXPECT_TRUE(r->a.host.messages.empty()) << c.what << ": " << testing::PrintToString(r->a.host.messages);
+        EXPECT_EQ(r->a.form.Form2.Visible, c.width != 0) << c.what;
+        EXPECT_EQ(r->a.form.Form2.Image1.Picture.Width, c.width) << c.what;
+    }
+}
+
+TEST(WmPicture, OverTheBoundIsSkipped) {
+    const std::vector<uint8_t> big(MaxPictureBytes + 1, 0xFF);
+    AsfAnalysis r(AsfHeaderExtension(MetadataLibrary(
+        {MetadataRecord("WM/Picture", 1, WmPicture(3, "image/jpeg", "", big)), MetadataRecord("Suite", 5, Bytes{1, 0})})));
+    EXPECT_EQ(r.a.host.messages, Lines{"Image trop grosse > 500Ko"});
+    EXPECT_EQ(r.memo1(), (Lines{"MetaDataLibrairy", " ", "Nombre d'info = 2", "1 : WM/Picture : Taille de image : 500001",
+                                "           Type de image : Problème Image", "5 : Suite : 0001", kShortRule}));
+    EXPECT_FALSE(r.a.form.Form2.Visible);
+}
+
+TEST(AsfStrings, NamesAndTextValuesInEveryList) {
+    const Bytes oe{0x53, 0x01, 0xAC, 0x20};  // "œ€"
+    Bytes descriptor;
+    descriptor.le16(6).raw(oe).le16(0).le16(0).le16(6).raw(oe).le16(0);
+    Bytes extended;
+    extended.le16(1).raw(descriptor);
+    Bytes record;
+    record.le16(0).le16(0).le16(4).le16(0).le32(4).raw(oe).raw(oe);
+    Bytes library;
+    library.le16(1).raw(record);
+    Bytes codecs;
+    codecs.guid("00000000000000000000000000000000").le32(1).le16(2).le16(2).raw(oe).le16(2).raw(oe).le16(0);
+    AsfAnalysis r(AsfObject(AsfExtendedContentDescriptionGuid, extended) +
+                  AsfHeaderExtension(AsfObject(AsfMetadataLibraryGuid, library)) + AsfObject(AsfCodecListGuid, codecs));
+    EXPECT_TRUE(r.a.host.messages.empty()) << testing::PrintToString(r.a.host.messages);
+    EXPECT_EQ(r.memo1(), (Lines{"Description Contenue étendu", " ", "Nombre d'info = 1", "0 : œ€ : œ€", kShortRule,
+                                "MetaDataLibrairy", " ", "Nombre d'info = 1", "0 : œ€ : œ€", kShortRule,
+                                "Liste Codec", " ", "Nombre de codec : 1", "Type de codec : Audio", "œ€", "œ€", "",
+                                "============================"}));
 }
 
 }  // namespace

@@ -87,39 +87,23 @@ TEST(HeaderExtension, NestedWalk) {
     }
 }
 
-Bytes Record(std::string_view name, uint16_t type, const Bytes& data, uint32_t dataLength) {
-    Bytes b;
-    b.le16(1).le16(2).le16(static_cast<uint32_t>(2 * name.size() + 2)).le16(type).le32(dataLength).utf16(name);
-    return b.raw(data);
-}
-Bytes Record(std::string_view name, uint16_t type, const Bytes& data) {
-    return Record(name, type, data, static_cast<uint32_t>(data.size()));
-}
-
-Bytes MetadataLibrary(const std::vector<Bytes>& records) {
-    Bytes body;
-    body.le16(static_cast<uint32_t>(records.size()));
-    for (const Bytes& r : records) body.raw(r);
-    return AsfObject(AsfMetadataLibraryGuid, body);
-}
-
 TEST(MetadataLibrary, RecordTypes) {
     Bytes guid;
     for (uint8_t i = 0; i < 16; ++i) guid.u8(i);
     struct Row { Bytes record; std::string line; };
     const Row rows[] = {
-        {Record("Abc", 3, Bytes{0x63, 0, 0, 0}), "3 : Abc : 99"},
-        {Record("T", 0, Bytes().utf16("Texte")), "0 : T : Texte"},
-        {Record("B", 1, Bytes{0x00, 0x01, 0x00, 0x02}), "1 : B : 0102"},
-        {Record("Oui", 2, Bytes{0x01, 0x00}), "2 : Oui : OUI"},
-        {Record("Non", 2, Bytes{0x00, 0x00}), "2 : Non : NON"},
-        {Record("D", 3, Bytes{0xFF, 0xFF, 0xFF, 0xFF}), "3 : D : -1"},
-        {Record("Q", 4, Bytes{1, 2, 3, 4, 5, 6, 7, 8}), "4 : Q : 0807060504030201"},
-        {Record("W", 5, Bytes{0x0A, 0x00}), "5 : W : 000A"},
-        {Record("G", 6, guid), "6 : G : 0102030405060708090A0B0C0D0E0F"},
-        {Record("N", 9, Bytes{0x01, 0x02}), "9 : N : 0201"},
+        {MetadataRecord("Abc", 3, Bytes{0x63, 0, 0, 0}), "3 : Abc : 99"},
+        {MetadataRecord("T", 0, Bytes().utf16("Texte")), "0 : T : Texte"},
+        {MetadataRecord("B", 1, Bytes{0x00, 0x01, 0x00, 0x02}), "1 : B : 0102"},
+        {MetadataRecord("Oui", 2, Bytes{0x01, 0x00}), "2 : Oui : OUI"},
+        {MetadataRecord("Non", 2, Bytes{0x00, 0x00}), "2 : Non : NON"},
+        {MetadataRecord("D", 3, Bytes{0xFF, 0xFF, 0xFF, 0xFF}), "3 : D : -1"},
+        {MetadataRecord("Q", 4, Bytes{1, 2, 3, 4, 5, 6, 7, 8}), "4 : Q : 0807060504030201"},
+        {MetadataRecord("W", 5, Bytes{0x0A, 0x00}), "5 : W : 000A"},
+        {MetadataRecord("G", 6, guid), "6 : G : 0102030405060708090A0B0C0D0E0F"},
+        {MetadataRecord("N", 9, Bytes{0x01, 0x02}), "9 : N : 0201"},
         // A length of 80000000 or more reads nothing; the next record follows at once.
-        {Record("L", 5, Bytes(), 0xFFFFFFFF), "5 : L : "},
+        {MetadataRecord("L", 5, Bytes(), 0xFFFFFFFF), "5 : L : "},
     };
     std::vector<Bytes> records;
     std::vector<std::string> lines{"MetaDataLibrairy", " ", "Nombre d'info = 11"};
@@ -139,7 +123,7 @@ TEST(MetadataLibrary, NoRecordsAndRecordsThatEndTheAnalysis) {
     AsfAnalysis none(AsfHeaderExtension(MetadataLibrary({})));
     EXPECT_EQ(none.memo1(), (std::vector<std::string>{"MetaDataLibrairy", " ", "Nombre d'info = 0", "======================"}));
 
-    AsfAnalysis wide(AsfHeaderExtension(MetadataLibrary({Record("D", 3, Bytes{0, 0, 0, 0, 1})})));
+    AsfAnalysis wide(AsfHeaderExtension(MetadataLibrary({MetadataRecord("D", 3, Bytes{0, 0, 0, 0, 1})})));
     EXPECT_EQ(wide.a.host.messages, wide.refused());
     EXPECT_EQ(wide.memo1(), (std::vector<std::string>{"MetaDataLibrairy", " ", "Nombre d'info = 1"}));
 }

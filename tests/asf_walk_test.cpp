@@ -38,19 +38,18 @@ struct WalkCase {
     const char* what;
     Bytes file;
     std::vector<std::string> memo1, memo2, messages;
-    bool captionsSet = true;
 };
 
 std::vector<WalkCase> FailureCases() {
     std::vector<WalkCase> cases;
     const std::vector<std::string> headerLines54 = {G + ": 000036", " ASF Header Object"};
 
-    cases.push_back({"empty file", Bytes(), {}, {}, {kRefused}, false});
+    cases.push_back({"empty file", Bytes(), {}, {}, {kRefused}});
     Bytes b15;
     b15.guid(G);
     Bytes b15cut;
     b15cut.raw(std::vector<uint8_t>(b15.data().begin(), b15.data().begin() + 15));
-    cases.push_back({"15 bytes", b15cut, {}, {}, {kRefused}, false});
+    cases.push_back({"15 bytes", b15cut, {}, {}, {kRefused}});
 
     cases.push_back({"16 bytes", b15, {}, Dumped(b15, 0), {kHeaderSizeMessage}});
     Bytes foreign;
@@ -117,7 +116,8 @@ TEST(AsfWalk, FailureTable) {
         EXPECT_EQ(a.memo1(), c.memo1) << c.what;
         EXPECT_EQ(a.memo2(), c.memo2) << c.what;
         EXPECT_TRUE(a.memo3().empty()) << c.what;
-        EXPECT_EQ(a.form.Label2.Caption, c.captionsSet ? "GUID WMA" : "avant") << c.what;
+        // The captions are the file's as soon as it is open, whatever fails after.
+        EXPECT_EQ(a.form.Label2.Caption, "GUID WMA") << c.what;
         EXPECT_EQ(a.form.Caption, path) << c.what;
         EXPECT_FALSE(a.form.Form2.Visible) << c.what;
         EXPECT_FALSE(a.form.InputFile.IsOpen()) << c.what;

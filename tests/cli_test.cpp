@@ -89,6 +89,27 @@ TEST(Cli, ExitStatusAndFreshStatePerFile) {
     EXPECT_EQ(s["panes"][0], first["panes"][0]);
 }
 
+TEST(Cli, SessionShowsNothingOfTheLastFile) {
+    TempDir dir;
+    const std::string covered = std::string(SONDEUR_SAMPLES) + "/sample.mp3";
+    const std::string refused = dir.write("b.mp4", Id3v1File("B"));
+    const std::string tiny = dir.write("c.mp3", Bytes{1, 2});
+    DumpRun r = Dump("--json --session " + Quote(covered) + " " + Quote(refused) + " " + Quote(tiny));
+    std::vector<json> runs;
+    for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+        runs.push_back(json::parse(r.out.substr(at, nl - at)));
+    ASSERT_EQ(runs.size(), 3u);
+    ASSERT_TRUE(runs[0]["picture"]["visible"]);
+    ASSERT_GT(runs[0]["picture"]["width"], 0);
+    // Refused: the window as the first file left it.
+    for (const char* key : {"caption", "labels", "panes", "picture"}) EXPECT_EQ(runs[1][key], runs[0][key]) << key;
+    // Opened and failed at once: its own caption, empty panes, no picture.
+    EXPECT_EQ(runs[2]["caption"], tiny);
+    EXPECT_EQ(runs[2]["panes"], json({json::array(), json::array(), json::array()}));
+    EXPECT_EQ(runs[2]["picture"], json({{"visible", false}, {"width", 0}, {"height", 0}}));
+    EXPECT_FALSE(runs[2]["error"].is_null());
+}
+
 TEST(Cli, FoldersInSortedOrderWhateverTheThreads) {
     TempDir dir;
     std::filesystem::create_directories(dir.path() + "/b/c");
@@ -140,7 +161,10 @@ TEST(Cli, StreamMemberAndLineOnlyWithTheOption) {
     for (auto it = j["stream"].begin(); it != j["stream"].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"frames", "duration_ms", "gapless_duration_ms", "bitrate_mode",
                                               "min_kbps", "max_kbps", "avg_kbps", "mismatched_frames",
-                                              "junk_bytes", "first_junk_offset", "truncated_last_frame"}));
+                                              "junk_bytes", "first_junk_offset", "truncated_last_frame",
+                                              "stream_offset", "junk_before_bytes", "layer", "header_frames",
+                                              "header_bytes", "shown_header_offset", "header_packets",
+                                              "data_packets", "whole_packets"}));
     EXPECT_EQ(j["stream"]["frames"], 40);
     EXPECT_EQ(j["stream"]["gapless_duration_ms"], 1000);
     EXPECT_EQ(j["stream"]["bitrate_mode"], "VBR");
@@ -171,6 +195,28 @@ TEST(Cli, DatesUnderFrenchSettings) {
         auto j = json::parse(r.out);
         const auto& memo3 = j["panes"][2];
         EXPECT_NE(std::find(memo3.begin(), memo3.end(), "   = 25/12/2006 14:03:27"), memo3.end()) << env;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A report that cannot be written is a failure, said on the error output.
+TEST(Cli, AReportThatCannotBeWrittenFails) {
+    const std::string sample = Quote(std::string(SONDEUR_SAMPLES) + "/sample.mp3");
+    for (const std::string& args : {sample, "-j 3 " + sample + " " + sample + " " + sample}) {
+        SCOPED_TRACE(args);
+        const std::string cmd = std::string(SONDEUR_DUMP) + " " + args + " 2>&1 >/dev/full";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string err;
+        char buf[512];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+        const int st = pclose(p);
+        ASSERT_TRUE(WIFEXITED(st));
+        EXPECT_EQ(WEXITSTATUS(st), 1);
+        EXPECT_EQ(err, "sondeur-dump : écriture du rapport impossible : plus de place sur le disque\n");
     }
 }
 

@@ -2,7 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <tuple>
+
+#include "support/AsfBuilder.h"
 #include "support/Fixtures.h"
+#include "support/Images.h"
 #include "support/Mp3Builder.h"
 
 using namespace sondeur;
@@ -40,8 +44,8 @@ TEST(Dispatch, ExtensionsSetTheLayerOrAreRefused) {
             EXPECT_EQ(a.host.messages, std::vector<std::string>{expected}) << c.name;
             EXPECT_EQ(a.form.Caption, "Version 11.6") << c.name;
             EXPECT_TRUE(a.memo1().empty()) << c.name;
-            // Captions are set before the digit is even looked at.
-            EXPECT_EQ(a.form.Label1.Caption, "Tag ID3 v1") << c.name;
+            // A refused file leaves the captions as they were.
+            EXPECT_EQ(a.form.Label1.Caption, "avant") << c.name;
             EXPECT_EQ(a.form.Label3.Caption, "Audio MP3") << c.name;
         }
     }
@@ -68,19 +72,69 @@ TEST(Dispatch, UnopenableFilesKeepTheWindowAsItWas) {
     }
 }
 
-TEST(Dispatch, TwoByteFileReportsTheErrorAndKeepsOtherPanes) {
+TEST(Dispatch, TwoByteFileReportsTheErrorAndShowsNothingOfTheLastFile) {
     TempDir dir;
     Analysis a;
     a.open(dir.write("a.mp3", TaggedFile()));
-    a.form.Memo2.Add("ancien v2");
-    a.form.Memo3.Add("ancien audio");
-    const std::vector<std::string> audioBefore = a.memo3();
-    a.open(dir.write("b.mp3", Bytes{0xFF, 0xFB}));
+    ASSERT_FALSE(a.memo1().empty());
+    ASSERT_FALSE(a.memo3().empty());
+    const std::string b = dir.write("b.mp3", Bytes{0xFF, 0xFB});
+    a.open(b);
     ASSERT_EQ(a.host.errors.size(), 1u);
     EXPECT_EQ(a.form.LastOutcome, RunOutcome::Failed);
+    EXPECT_EQ(a.form.Caption, b);
+    EXPECT_TRUE(a.memo1().empty());
     EXPECT_TRUE(a.memo2().empty());
-    EXPECT_EQ(a.memo3(), audioBefore);
+    EXPECT_TRUE(a.memo3().empty());
     EXPECT_FALSE(a.form.InputFile.IsOpen());
+}
+
+// An ID3v2.3 tag of APIC frames (JPEG bodies) and a title, then an ID3v1 tag.
+Bytes CoveredFile(const std::vector<std::vector<uint8_t>>& jpegs) {
+    Bytes frames;
+    for (const auto& picture : jpegs) frames.raw(Frame3("APIC", ApicBody("image/jpeg", "", picture)));
+    frames.raw(Frame3("TIT2", Bytes{0}.text("T2")));
+    return Id3v2Tag(3, frames).zeros(16).raw(TaggedFile());
+}
+
+// What the window shows, messages aside.
+auto Shown(const Analysis& a) {
+    const TForm1& f = a.form;
+    return std::make_tuple(f.Caption, f.Label1.Caption, f.Label2.Caption, f.Label3.Caption, a.memo1(), a.memo2(),
+                           a.memo3(), f.Form2.Visible, f.Form2.Image1.Picture.Width, f.Form2.Image1.Picture.Height);
+}
+
+TEST(Dispatch, NothingOfTheLastFile) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 255, 0, 0));
+    std::vector<uint8_t> broken = jpeg;
+    broken.resize(40);  // the signature, then too little to decode
+    TempDir dir;
+    const std::string first = dir.write("premier.mp3", CoveredFile({jpeg}));
+    struct Case { const char* what; std::string path; bool opens; bool pictureShown; int32_t width; };
+    const Case cases[] = {
+        {"refused", dir.write("x.mp4", TaggedFile()), false, true, 8},
+        {"refused before the digit", dir.write("x.mpg", TaggedFile()), false, true, 8},
+        {"cannot be opened", dir.path() + "/absent.mp3", false, true, 8},
+        {"fails in its ID3v2 tag",
+         dir.write("court.mp3", Id3v2Tag(3, Bytes().text("TIT2").be32(500))), true, false, 0},
+        {"an undecodable cover: the window empty", dir.write("casse.mp3", CoveredFile({broken})), true, true, 0},
+        {"a good cover, then an undecodable one", dir.write("deux.mp3", CoveredFile({jpeg, broken})), true, true, 8},
+        {"an ASF file that fails at once", dir.write("court.wma", Bytes().fill(15, 0x30)), true, false, 0},
+    };
+    for (const Case& c : cases) {
+        Analysis alone;
+        alone.open(c.path);
+        Analysis a;
+        a.open(first);
+        ASSERT_TRUE(a.form.Form2.Visible);
+        const auto before = Shown(a);
+        a.open(c.path);
+        // A file that opens shows what it shows in a fresh window; one that
+        // does not leaves the window as it was.
+        EXPECT_EQ(Shown(a), c.opens ? Shown(alone) : before) << c.what;
+        EXPECT_EQ(a.form.Form2.Visible, c.pictureShown) << c.what;
+        EXPECT_EQ(a.form.Form2.Image1.Picture.Width, c.width) << c.what;
+    }
 }
 
 TEST(Layout, ResizeRule) {

@@ -1,8 +1,11 @@
 // The window tests' own main: one QApplication, on the offscreen platform
-// unless told otherwise, with Qt's French texts as the program has them.
+// unless told otherwise, with Qt's French texts as the program has them and
+// settings in a private folder.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,5 +31,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Sondeur");
     sondeur::gui::InstallFrench(app);
+    // Windows made without settings of their own keep them here, never in
+    // the user's.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +95,26 @@ TEST_F(StatusLine, ARefusedFileLeavesTheLineAsItWas) {
     EXPECT_EQ(status()->text(), before);
     ASSERT_TRUE(openAndWait(dir.write("vide.mp3", Bytes().zeros(200))));
     EXPECT_EQ(status()->text(), "Durée exacte : aucun flux audio trouvé");
+}
+
+TEST_F(StatusLine, AWalkShowsHowFarItIsUntilItsLineComes) {
+    TempDir dir;
+    Bytes big;
+    for (int i = 0; i < 40000; ++i) big.be32(0xFFFB9044).zeros(413);
+    const std::string path = dir.write("long.mp3", big);
+    QSignalSpy shown(&window.Status(), &StreamStatus::Shown);
+    window.OpenFile(path);
+    // Its line comes through the event loop, which has not run yet.
+    ASSERT_FALSE(window.Status().Known());
+    window.Status().ShowProgress();
+    const QString during = status()->text();
+    EXPECT_TRUE(QRegularExpression("^Durée exacte : calcul en cours… ([0-9]|[1-9][0-9]|100) %$").match(during).hasMatch())
+        << during.toStdString();
+    EXPECT_EQ(status()->toolTip(), during);
+    ASSERT_TRUE(shown.wait(10000));
+    EXPECT_EQ(status()->text().toStdString(), ExpectedLine(path));
+    window.Status().ShowProgress();  // too late: the line stays
+    EXPECT_EQ(status()->text().toStdString(), ExpectedLine(path));
 }
 
 }  // namespace

@@ -28,41 +28,13 @@
 #include "gui/PictureWindow.h"
 #include "support/Fixtures.h"
 #include "support/Mp3Builder.h"
+#include "support/WindowTests.h"
 
 using namespace sondeur;
 using namespace sondeur::gui;
 using namespace sondeur::test;
 
 namespace {
-
-// A file whose only finding is an ID3v1 tag with this title.
-Bytes TaggedFile(std::string_view title) { return Bytes().fill(64, 0x55).raw(Id3v1Tag(title)); }
-
-// Closes every modal window that appears while it lives, after handing it to
-// `inspect`; so that a test never hangs on a box it did not expect.
-class ModalWatcher {
-public:
-    explicit ModalWatcher(std::function<void(QWidget*)> inspect = {}) : inspect_(std::move(inspect)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == last_) return;
-            last_ = modal;
-            ++seen;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) texts.push_back(box->text().toStdString());
-            if (inspect_) inspect_(modal);
-            if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
-        });
-        timer_.start();
-    }
-    int seen = 0;
-    std::vector<std::string> texts;
-
-private:
-    std::function<void(QWidget*)> inspect_;
-    QTimer timer_;
-    QWidget* last_ = nullptr;
-};
 
 class Window : public ::testing::Test {
 protected:
@@ -91,7 +63,8 @@ protected:
     }
 
     TempDir dir;
-    MainWindow window;
+    TempSettings settings;  // a first run
+    MainWindow window{&settings.qsettings};
 };
 
 TEST_F(Window, ShowsTheDesignedWindow) {
@@ -108,12 +81,18 @@ TEST_F(Window, ShowsTheDesignedWindow) {
         EXPECT_EQ(memo(i)->geometry().top(), 20);
         EXPECT_EQ(memo(i)->geometry().bottom() + 1, window.centralWidget()->height() - kPaneBottomGap);
         EXPECT_EQ(memo(i)->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-        EXPECT_EQ(memo(i)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(memo(i)->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        EXPECT_EQ(memo(i)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     }
+    // "Ouvrir" first, an item of its own that a click runs; the menus follow it.
     auto actions = window.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 1);
-    EXPECT_EQ(actions[0]->text(), "Ouvrir");
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "&Ouvrir");
+    EXPECT_EQ(actions[0]->iconText(), "Ouvrir");
+    EXPECT_EQ(actions[0]->menu(), nullptr);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(actions[1]->text(), "&Fichier");
+    EXPECT_EQ(actions[2]->text(), "&Aide");
     EXPECT_FALSE(window.Picture().isVisible());
 }
 
@@ -361,6 +340,40 @@ TEST_F(Window, CoverOfTheSampleShowsAndTheNextFileHidesIt) {
     EXPECT_FALSE(picture.Image().isNull());
     window.OpenFile(dir.write("sans.mp3", TaggedFile("Sans pochette")));
     EXPECT_FALSE(picture.isVisible());
+}
+
+TEST_F(Window, NothingOfTheLastFileShows) {
+    ModalWatcher boxes;
+    window.OpenFile(SONDEUR_SAMPLES "/sample.mp3");
+    PictureWindow& picture = window.Picture();
+    ASSERT_TRUE(picture.isVisible());
+    const QString title = window.windowTitle(), left = paneText(1), middle = paneText(2);
+
+    // Refused: the window as it was, picture included.
+    window.OpenFile(dir.write("x.mp4", TaggedFile("Refus")));
+    EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_EQ(paneText(1), left);
+    EXPECT_EQ(paneText(2), middle);
+    EXPECT_TRUE(picture.isVisible());
+    EXPECT_FALSE(picture.Image().isNull());
+
+    // A cover that does not decode: the window shows, empty.
+    std::vector<uint8_t> broken{0xFF, 0xD8, 0xFF, 0xE0, 0, 16};
+    Bytes file = Id3v2Tag(3, Frame3("APIC", ApicBody("image/jpeg", "", broken)));
+    const std::string covered = dir.write("casse.mp3", file.zeros(16).raw(TaggedFile("Casse")));
+    window.OpenFile(covered);
+    EXPECT_EQ(window.windowTitle().toStdString(), covered);
+    EXPECT_TRUE(picture.isVisible());
+    EXPECT_TRUE(picture.Image().isNull());
+    EXPECT_TRUE(paneText(1).startsWith("Titre: Casse"));
+
+    // A failure at once: nothing of the file before in any pane.
+    const std::string tiny = dir.write("court.mp3", Bytes{0xFF, 0xFB});
+    window.OpenFile(tiny);
+    EXPECT_EQ(window.windowTitle().toStdString(), tiny);
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(paneText(i), "") << i;
+    EXPECT_FALSE(picture.isVisible());
+    EXPECT_EQ(boxes.texts.size(), 2u);  // the refusal and the error report
 }
 
 TEST(PictureImage, BitmapsThatDoNotHoldTheirPixelsGiveNoImage) {

@@ -419,10 +419,11 @@ TEST(HostileFiles, TheStreamWalkEndsOnSyncsThatMakeNoStream) {
         bool counted;  // whether any frame is counted: no summary otherwise
     };
     std::vector<Case> cases;
-    cases.push_back({"a sync every five bytes", Repeat(Bytes().be32(kLayer3).u8(0xFF), 4 * kMB / 5), true});
+    // No three headers chain: no stream.
+    cases.push_back({"a sync every five bytes", Repeat(Bytes().be32(kLayer3).u8(0xFF), 4 * kMB / 5), false});
     cases.push_back({"free-format syncs five bytes apart", Repeat(Bytes().be32(kFree).u8(0x11), 4 * kMB / 5), true});
     cases.push_back({"frames each followed by a byte of junk",
-                     Repeat(Bytes().be32(kLayer3).zeros(413).u8(0x5A), 4 * kMB / 418), true});
+                     Repeat(Bytes().be32(kLayer3).zeros(413).u8(0x5A), 4 * kMB / 418), false});
     // Each sync looks for the next as far as a free-format frame may reach,
     // over bytes that all start like a header, in vain.
     cases.push_back({"free-format syncs beyond each other's reach",

@@ -37,10 +37,42 @@ TEST(Id3v1, LastCommentBytes) {
     for (const Case& c : {Case{'A', 0x00, "Commentaire: 0123456789012345678901234567A"},
                           Case{'8', '9', "Commentaire: 012345678901234567890123456789"},
                           Case{0x00, 0x00, "Commentaire: 0123456789012345678901234567"},
-                          Case{0xE9, 0x01, "Commentaire: 0123456789012345678901234567é\x01"}}) {
+                          // All 30 bytes filtered alike: the control byte does not show.
+                          Case{0xE9, 0x01, "Commentaire: 0123456789012345678901234567é"}}) {
         auto lines = Memo1Of(Tag(c.z, c.t, 0, full28));
         ASSERT_EQ(lines.size(), 6u) << "no track line";
         EXPECT_EQ(lines[4], c.comment);
+    }
+}
+
+TEST(Id3v1, FieldsEndAtTheirFirstZero) {
+    // Each field of a tag whose zero padding is followed by junk.
+    auto field = [](std::string_view text, size_t width) {
+        std::string f(text);
+        f.resize(width, 'J');
+        return f;
+    };
+    Bytes b;
+    b.text("TAG").text(field(std::string("Titre\0", 6) + "\x01vieux", 30));
+    b.text(field(std::string("Artiste\0", 8), 30)).text(field(std::string("\0", 1), 30));
+    b.text(field(std::string("20\0", 3), 4));
+    struct Case { std::string comment; uint8_t z, t; std::vector<std::string> lines; };
+    const Case cases[] = {
+        {std::string("Mot\0reste", 9), 0, 5, {"Piste: 5", "Commentaire: Mot"}},
+        {std::string("Mot\0reste", 9), 'x', 'y', {"Commentaire: Mot"}},
+        {std::string(28, 'c'), 'x', 0, {"Commentaire: " + std::string(28, 'c') + "x"}},
+        {std::string(28, 'c'), '\x01', 'y', {"Commentaire: " + std::string(28, 'c') + "y"}},
+        {std::string("\0junk", 5), 0, 0, {"Commentaire: "}},
+    };
+    for (const Case& c : cases) {
+        Bytes tag = b;
+        std::string comment = c.comment;
+        comment.resize(28, 'J');
+        tag.text(comment).u8(c.z).u8(c.t).u8(17);
+        std::vector<std::string> lines{"Titre: Titre", "Artiste: Artiste", "Album: ", "Année: 20"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        lines.push_back("Genre: Rock");
+        EXPECT_EQ(Memo1Of(tag), lines) << c.lines.back();
     }
 }
 

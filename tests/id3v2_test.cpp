@@ -134,9 +134,192 @@ TEST(Id3v2, FramesThatRunPastTheFile) {
         a.open(dir.write("t.mp3", c.tag));
         EXPECT_EQ(a.memo2(), c.lines) << c.name;
         EXPECT_EQ(a.host.errors, Lines{"Lecture au-delà de la fin du fichier"}) << c.name;
-        EXPECT_EQ(a.memo1(), Lines{"avant"}) << c.name;
+        EXPECT_TRUE(a.memo1().empty()) << c.name;  // emptied when the file opened
         EXPECT_FALSE(a.form.InputFile.IsOpen()) << c.name;
     }
+}
+
+// The frames between the length line and the end line.
+Lines FrameLines(const Listed& l) {
+    const Lines& all = l.a.memo2();
+    return all.size() < 3 ? Lines{} : Lines(all.begin() + 2, all.end() - 1);
+}
+
+constexpr char kFffd[] = "\xEF\xBF\xBD";
+
+TEST(Id3v2, TextByItsDeclaredEncoding) {
+    struct Case { const char* name; int version; const char* id; Bytes content; Lines lines; };
+    const std::string r = kFffd;
+    const Case cases[] = {
+        {"ISO-8859-1, one string", 4, "TIT2", Bytes{0}.text("Hello"), {"TIT2 : Hello"}},
+        {"ISO-8859-1 read as cp1252", 3, "TIT2", Bytes{0}.text("L'\xE9t\xE9 \x80 \x9C\xFE\xFF"),
+         {"TIT2 : L'été € œþÿ"}},
+        {"controls dropped, CR LF kept", 3, "TIT2", Bytes{0}.text("a\x01" "b\x7F" "c\x81" "d\r\ne"),
+         {"TIT2 : abcd", "e"}},
+        {"UTF-8", 4, "TIT2", Bytes{3}.text("L'\xC3\xA9t\xC3\xA9 indien"), {"TIT2 : L'été indien"}},
+        {"UTF-8, two values", 4, "TPE1", Bytes{3}.text("Joe Dassin").u8(0).text("Ch\xC5\x93ur").u8(0),
+         {"TPE1 : Joe Dassin / Chœur"}},
+        {"UTF-8, empty values at the end dropped, not between", 4, "TPE1",
+         Bytes{3}.text("a").u8(0).u8(0).text("b").u8(0).u8(0), {"TPE1 : a /  / b"}},
+        {"UTF-8 BOM dropped", 4, "TIT2", Bytes{3}.raw({0xEF, 0xBB, 0xBF}).text("x"), {"TIT2 : x"}},
+        {"UTF-8 four bytes", 4, "TIT2", Bytes{3}.raw({0xF0, 0x9F, 0x98, 0x80}), {"TIT2 : \xF0\x9F\x98\x80"}},
+        // One U+FFFD for each maximal invalid subsequence.
+        {"UTF-8, a lone continuation", 4, "TIT2", Bytes{3}.text("a\x80" "b"), {"TIT2 : a" + r + "b"}},
+        {"UTF-8, a cut sequence", 4, "TIT2", Bytes{3}.text("a\xE2\x82" "b"), {"TIT2 : a" + r + "b"}},
+        {"UTF-8, a cut sequence at the end", 4, "TIT2", Bytes{3}.text("a\xF0\x9F\x98"), {"TIT2 : a" + r}},
+        {"UTF-8, an overlong form", 4, "TIT2", Bytes{3}.raw({0xF0, 0x80, 0x80}), {"TIT2 : " + r + r + r}},
+        {"UTF-8, a surrogate", 4, "TIT2", Bytes{3}.raw({0xED, 0xA0, 0x80}), {"TIT2 : " + r + r + r}},
+        {"UTF-8, C0 and FF", 4, "TIT2", Bytes{3}.raw({0xC0, 0xAF, 0xFF, 'z'}), {"TIT2 : " + r + r + r + "z"}},
+        {"UTF-16, little-endian BOM", 3, "TIT2", Bytes{1}.raw({0xFF, 0xFE, 0x2D, 0x4E, 0x87, 0x65}),
+         {"TIT2 : 中文"}},
+        {"UTF-16, big-endian BOM", 3, "TPE1", Bytes{1}.raw({0xFE, 0xFF, 0x01, 0x53, 0x20, 0xAC, 0, 0}),
+         {"TPE1 : œ€"}},
+        {"UTF-16 without BOM: little-endian", 3, "TIT2", Bytes{1}.raw({0x53, 0x01}), {"TIT2 : œ"}},
+        {"UTF-16, a BOM for each value", 3, "TPE1",
+         Bytes{1}.raw({0xFF, 0xFE, 'J', 0, 0, 0, 0xFE, 0xFF, 0, 'K', 0, 0}), {"TPE1 : J / K"}},
+        {"UTF-16, a zero pair at an odd offset is no end", 3, "TIT2", Bytes{1}.raw({'A', 0, 0, 1}),
+         {"TIT2 : A\u0100"}},
+        {"UTF-16, a surrogate pair", 4, "TIT2", Bytes{1}.raw({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}),
+         {"TIT2 : \xF0\x9F\x98\x80"}},
+        {"UTF-16, lone surrogates", 4, "TIT2", Bytes{1}.raw({0x3D, 0xD8, 'A', 0, 0x00, 0xDE}),
+         {"TIT2 : " + r + "A" + r}},
+        {"UTF-16, an odd last byte", 4, "TIT2", Bytes{1}.raw({0xFF, 0xFE, 'A', 0, 'B'}), {"TIT2 : A" + r}},
+        {"UTF-16, a leading surrogate cut by the end", 4, "TIT2", Bytes{1}.raw({0xFF, 0xFE, 'A', 0, 0x3D, 0xD8, 'x'}),
+         {"TIT2 : A" + r}},
+        {"UTF-16BE", 4, "TIT2", Bytes{2}.raw({0, 'H', 0, 'i', 0, 0, 0, 1, 0, 'x'}), {"TIT2 : Hi / x"}},
+        {"TXXX", 4, "TXXX", Bytes{3}.text("Humeur").u8(0).text("gaie").u8(0).text("vive"),
+         {"TXXX : Humeur : gaie / vive"}},
+        {"TXXX without a description", 4, "TXXX", Bytes{3}.u8(0).text("gaie"), {"TXXX : gaie"}},
+        {"COMM", 4, "COMM", Bytes{3}.text("fra").u8(0).text("Tr\xC3\xA8s belle chanson"),
+         {"COMM : [fra] Très belle chanson"}},
+        {"COMM with a description, UTF-16", 3, "COMM",
+         Bytes{1}.text("eng").raw({0xFF, 0xFE, 'd', 0, 0, 0, 0xFF, 0xFE, 0xAC, 0x20}), {"COMM : [eng] d : €"}},
+        {"USLT over two lines", 4, "USLT", Bytes{0}.text("fra").u8(0).text("un\r\ndeux"), {"USLT : [fra] un", "deux"}},
+        {"COMM of three bytes keeps the byte rendering", 4, "COMM", Bytes{3}.text("fr"), {"COMM : fr"}},
+        {"WXXX", 4, "WXXX", Bytes{0}.text("Site").u8(0).text("http://a.fr/\xE9").u8(0).text("reste"),
+         {"WXXX : Site : http://a.fr/é"}},
+        {"WXXX, UTF-16 description, no description", 3, "WXXX", Bytes{1}.raw({0xFF, 0xFE, 0, 0}).text("http://b"),
+         {"WXXX : http://b"}},
+        {"an encoding byte above 3 keeps the byte rendering", 4, "TIT2", Bytes{4}.text("a").u8(0).text("b"),
+         {"TIT2 : ab"}},
+        {"empty content", 4, "TIT2", Bytes(), {"TIT2 : "}},
+        {"the genre named from the decoded value", 4, "TCON", Bytes{1}.raw({0xFF, 0xFE, '(', 0, '9', 0, ')', 0}),
+         {"TCON : (9) -- Metal"}},
+        {"a frame that declares no encoding", 4, "PRIV", Bytes{3}.text("a\xC3\xA9"), {"PRIV : aÃ©"}},
+        {"version 2: TT2", 2, "TT2", Bytes{1}.raw({0xFF, 0xFE, 0x53, 0x01}), {"TT2 : œ"}},
+        {"version 2: TXX", 2, "TXX", Bytes{0}.text("d").u8(0).text("v"), {"TXX : d : v"}},
+        {"version 2: COM", 2, "COM", Bytes{0}.text("fra").u8(0).text("c"), {"COM : [fra] c"}},
+        {"version 2: ULT", 2, "ULT", Bytes{0}.text("fra").text("d").u8(0).text("l"), {"ULT : [fra] d : l"}},
+        {"version 2: WXX", 2, "WXX", Bytes{0}.u8(0).text("http://c"), {"WXX : http://c"}},
+    };
+    for (const Case& c : cases) {
+        const Bytes frame = c.version == 2 ? Frame2(c.id, c.content)
+                            : c.version == 3 ? Frame3(c.id, c.content)
+                                             : Frame4(c.id, c.content);
+        Listed l(Tag(static_cast<uint8_t>(c.version), frame));
+        EXPECT_EQ(FrameLines(l), c.lines) << c.name;
+        EXPECT_EQ(l.a.form.AudioSearchStart, 10 + static_cast<int64_t>(frame.size())) << c.name;
+    }
+}
+
+// A version 4 frame with its second flag byte, and a size of its own when given.
+Bytes Frame4Flags(std::string_view id, uint8_t flags, const Bytes& body, int64_t size = -1) {
+    return Bytes().text(id).synchsafe(static_cast<uint32_t>(size < 0 ? body.size() : size)).u8(0).u8(flags).raw(body);
+}
+
+TEST(Id3v2, FrameFlagsAndExtendedHeaders) {
+    struct Case { const char* name; Bytes tag; Lines lines; };
+    const Bytes title = Frame4("TIT2", Bytes{3}.text("Titre"));
+    const Bytes v3Title = Frame3("TIT2", Bytes{0}.text("Titre"));
+    // A header with flags; the size counts everything after it.
+    auto tag = [](uint8_t version, uint8_t flags, const Bytes& rest) {
+        return Bytes().text("ID3").u8(version).u8(0).u8(flags).synchsafe(static_cast<uint32_t>(rest.size())).raw(rest);
+    };
+    const Case cases[] = {
+        {"v4 extended header", tag(4, 0x40, Bytes().synchsafe(6).raw({1, 0}).raw(title)), {"TIT2 : Titre"}},
+        {"v3 extended header", tag(3, 0x40, Bytes().be32(6).zeros(6).raw(v3Title)), {"TIT2 : Titre"}},
+        {"v3 extended header of 10 bytes", tag(3, 0x40, Bytes().be32(10).zeros(10).raw(v3Title)), {"TIT2 : Titre"}},
+        // Larger than the tag: the walk starts right after the tag header.
+        // Sizes that do not fit the tag: the walk starts right after the tag
+        // header, where these sizes read as a frame.
+        {"v4 extended header larger than the tag", tag(4, 0x40, Frame4("TIT2", Bytes{3}.text("X")).raw(title)),
+         {"TIT2 : X", "TIT2 : Titre"}},
+        {"v3 extended header larger than the tag", tag(3, 0x40, Frame3("TIT2", Bytes{0}.text("X")).raw(v3Title)),
+         {"TIT2 : X", "TIT2 : Titre"}},
+        {"v3 extended header of 2 GB", tag(3, 0x40, Bytes().be32(0xFFFFFFF0).zeros(6).raw(v3Title)),
+         {"ð : ", "TIT2 : Titre"}},
+        {"no extended header flag", tag(4, 0, title), {"TIT2 : Titre"}},
+        {"version 2 has no extended header", tag(2, 0x40, Frame2("TT2", Bytes{0}.text("T"))), {"TT2 : T"}},
+        {"group byte", tag(4, 0, Frame4Flags("TIT2", 0x40, Bytes{7, 3}.text("G"))), {"TIT2 : G"}},
+        {"data length indicator", tag(4, 0, Frame4Flags("TIT2", 0x01, Bytes().synchsafe(2).u8(3).text("D"))),
+         {"TIT2 : D"}},
+        {"group byte and data length", tag(4, 0, Frame4Flags("TIT2", 0x41, Bytes{7}.synchsafe(2).u8(3).text("B"))),
+         {"TIT2 : B"}},
+        {"unsynchronised frame", tag(4, 0, Frame4Flags("TIT2", 0x02, Bytes{0}.raw({'a', 0xFF, 0, 'b'}))),
+         {"TIT2 : aÿb"}},
+        {"unsynchronised tag", tag(4, 0x80, Frame4("TIT2", Bytes{0}.raw({'a', 0xFF, 0, 'b'}))), {"TIT2 : aÿb"}},
+        {"a v3 tag's unsynchronisation is not undone", tag(3, 0x80, Frame3("TIT2", Bytes{0}.raw({'a', 0xFF, 0, 'b'}))),
+         {"TIT2 : aÿ / b"}},
+        {"v3 frame flags are not read", tag(3, 0, Bytes().text("TIT2").be32(3).raw({0, 0x41, 0, 'A', 'B'})),
+         {"TIT2 : AB"}},
+        {"compressed: as stored", tag(4, 0, Frame4Flags("TIT2", 0x09, Bytes().synchsafe(9).raw({0x78, 0x9C}))),
+         {"TIT2 : xœ"}},
+        {"encrypted: as stored", tag(4, 0, Frame4Flags("TIT2", 0x04, Bytes{0x80, 3}.text("E"))), {"TIT2 : €E"}},
+        {"too short for its data length", tag(4, 0, Frame4Flags("TIT2", 0x01, Bytes{3, 'a', 'b'})), {"TIT2 : ab"}},
+        {"a frame other than text, unsynchronised", tag(4, 0, Frame4Flags("PRIV", 0x03, Bytes().synchsafe(3).raw({'p', 0xFF, 0, 'q'}))),
+         {"PRIV : pq"}},
+    };
+    for (const Case& c : cases) {
+        Listed l(c.tag);
+        EXPECT_EQ(FrameLines(l), c.lines) << c.name;
+        EXPECT_TRUE(l.a.host.errors.empty()) << c.name;
+    }
+}
+
+// Unsynchronisation as a tagger applies it: a zero after every FF that is
+// followed by a zero or by a byte of E0 or more, and after a last FF.
+Bytes Unsynchronised(const Bytes& b) {
+    Bytes out;
+    const auto& d = b.data();
+    for (size_t i = 0; i < d.size(); ++i) {
+        out.u8(d[i]);
+        if (d[i] == 0xFF && (i + 1 == d.size() || d[i + 1] == 0 || d[i + 1] >= 0xE0)) out.u8(0);
+    }
+    return out;
+}
+
+TEST(Id3v2, CoversAsLaidOut) {
+    const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 255, 0, 0));
+    const Bytes body = Bytes{1}.text("image/jpeg").u8(0).u8(3).raw({0xFF, 0xFE, 0x53, 0x01, 0, 0}).raw(jpeg);
+    const Bytes unsynchronised = Unsynchronised(body);
+    ASSERT_GT(unsynchronised.size(), body.size()) << "the picture holds bytes that unsynchronisation changes";
+    struct Case { const char* name; uint8_t flags; Bytes content; };
+    const Case cases[] = {
+        {"data length indicator", 0x01, Bytes().synchsafe(static_cast<uint32_t>(body.size())).raw(body)},
+        {"group byte", 0x40, Bytes{9}.raw(body)},
+        {"unsynchronised", 0x02, unsynchronised},
+        {"unsynchronised with its data length", 0x03,
+         Bytes().synchsafe(static_cast<uint32_t>(body.size())).raw(unsynchronised)},
+    };
+    for (const Case& c : cases) {
+        const Bytes frames = Frame4Flags("APIC", c.flags, c.content).raw(Frame4("TIT2", Bytes{0}.text("T")));
+        Listed l(Tag(4, frames));
+        EXPECT_EQ(FrameLines(l), (Lines{"APIC : Taille de image : " + IntToStr(c.content.size()),
+                                        "           Type de image : image/jpeg - œ", "TIT2 : T"}))
+            << c.name;
+        EXPECT_TRUE(l.a.host.messages.empty()) << c.name << ": " << testing::PrintToString(l.a.host.messages);
+        EXPECT_TRUE(l.a.form.Form2.Visible) << c.name;
+        EXPECT_EQ(l.a.form.Form2.Image1.Picture.Width, 8) << c.name;
+        EXPECT_EQ(l.a.form.AudioSearchStart, 10 + static_cast<int64_t>(frames.size())) << c.name;
+    }
+    // Fields that run past an unsynchronised body: nothing is read beyond it.
+    Listed cut(Tag(4, Frame4Flags("APIC", 0x02, Bytes{0}.text("image/png"))));
+    EXPECT_EQ(cut.a.host.errors, Lines{"Lecture au-delà de la fin de la trame"});
+    EXPECT_TRUE(FrameLines(cut).empty());
+    // Too short for its data length: the bytes as stored, so no known type.
+    Listed shortFrame(Tag(4, Frame4Flags("APIC", 0x01, Bytes{0, 'a', 0})));
+    EXPECT_EQ(FrameLines(shortFrame), (Lines{"APIC : Taille de image : 3", "           Type de image : a"}));
+    EXPECT_EQ(shortFrame.a.host.messages, Lines{"Type image inconnu:a"});
 }
 
 TEST(Id3v2, FilesWrittenByRealTaggers) {

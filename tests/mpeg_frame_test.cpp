@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "mp3/FrameHeader.h"
 #include "support/Fixtures.h"
 #include "support/Mp3Builder.h"
 
@@ -231,6 +232,34 @@ TEST(FrameHeader, FewerThanFourBytesToSearchFail) {
         EXPECT_THROW(a.form.AnalyseFrameHeader(), IoError) << left;
         EXPECT_TRUE(a.memo3().empty());
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The one decoder of header words: the fields as they stand, and a verdict
+// that turns down every reserved value.
+TEST(FrameHeaderDecoder, FieldsAndReservedValues) {
+    const FrameHeaderFields h = SplitFrameHeader(0xFFFB9264);
+    EXPECT_EQ(h.version, 3);
+    EXPECT_EQ(h.layer, 1);
+    EXPECT_EQ(h.bitrateIndex, 9);
+    EXPECT_EQ(h.sampleRateIndex, 0);
+    EXPECT_EQ(h.padding, 1);
+    EXPECT_EQ(h.mode, 1);
+    const auto decoded = DecodeFrameHeader(0xFFFB9264);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->layerIndex, 0);
+    EXPECT_EQ(BitrateOf(*decoded), 128);
+    EXPECT_EQ(SampleRateOf(*decoded), 44100);
+    EXPECT_EQ(LayerIndexOf(2, 2), 4);
+    struct Case { const char* what; uint32_t word; };
+    const Case refused[] = {
+        {"no sync", 0xFFDB9064},        {"reserved version", 0xFFEB9064}, {"reserved layer", 0xFFF99064},
+        {"bitrate index 15", 0xFFFBF064}, {"sample-rate index 3", 0xFFFB9C64},
+    };
+    for (const Case& c : refused) EXPECT_FALSE(DecodeFrameHeader(c.word)) << c.what;
 }
 
 }  // namespace

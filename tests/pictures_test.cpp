@@ -78,9 +78,9 @@ TEST(PictureFrames, BodyLayouts) {
          "image/png - CD"},
         // A00, then U+0100 (00 01): the zero pair at an odd offset is not the end.
         {"UTF-16, zero pair across two letters", false, 3,
-         Bytes{1}.text("image/png").u8(0).u8(3).raw({'A', 0, 0, 1, 0, 0}), false, "image/png - A"},
+         Bytes{1}.text("image/png").u8(0).u8(3).raw({'A', 0, 0, 1, 0, 0}), false, "image/png - A\u0100"},
         {"UTF-8 description", false, 4, Bytes{3}.text("image/png").u8(0).u8(3).text("Caf\xC3\xA9").u8(0), false,
-         "image/png - Caf\xC3\x83\xC2\xA9"},
+         "image/png - Caf\xC3\xA9"},
         {"bytes outside 32..253 dropped, still counted", false, 3,
          Bytes{0}.text("image/").u8(9).text("png").u8(0xFF).u8(0).u8(3).text("a\r\nb").u8(0), false,
          "image/png - ab"},
@@ -92,13 +92,12 @@ TEST(PictureFrames, BodyLayouts) {
         Bytes body = c.head;
         body.raw(picture);
         Reading r(body);
-        r.a.form.Id3v2Version = c.version;
         std::string text;
         const int32_t size = static_cast<int32_t>(body.size());
         if (c.asf)
             ReadAsfPicture(r.a.form, size, text);
         else
-            ReadApicFrame(r.a.form, size, text);
+            ReadApicFrame(r.a.form, size, text, c.version);
         EXPECT_EQ(text, c.text) << c.name;
         EXPECT_EQ(r.file().Position(), Reading::kStart + size) << c.name;
         EXPECT_TRUE(r.a.host.messages.empty()) << c.name << ": " << testing::PrintToString(r.a.host.messages);
@@ -115,7 +114,7 @@ TEST(PictureFrames, SizeBound) {
             if (asf)
                 ReadAsfPicture(r.a.form, size, text);
             else
-                ReadApicFrame(r.a.form, size, text);
+                ReadApicFrame(r.a.form, size, text, 3);
             return text;
         };
         Bytes body;
@@ -150,20 +149,20 @@ TEST(PictureFrames, TextFieldsThatRunPastTheBody) {
     {
         // No terminator before the end of the file.
         Reading r(Bytes{0}.text("image/png"), 0);
-        EXPECT_THROW(ReadApicFrame(r.a.form, 10, text), IoError);
+        EXPECT_THROW(ReadApicFrame(r.a.form, 10, text, 3), IoError);
     }
     {
         // The body claims 5 bytes; its fields take 13: a known type cannot be read.
         Bytes body = Bytes{0}.text("image/png").raw({0, 0, 0}).raw(SmallPng());
         Reading r(body);
-        EXPECT_THROW(ReadApicFrame(r.a.form, 5, text), IoError);
+        EXPECT_THROW(ReadApicFrame(r.a.form, 5, text, 3), IoError);
         EXPECT_FALSE(r.a.form.Form2.Visible);
     }
     {
         // An unknown type is skipped back to the end of the body.
         Bytes body = Bytes{0}.text("x/y").raw({0, 0, 0}).fill(20, 0xAA);
         Reading r(body);
-        ReadApicFrame(r.a.form, 5, text);
+        ReadApicFrame(r.a.form, 5, text, 3);
         EXPECT_EQ(text, "x/y");
         EXPECT_EQ(r.a.host.messages, std::vector<std::string>{"Type image inconnu:x/y"});
         EXPECT_EQ(r.file().Position(), Reading::kStart + 5);

@@ -28,6 +28,7 @@ struct Expected {
     std::string file, gapless, mode, kbps, junk, at;
     int64_t frames = 0, samples = 0, rate = 0, bytes = 0;
     int cut = 0;
+    int64_t before = 0;
 };
 
 std::vector<Expected> ReadExpected() {
@@ -35,11 +36,11 @@ std::vector<Expected> ReadExpected() {
     std::vector<Expected> rows;
     std::string line;
     while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#' || line.rfind("asf ", 0) == 0) continue;
+        if (line.empty() || line[0] == '#' || line.rfind("asf ", 0) == 0 || line.rfind("free ", 0) == 0) continue;
         std::istringstream s(line);
         Expected e;
         s >> e.file >> e.frames >> e.samples >> e.rate >> e.bytes >> e.gapless >> e.mode >> e.kbps >> e.junk >>
-            e.at >> e.cut;
+            e.at >> e.cut >> e.before;
         rows.push_back(e);
     }
     return rows;
@@ -47,7 +48,10 @@ std::vector<Expected> ReadExpected() {
 
 TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
     const std::vector<Expected> rows = ReadExpected();
-    ASSERT_EQ(rows.size(), 12u);
+    // The damaged copies (prefixed, spliced) hold figures that ffprobe and
+    // lame give of the intact file: on the copies both tools miscount, as
+    // make-stream shows and says why.
+    ASSERT_EQ(rows.size(), 15u);
     for (const Expected& e : rows) {
         SCOPED_TRACE(e.file);
         const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + e.file);
@@ -73,15 +77,23 @@ TEST(StreamWalk, RealFilesGiveWhatTheEncodersAndFfprobeSay) {
         EXPECT_EQ(s->junkBytes, e.junk == "-" ? 0 : std::stoll(e.junk));
         EXPECT_EQ(s->firstJunkOffset, e.at == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(e.at)));
         EXPECT_EQ(s->truncatedLastFrame, e.cut == 1);
+        EXPECT_EQ(s->junkBeforeBytes, e.before);
     }
 }
 
-TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
+// The rows of stream-expected.txt that start with the tag, the tag taken off.
+std::vector<std::string> TaggedRows(const std::string& tag) {
     std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-expected.txt");
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(tag + " ", 0) == 0) rows.push_back(line.substr(tag.size() + 1));
+    return rows;
+}
+
+TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
     int files = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("asf ", 0) != 0) continue;
-        std::istringstream row(line.substr(4));
+    for (const std::string& line : TaggedRows("asf")) {
+        std::istringstream row(line);
         std::string name;
         int64_t ms = 0;
         row >> name >> ms;
@@ -93,6 +105,58 @@ TEST(StreamWalk, AsfFilesLastTheirPlayLessThePrerollAsFfprobePlaysThem) {
         ++files;
     }
     EXPECT_EQ(files, 4);
+}
+
+// What the line says of the real files: every fault made into them, and
+// "flux sain" of the others.
+TEST(StreamWalk, RealFilesSayTheirFaults) {
+    const std::string info = "l'en-tête Info annonce ";
+    const std::pair<const char*, std::string> damaged[] = {
+        // The 1000 bytes put in front start with a header, which Memo3 shows.
+        {"prefixed.mp3", "le flux commence à 0x3E8 après 1 000 octets parasites (l'en-tête affiché à 0x0 n'en fait "
+                         "pas partie)"},
+        {"spliced-vbr.mp3", "11 octets parasites à 0x856"},
+        {"junk.mp3", "7 octets parasites à 0x11F4"},
+        // Each cut leaves the Xing or Info frame's counts of the whole file.
+        {"cut-vbr.mp3", "l'en-tête Xing annonce 22 trames, 15 comptées · l'en-tête Xing annonce 3 955 octets, "
+                        "2 808 comptés · dernière trame tronquée"},
+        {"cut.mp3", info + "40 trames, 20 comptées · " + info + "17 135 octets, 8 558 comptés · dernière trame tronquée"},
+    };
+    for (const Expected& e : ReadExpected()) {
+        SCOPED_TRACE(e.file);
+        const std::string line = StreamStatusLine(Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + e.file));
+        std::string findings = "flux sain";
+        for (const auto& [file, said] : damaged)
+            if (e.file == file) findings = said;
+        EXPECT_TRUE(line.ends_with(") · " + findings) || line.ends_with("kbit/s · " + findings)) << line;
+    }
+    // twolame's Layer II stream under the name of Layer I.
+    TempDir dir;
+    const std::string line = StreamStatusLine(Walk(dir.write(
+        "twolame.mp1", ReadWholeFile(std::string(SONDEUR_TEST_DATA) + "/stream/twolame.mp2"))));
+    EXPECT_EQ(line, "Durée exacte : 1,008 s · 42 trames · CBR 192 kbit/s · flux Layer II dans un fichier .mp1");
+}
+
+// A free-format file of lame's, which ffprobe cannot open: the figures are
+// those of lame's decoder.
+TEST(StreamWalk, FreeFormatRealFileGivesWhatLamesDecoderSays) {
+    int files = 0;
+    for (const std::string& line : TaggedRows("free")) {
+        std::istringstream row(line);
+        std::string name;
+        int64_t frames = 0, samples = 0, rate = 0, kbps = 0;
+        row >> name >> frames >> samples >> rate >> kbps;
+        SCOPED_TRACE(name);
+        const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + name);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, frames);
+        EXPECT_EQ(s->gaplessDurationMs, RoundedMs(samples, rate));
+        EXPECT_EQ(s->minKbps, kbps);
+        EXPECT_EQ(s->maxKbps, kbps);
+        EXPECT_TRUE(StreamStatusLine(s).ends_with(" · flux sain"));
+        ++files;
+    }
+    EXPECT_EQ(files, 1);
 }
 
 TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
@@ -115,6 +179,41 @@ TEST(StreamWalk, AsfPlayAndPrerollInMilliseconds) {
         a.open(path);
         const auto s = AnalyseStream(path, StreamOriginOf(a.form));
         EXPECT_EQ(s ? std::optional<int64_t>(s->durationMs) : std::nullopt, c.ms);
+    }
+}
+
+// The packet counts of the File Properties object, of the Data object and
+// of the packets that the file holds whole.
+TEST(StreamWalk, AsfPacketCountsAgreeOrTheLineSaysSo) {
+    struct Case {
+        const char* what;
+        uint64_t header, data;
+        uint32_t flags;
+        size_t packetBytes;  // after the Data object's header, whose size counts three packets
+        std::string line;
+    };
+    const Case cases[] = {
+        {"all agree", 3, 3, 2, 300, "Durée exacte : 1,000 s"},
+        {"the Data object counts another", 3, 4, 2, 300, "Durée exacte : 1,000 s · l'objet Data annonce 4 paquets, l'en-tête 3"},
+        {"the file cut inside its packets", 3, 3, 2, 250,
+         "Durée exacte : 1,000 s · 2 paquets entiers dans le fichier, 3 annoncés"},
+        // Broadcast: the counts are not known yet.
+        {"a broadcast", 0, 0, 1, 300, "Durée exacte : 1,000 s"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes props;
+        props.zeros(16 + 8 + 8).le64(c.header).le64(10000000).le64(0).le64(0).le32(c.flags).le32(100).le32(100).le32(0);
+        Bytes data;
+        data.zeros(16).le64(c.data).le16(0x0101).fill(c.packetBytes, 0x82);
+        const std::string path = dir.write(
+            "t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, props), AsfObject(AsfDataObjectGuid, 50 + 300, data)));
+        Analysis a;
+        a.open(path);
+        const auto s = AnalyseStream(path, StreamOriginOf(a.form));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(StreamStatusLine(s), c.line);
     }
 }
 
@@ -239,9 +338,9 @@ TEST(StreamWalk, ALastFrameCutShortIsCountedAndFlagged) {
 
 // A Xing frame of LAME in MPEG-1 stereo: key at +36, all four fields, then
 // the LAME header with delay 576 and padding 1000.
-Bytes XingFrame(const char* key, uint32_t frames) {
+Bytes XingFrame(const char* key, uint32_t frames, uint32_t bytes = 0) {
     Bytes b;
-    b.be32(kPlain).zeros(32).text(key).be32(0x0F).be32(frames).be32(0).zeros(100).be32(0);
+    b.be32(kPlain).zeros(32).text(key).be32(0x0F).be32(frames).be32(bytes).zeros(100).be32(0);
     b.text("LAME3.100").zeros(12).be24(576 << 12 | 1000);
     b.zeros(417 - b.size());
     return b;
@@ -295,6 +394,127 @@ TEST(StreamWalk, MixedBitRatesAreVbr) {
     EXPECT_EQ(s->avgKbps, (2 * (104 + 1044 + 834) * 8 * 44100 + 4 * 1152 * 1000) / (2 * 4 * 1152 * 1000));
 }
 
+// The stream found where it is, whatever stands before it and whatever the
+// extension says, and the line that tells what was found.
+TEST(StreamWalk, FindsTheStreamItselfAndSaysWhatItFound) {
+    constexpr uint32_t kLayer2 = 0xFFFD8044;  // MPEG-1 Layer II, 128 kbit/s, 44100 Hz: 417 bytes too
+    constexpr uint32_t k320 = 0xFFFBE044;     // Layer III at 320 kbit/s: 1044 bytes
+    const std::string cbr20 = "Durée exacte : 0,522 s · 20 trames · CBR 128 kbit/s";
+    Bytes layer2;
+    for (int i = 0; i < 20; ++i) layer2.raw(MpegFrame(kLayer2, 417));
+    Bytes vbrHalf;
+    for (int i = 0; i < 5; ++i) vbrHalf.raw(MpegFrame(kPlain, 417)).raw(MpegFrame(k320, 1044));
+    const Bytes title = Frame3("TIT2", Bytes().u8(0).text("Titre"));  // 16 bytes
+    struct Case {
+        const char* what;
+        Bytes file;
+        const char* name;
+        int64_t frames, offset, before;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"a byte of junk before the first frame", Bytes().zeros(1).raw(Frames(20)), "x.mp3", 20, 1, 1,
+         cbr20 + " · le flux commence à 0x1 après 1 octet parasite"},
+        // Memo3 shows the header that the junk starts with.
+        {"400 bytes of junk that start like a frame", Bytes().be32(kPlain).fill(396, 0x55).raw(Frames(20)), "x.mp3",
+         20, 400, 400,
+         cbr20 + " · le flux commence à 0x190 après 400 octets parasites (l'en-tête affiché à 0x0 n'en fait pas "
+                 "partie)"},
+        {"5000 bytes of junk with a header inside",
+         Bytes().fill(1000, 0xAB).be32(kPlain).fill(3996, 0xAB).raw(Frames(20)), "x.mp3", 20, 5000, 5000,
+         cbr20 + " · le flux commence à 0x1388 après 5 000 octets parasites (l'en-tête affiché à 0x3E8 n'en fait "
+                 "pas partie)"},
+        // The tag: 10 bytes, the title frame, 64 bytes of padding with a
+        // header 10 bytes in, which Memo3 shows.
+        {"a false sync inside the ID3v2 tag",
+         Id3v2Tag(3, Bytes().raw(title).zeros(10).be32(kPlain).zeros(50)).raw(Frames(20)), "x.mp3", 20, 90, 0,
+         cbr20 + " · le flux commence à 0x5A (l'en-tête affiché à 0x24 n'en fait pas partie)"},
+        // Two headers chain, the third is junk: no stream starts there.
+        {"a false sync followed by one good-looking frame only",
+         Bytes().be32(kPlain).zeros(413).be32(kPlain).zeros(413).text("junk!").raw(Frames(20)), "x.mp3", 20, 839,
+         839, cbr20 + " · le flux commence à 0x347 après 839 octets parasites (l'en-tête affiché à 0x0 n'en fait "
+                      "pas partie)"},
+        // The title frame's size goes past the end of the file: the lister
+        // fails, Memo3 shows nothing, the tag's own size still holds.
+        {"an ID3v2 walk that fails mid-tag",
+         Bytes().text("ID3").u8(3).u8(0).u8(0).synchsafe(16).text("TIT2").be32(0xFFFFFF).be16(0).text("abcdef")
+             .raw(Frames(20)),
+         "x.mp3", 20, 26, 0, cbr20 + " · flux sain"},
+        // ID3v2.4 with an extended header of 6 bytes, which the lister
+        // reads as a frame whose size runs past the end: it fails.
+        {"an extended-header tag",
+         Bytes().text("ID3").u8(4).u8(0).u8(0x40).synchsafe(6 + 16).synchsafe(6).u8(1).u8(0)
+             .raw(Frame4("TIT2", Bytes().u8(0).text("Titre"))).raw(Frames(20)),
+         "x.mp3", 20, 32, 0, cbr20 + " · flux sain"},
+        // Memo3 looks for Layer I or Layer III headers and finds none.
+        {"a Layer II stream named .mp1", layer2, "x.mp1", 20, 0, 0, cbr20 + " · flux Layer II dans un fichier .mp1"},
+        {"a Layer II stream named .mp3", layer2, "x.mp3", 20, 0, 0, cbr20 + " · flux Layer II dans un fichier .mp3"},
+        {"a Layer II stream named .mp2", layer2, "x.mp2", 20, 0, 0, cbr20 + " · flux sain"},
+        {"a Xing header that announces 16 frames for 70",
+         Bytes().raw(XingFrame("Xing", 16, 71 * 417)).raw(Frames(70)), "x.mp3", 70, 0, 0,
+         "Durée exacte : 1,829 s · 70 trames · CBR 128 kbit/s · l'en-tête Xing annonce 16 trames, 70 comptées"},
+        {"a Xing header that announces fewer bytes", Bytes().raw(XingFrame("Xing", 70, 1000)).raw(Frames(70)),
+         "x.mp3", 70, 0, 0,
+         "Durée exacte : 1,829 s (sans délai ni remplissage de l'encodeur : 1,793 s) · 70 trames · CBR 128 kbit/s · "
+         "l'en-tête Xing annonce 1 000 octets, 29 607 comptés"},
+        // A copy of a header of the stream in the junk: taken for a frame
+        // until the frame found inside it shows otherwise.
+        {"junk spliced inside a VBR stream",
+         Bytes().raw(vbrHalf).be32(kPlain).text("abc").raw(vbrHalf), "x.mp3", 20, 0, 0,
+         "Durée exacte : 0,522 s · 20 trames · VBR 128–320 kbit/s (moy. 224) · 7 octets parasites à 0x1C89"},
+        {"a truncated last frame", Bytes().raw(Frames(20)).be32(kPlain).zeros(196), "x.mp3", 21, 0, 0,
+         "Durée exacte : 0,549 s · 21 trames · CBR 128 kbit/s · dernière trame tronquée"},
+        // The tag's size goes past the end: the search starts at 0, and the
+        // tag's header is junk before the stream.
+        {"an ID3v2 size past the end", Bytes().text("ID3").u8(3).u8(0).u8(0).synchsafe(1 << 20).raw(Frames(20)),
+         "x.mp3", 20, 10, 10, cbr20 + " · le flux commence à 0xA après 10 octets parasites"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const auto s = f.walk(c.file, c.name);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, c.frames);
+        EXPECT_EQ(s->streamOffset, c.offset);
+        EXPECT_EQ(s->junkBeforeBytes, c.before);
+        EXPECT_EQ(StreamStatusLine(s), c.line);
+    }
+}
+
+// Syncs that make no stream: the walk ends and says so.
+TEST(StreamWalk, NoStreamInSyncsAlone) {
+    Bytes everyFourBytes;
+    for (int i = 0; i < 2500; ++i) everyFourBytes.be32(kPlain);
+    for (const Bytes& b : {Bytes().fill(10000, 0xFF), everyFourBytes}) {
+        Fixture f;
+        const auto s = f.walk(b);
+        EXPECT_FALSE(s);
+        EXPECT_EQ(StreamStatusLine(s), "Durée exacte : aucun flux audio trouvé");
+    }
+}
+
+// A real file cut anywhere: the walk ends inside what is left, and keeping
+// more of the file never gives fewer frames.
+TEST(StreamWalk, ARealFileCutAnywhere) {
+    const std::vector<uint8_t> whole = ReadWholeFile(std::string(SONDEUR_TEST_DATA) + "/stream/lame-vbr.mp3");
+    Fixture f;
+    int64_t frames = 0;
+    for (size_t cut = 0; cut <= whole.size(); cut += 61) {
+        SCOPED_TRACE(cut);
+        const auto s = f.walk(Bytes().raw(std::vector<uint8_t>(whole.begin(), whole.begin() + cut)));
+        if (!s) {
+            EXPECT_EQ(frames, 0);
+            continue;
+        }
+        EXPECT_LE(s->walkEnd, static_cast<int64_t>(cut));
+        EXPECT_GE(s->frames, frames);
+        EXPECT_LE(s->frames, 40);
+        EXPECT_EQ(s->junkBytes, 0);
+        frames = s->frames;
+    }
+    EXPECT_GE(frames, 39);
+}
+
 TEST(StreamWalk, ProgressEndsAtAHundred) {
     Fixture f;
     const std::string path = f.dir.write("x.mp3", Frames(20));
@@ -305,7 +525,7 @@ TEST(StreamWalk, ProgressEndsAtAHundred) {
     EXPECT_EQ(progress.load(), 100);
 }
 
-TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
+TEST(StreamWalk, GivesNothingWhenCancelledOrWithoutAStream) {
     Fixture f;
     const std::string path = f.dir.write("x.mp3", Frames(20));
     Analysis a;
@@ -314,8 +534,14 @@ TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
     ASSERT_TRUE(AnalyseStream(path, origin));
     std::atomic<bool> cancel{true};
     EXPECT_FALSE(AnalyseStream(path, origin, &cancel));
-    f.dir.write("x.mp3", Bytes().zeros(4).raw(Frames(20)));  // changed since the analysis
-    EXPECT_FALSE(AnalyseStream(path, origin));
+    // Changed since the analysis: the walk finds the stream where it now is.
+    f.dir.write("x.mp3", Bytes().zeros(4).raw(Frames(20)));
+    const auto moved = AnalyseStream(path, origin);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->frames, 20);
+    EXPECT_EQ(moved->streamOffset, 4);
+    EXPECT_EQ(moved->junkBeforeBytes, 4);
+    EXPECT_FALSE(moved->shownHeaderInStream);
     EXPECT_FALSE(AnalyseStream(f.dir.path() + "/absent.mp3", origin));
     // No header found by the analysis: no stream.
     EXPECT_FALSE(f.walk(Bytes().zeros(100), "vide.mp3"));
@@ -323,20 +549,21 @@ TEST(StreamWalk, GivesNothingWhenTheFirstHeaderIsGoneOrTheWalkIsCancelled) {
 
 TEST(StreamWalk, DenseSyncPatternsEndTheWalk) {
     Fixture f;
-    // A sync every five bytes, none where a frame's length ends: whatever
-    // the walk takes for frames, every byte it passes is a frame's or junk.
+    // A sync every five bytes, none where a frame's length ends: no three
+    // headers chain, so there is no stream.
     Bytes syncs;
     for (int i = 0; i < 20000; ++i) syncs.be32(kPlain).u8(0xFF);
-    const auto s = f.walk(syncs, "a.mp3");
-    ASSERT_TRUE(s);
-    EXPECT_LE(s->walkEnd, 100000);
-    EXPECT_EQ(s->walkEnd - s->junkBytes, s->frames * 417);
-    // Free-format syncs five bytes apart make frames of five bytes.
+    EXPECT_FALSE(f.walk(syncs, "a.mp3"));
+    // Free-format syncs five bytes apart: a free-format frame is never
+    // shorter than one at the lowest fixed rate (104 bytes here), so the
+    // frames are the 105 bytes from one sync to the first one past that,
+    // the last one running to the end.
     Bytes freeSyncs;
     for (int i = 0; i < 20000; ++i) freeSyncs.be32(0xFFFB0044).u8(i & 0x7F);
     const auto t = f.walk(freeSyncs, "b.mp3");
     ASSERT_TRUE(t);
-    EXPECT_EQ(t->frames, 20000);
+    EXPECT_EQ(t->frames, 100000 / 105 + 1);
+    EXPECT_EQ(t->junkBytes, 0);
     EXPECT_EQ(t->walkEnd, 100000);
 }
 

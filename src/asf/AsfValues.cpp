@@ -1,14 +1,19 @@
 #include "asf/AsfValues.h"
 
+#include "pictures/PictureFrames.h"
 #include "io/ReadField.h"
+#include "io/Text.h"
 
 namespace sondeur {
 
+std::string ReadAsfString(TInputFile& file, int32_t length) {
+    return DecodeText(ReadField(file, length, fmBytes), TextEncoding::Utf16Le);
+}
 
 std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValueTypes types) {
     switch (type) {
-        case 0:  // UTF-16LE text: the zero high bytes of Latin-1 characters drop out
-            return ReadField(file, length, fmText);
+        case 0:  // UTF-16LE text
+            return ReadAsfString(file, length);
         case 1:  // byte array
             return ReadField(file, length, fmHexPacked);
         case 2:  // BOOL
@@ -22,6 +27,13 @@ std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValu
         default:  // QWORD, WORD and unknown types: the digits, most significant first
             return ReadField(file, length, fmHexRev);
     }
+}
+
+std::string ReadNamedAsfValue(TForm1& form, std::string_view name, int32_t type, int32_t length,
+                              AsfValueTypes types) {
+    std::string cover;
+    if (type == 1 && name == "WM/Picture" && ReadWmPicture(form, length, cover)) return cover;
+    return ReadAsfValue(form.InputFile, type, length, types);
 }
 
 int32_t BeginValueList(TForm1& form, std::string_view objectName, std::string_view title) {

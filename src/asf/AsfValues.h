@@ -19,9 +19,18 @@ inline constexpr std::string_view AsfLongRule = "============================";
 // Library adds the GUID, shown like a byte array.
 enum class AsfValueTypes { ExtendedContent, MetadataLibrary };
 
+// A UTF-16LE string of `length` bytes.
+std::string ReadAsfString(TInputFile& file, int32_t length);
+
 // Reads exactly `length` bytes of a value of the given data type and renders
 // it, whatever size the type would imply.
 std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValueTypes types);
+
+// The rendering of a named value of `length` bytes: a byte array named
+// "WM/Picture" that holds a cover is shown like an APIC frame and its picture
+// handed on, every other value as its type says.
+std::string ReadNamedAsfValue(TForm1& form, std::string_view name, int32_t type, int32_t length,
+                              AsfValueTypes types);
 
 // The opening of a list of named values: the object's name in the list of
 // objects, the title block in the left pane, and the 16-bit count of values.

@@ -26,8 +26,8 @@ void TForm1::codeclist() {
     for (int32_t i = 0; i < count; ++i) {
         Memo1.Add(CodecTypeLine(ReadNumber(InputFile, 2, fmHexRev)));
         // Name and description lengths count UTF-16 characters, not bytes.
-        Memo1.Add(ReadField(InputFile, 2 * ReadNumber(InputFile, 2, fmHexRev), fmText));
-        Memo1.Add(ReadField(InputFile, 2 * ReadNumber(InputFile, 2, fmHexRev), fmText));
+        Memo1.Add(ReadAsfString(InputFile, 2 * ReadNumber(InputFile, 2, fmHexRev)));
+        Memo1.Add(ReadAsfString(InputFile, 2 * ReadNumber(InputFile, 2, fmHexRev)));
         Memo1.Add(ReadField(InputFile, ReadNumber(InputFile, 2, fmHexRev), fmHex));
     }
     Memo1.Add(AsfLongRule);

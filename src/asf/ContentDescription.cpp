@@ -25,7 +25,7 @@ void TForm1::descripcontenu() {
         const std::string_view digits(lengths.data() + 4 * i, 4);
         const int32_t length = HexToInt(std::string("0") + std::string(digits.substr(2, 2)) +
                                         std::string(digits.substr(0, 2)));
-        if (length != 0) Memo1.Add(std::string(kLabels[i]) + ReadField(InputFile, length, fmText));
+        if (length != 0) Memo1.Add(std::string(kLabels[i]) + ReadAsfString(InputFile, length));
     }
     Memo1.Add(AsfShortRule);
 }

@@ -19,7 +19,8 @@ void TForm1::descripcontenuetendu() {
     const int32_t count = BeginValueList(*this, " Description Contenue étendu", "Description Contenue étendu");
     for (int32_t i = 0; i < count; ++i) {
         const int32_t nameLength = ReadNumber(InputFile, 2, fmHexRev);
-        std::string line = ReadField(InputFile, nameLength, fmText) + " : ";
+        const std::string name = ReadAsfString(InputFile, nameLength);
+        std::string line = name + " : ";
         const int32_t type = ReadNumber(InputFile, 2, fmHexRev);
         line = IntToStr(type) + " : " + line;
         const int32_t length = ReadNumber(InputFile, 2, fmHexRev);
@@ -35,7 +36,7 @@ void TForm1::descripcontenuetendu() {
                 line += "???? " + lead + ReadField(InputFile, length - kId3PictureLead, fmHexPacked);
             }
         } else {
-            line += ReadAsfValue(InputFile, type, length, AsfValueTypes::ExtendedContent);
+            line += ReadNamedAsfValue(*this, name, type, length, AsfValueTypes::ExtendedContent);
         }
 
         // Only a one-digit type puts the name at the fifth character, and the

@@ -9,7 +9,7 @@ namespace sondeur {
 // gets its name. The odd spellings are the names as the program has always
 // shown them.
 const AsfGuidEntry AsfGuidCatalogue[AsfGuidCatalogueSize] = {
-    {"3626B2758E66CF11A6D900AA0062CE6C", " ASF Data Object"},
+    {AsfDataObjectGuid, " ASF Data Object"},
     {"90080033B1E5CF1189F400A0C90349CB", " ASF Simple Index Object"},
     {"D329E2D6DA35D111903400A0C90349BE", " ASF Index Object"},
     {"F803B1FEAD12644C840F2A1D2F7AD48C", " ASF Media Object Index Object"},

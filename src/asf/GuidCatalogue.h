@@ -14,6 +14,8 @@ inline constexpr std::string_view AsfExtendedContentDescriptionGuid = "40A4D0D20
 inline constexpr std::string_view AsfFilePropertiesGuid = "A1DCAB8C47A9CF118EE400C00C205365";
 inline constexpr std::string_view AsfCodecListGuid = "4052D1861D31D011A3A400A0C90348F6";
 inline constexpr std::string_view AsfHeaderExtensionGuid = "B503BF5F2EA9CF118EE300C00C205365";
+// Named by the catalogue, read by the stream walk for its packet count.
+inline constexpr std::string_view AsfDataObjectGuid = "3626B2758E66CF11A6D900AA0062CE6C";
 // Read only when nested in the Header Extension object.
 inline constexpr std::string_view AsfExtendedStreamPropertiesGuid = "CBA5E61472C632438399A96952065B5A";
 inline constexpr std::string_view AsfMetadataLibraryGuid = "941C23449894D149A1411D134E457054";

@@ -37,19 +37,6 @@ uint64_t HexToU64(std::string_view hex) {
     return (static_cast<uint64_t>(high) << 32) | low;
 }
 
-std::string Grouped(const std::string& s) {
-    const size_t r = s.size() % 3;
-    std::string out;
-    out.reserve(s.size() + s.size() / 3 + 1);
-    for (size_t pos = 1; pos <= s.size(); ++pos) {
-        out.push_back(s[pos - 1]);
-        if (pos % 3 == r) out.push_back(' ');
-    }
-    // The last position always takes a blank; it does not belong to the number.
-    out.pop_back();
-    return out;
-}
-
 // Days from 1970-01-01 to a proleptic Gregorian date (H. Hinnant's algorithm).
 CivilDate CivilFromDays(int64_t z) {
     z += 719468;
@@ -78,7 +65,7 @@ std::string HexToDecimal(std::string_view hex, DecimalMode mode) {
         case dmSeconds:
             return s.size() <= 7 ? std::string("0") : s.substr(0, s.size() - 7);
         case dmGrouped:
-            return Grouped(s);
+            return GroupedDigits(s);
         case dmPlain:
         default:
             return s;

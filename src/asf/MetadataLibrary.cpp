@@ -13,9 +13,9 @@ void TForm1::metadatalibrairy() {
         const int32_t nameLength = ReadNumber(InputFile, 2, fmHexRev);
         const int32_t type = ReadNumber(InputFile, 2, fmHexRev);
         const int32_t dataLength = ReadNumber(InputFile, 4, fmHexRev);
-        const std::string name = ReadField(InputFile, nameLength, fmText);
+        const std::string name = ReadAsfString(InputFile, nameLength);
         Memo1.Add(IntToStr(type) + " : " + name + " : " +
-                  ReadAsfValue(InputFile, type, dataLength, AsfValueTypes::MetadataLibrary));
+                  ReadNamedAsfValue(*this, name, type, dataLength, AsfValueTypes::MetadataLibrary));
     }
     Memo1.Add(AsfShortRule);
 }

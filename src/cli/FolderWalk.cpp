@@ -1,5 +1,9 @@
 #include "cli/FolderWalk.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -16,16 +20,26 @@ FileWalk::FileWalk(std::vector<std::string> paths, bool recursive) : paths_(std:
 void FileWalk::Enter(const std::string& path) {
     Folder f;
     f.path = path;
-    std::error_code ec;
-    fs::directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code se;
-        std::string name = it->path().filename().string();
-        if (it->is_directory(se) && !it->is_symlink(se)) {
-            f.entries.push_back({name + '/', true});
-        } else if (it->is_regular_file(se) && AcceptedExtension(name)) {
-            f.entries.push_back({std::move(name), false});
+    // readdir's entry types spare a stat of each entry: a library is mostly
+    // plain files and folders. A link is followed to a file, never to a folder.
+    if (DIR* dir = ::opendir(path.c_str())) {
+        const int fd = ::dirfd(dir);
+        while (const dirent* d = ::readdir(dir)) {
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+            unsigned char type = d->d_type;
+            struct stat st {};
+            if (type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_DIR) {
+                f.entries.push_back({std::string(name) + '/', true});
+                continue;
+            }
+            if (!AcceptedExtension(name)) continue;
+            if (type == DT_LNK) type = ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_REG) f.entries.push_back({std::string(name), false});
         }
+        ::closedir(dir);
     }
     std::sort(f.entries.begin(), f.entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     stack_.push_back(std::move(f));

@@ -106,6 +106,17 @@ bool TForm1::OpenInputFile(const std::string& path) {
     return false;
 }
 
+void TForm1::BeginAnalysis(const std::string& path) {
+    // Nothing of the previous file stays under this one's name, whatever
+    // part of the analysis fails.
+    Caption = path;
+    Memo1.Clear();
+    Memo2.Clear();
+    Memo3.Clear();
+    Form2.Hide();
+    Form2.SetPicture(TBitmap());
+}
+
 namespace {
 // Only the beginning of an upper-cased extension counts: .WMAX is ASF, .MP3X Layer III.
 bool IsAsfExtension(std::string_view ext) { return ext.starts_with(".WMA") || ext.starts_with(".WMV"); }
@@ -131,7 +142,6 @@ void TForm1::TraitementMp3(const std::string& path) {
             traitementWMA(path);
             return;
         }
-        SetMp3Captions();
         if (ext.starts_with(".MP")) {
             const int d = MpegDigit(ext);
             if (d < 0) throw ConvertError("'" + ext.substr(3) + "' n'est pas un chiffre");
@@ -151,13 +161,10 @@ void TForm1::TraitementMp3(const std::string& path) {
 
     AudioSearchStart = 0;
     PictureSeen = false;
-    Id3v2Version = 0;
 
     if (!OpenInputFile(path)) return;
-
-    Caption = path;
-    Memo2.Clear();
-    Form2.Hide();
+    BeginAnalysis(path);
+    SetMp3Captions();
 
     InputFileCloser closer(InputFile);
     ListId3v2Frames();

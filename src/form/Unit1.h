@@ -59,7 +59,6 @@ public:
     int32_t ExpectedLayerBits = 0;
     int64_t AudioSearchStart = 0;
     bool PictureSeen = false;
-    int32_t Id3v2Version = 0;  // of the tag being listed: a v2.2 PIC body differs from APIC
     // Where the frame header that Memo3 shows lies, if it shows one: the
     // stream walk, which finds the stream on its own, tells when the two
     // differ.
@@ -96,6 +95,9 @@ public:
 
     // Opens InputFile, or shows why it cannot and returns false.
     bool OpenInputFile(const std::string& path);
+    // Once the file is open: its path as the caption, the three panes and
+    // the picture window emptied, the picture window hidden.
+    void BeginAnalysis(const std::string& path);
 
 private:
     void SetMp3Captions();

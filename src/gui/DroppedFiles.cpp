@@ -26,3 +26,15 @@ std::optional<std::string> FirstLocalFile(const QMimeData& data) {
 }
 
 }  // namespace sondeur::gui
+
+namespace sondeur::gui {
+
+std::vector<std::string> LocalFiles(const QMimeData& data) {
+    std::vector<std::string> files;
+    if (!data.hasUrls()) return files;
+    for (const QUrl& url : data.urls())
+        if (auto path = LocalPathOf(url)) files.push_back(std::move(*path));
+    return files;
+}
+
+}  // namespace sondeur::gui

@@ -1,7 +1,8 @@
-// The file that a drop brings: the first local file among the dropped URIs.
+// The files that a drop brings: the local files among the dropped URIs.
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 class QMimeData;
 class QUrl;
@@ -14,5 +15,8 @@ std::optional<std::string> LocalPathOf(const QUrl& url);
 
 // The first dropped URI that names a local file; later ones are ignored.
 std::optional<std::string> FirstLocalFile(const QMimeData& data);
+
+// Every dropped URI that names a local file, in the order of the drop.
+std::vector<std::string> LocalFiles(const QMimeData& data);
 
 }  // namespace sondeur::gui

@@ -1,6 +1,9 @@
 #include "gui/French.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -17,5 +20,31 @@ bool InstallFrench(QCoreApplication& app) {
     }
     return QCoreApplication::installTranslator(translator);
 }
+
+namespace {
+// The columns of QFileSystemModel: name, size, type, date modified.
+class FrenchFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        const QLocale french(QLocale::French, QLocale::France);
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : french.formattedDataSize(info.size());
+        case 2:
+            if (info.isDir()) return QStringLiteral("Dossier");
+            return info.suffix().isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier ") + info.suffix();
+        default:
+            return french.toString(info.lastModified(), QLocale::ShortFormat);
+        }
+    }
+};
+}  // namespace
+
+void FrenchColumns(QFileDialog& dialog) { dialog.setProxyModel(new FrenchFileColumns(&dialog)); }
 
 }  // namespace sondeur::gui

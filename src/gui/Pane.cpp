@@ -1,7 +1,11 @@
 #include "gui/Pane.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <memory>
 #include <vector>
 
 namespace sondeur::gui {
@@ -13,13 +17,14 @@ constexpr int kContinuation = 1;
 
 Pane::Pane(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
-    // Selectable by mouse and keyboard, so that a user can copy, and reach
-    // every line with the keys or the wheel although no scroll bar shows.
+    // Selectable by mouse and keyboard, so that a user can copy.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setTabChangesFocus(true);  // Tab goes on to the next pane
+    // Long lines wrap, so only the height can overflow.
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUndoRedoEnabled(false);  // a dump may hold a whole file: no undo copy of it
     setAcceptDrops(false);      // dropped files go to the window
 }
@@ -66,6 +71,15 @@ QString Pane::TextBetween(int from, int to) const {
 }
 
 QString Pane::Text() const { return TextBetween(0, document()->characterCount()); }
+
+void Pane::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(createStandardContextMenu(event->pos()));
+    if (!contextActions_.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(contextActions_);
+    }
+    menu->exec(event->globalPos());
+}
 
 QMimeData* Pane::createMimeDataFromSelection() const {
     const QTextCursor cursor = textCursor();

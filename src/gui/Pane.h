@@ -1,5 +1,6 @@
-// A read-only text pane, Memo1..Memo3: wraps, shows no scroll bars, and lets
-// the user select and copy. A line of the model is one line of the pane.
+// A read-only text pane, Memo1..Memo3: wraps, shows a vertical scroll bar
+// only when its text does not fit, and lets the user select and copy. A line
+// of the model is one line of the pane.
 #pragma once
 #include <QPlainTextEdit>
 
@@ -22,12 +23,17 @@ public:
     void SetLines(const TMemo& memo);
     // The model's lines as the pane holds them, joined by "\n".
     QString Text() const;
+    // Added under the standard entries of the context menu.
+    void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
 
 protected:
     QMimeData* createMimeDataFromSelection() const override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QString TextBetween(int from, int to) const;
+
+    QList<QAction*> contextActions_;
 };
 
 }  // namespace sondeur::gui

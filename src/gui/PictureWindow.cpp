@@ -1,6 +1,8 @@
 #include "gui/PictureWindow.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPainter>
 #include <cstdlib>
 
@@ -75,6 +77,13 @@ void PictureWindow::SyncFrom(const TForm2& form) {
 void PictureWindow::showEvent(QShowEvent* event) {
     AskForNoTitleButtons(*this);
     QWidget::showEvent(event);
+}
+
+void PictureWindow::contextMenuEvent(QContextMenuEvent* event) {
+    if (contextActions_.isEmpty()) return;
+    QMenu menu(this);
+    menu.addActions(contextActions_);
+    menu.exec(event->globalPos());
 }
 
 void PictureWindow::paintEvent(QPaintEvent*) {

@@ -20,13 +20,17 @@ public:
     // Takes the model's caption, picture and visibility.
     void SyncFrom(const TForm2& form);
     const QImage& Image() const { return image_; }
+    // The entries of its context menu.
+    void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QImage image_;
+    QList<QAction*> contextActions_;
 };
 
 }  // namespace sondeur::gui

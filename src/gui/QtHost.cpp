@@ -22,11 +22,13 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
 }  // namespace
 
 void QtHost::ShowMessage(const std::string& text) {
+    RecordingHost::ShowMessage(text);
     if (sync_) sync_();
     ShowBox(parent_, QMessageBox::NoIcon, text);
 }
 
 void QtHost::ShowError(const std::string& text) {
+    RecordingHost::ShowError(text);
     if (sync_) sync_();
     ShowBox(parent_, QMessageBox::Critical, text);
 }

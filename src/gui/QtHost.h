@@ -1,16 +1,17 @@
 // The Host of the window: modal Qt message boxes, shown over panes that
-// already hold every line the analysis wrote before the message.
+// already hold every line the analysis wrote before the message. It also
+// keeps what it showed, for the whole report of the file.
 #pragma once
 #include <functional>
 #include <string>
 
-#include "io/Host.h"
+#include "io/RecordingHost.h"
 
 class QWidget;
 
 namespace sondeur::gui {
 
-class QtHost : public Host {
+class QtHost : public RecordingHost {
 public:
     // `parent` owns the boxes; `sync` brings the widgets up to date with the
     // model before a box appears.

@@ -1,16 +1,48 @@
 #include "gui/StreamStatus.h"
 
-#include <QLabel>
+#include <QPainter>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 
 namespace sondeur::gui {
 
-StreamStatus::StreamStatus(QWidget* parent) : QObject(parent), label_(new QLabel(parent)) {
+namespace {
+// Long enough to read a short sentence.
+constexpr int kNoticeMs = 4000;
+// Often enough to see a long walk move, seldom enough to cost nothing.
+constexpr int kProgressMs = 250;
+constexpr const char* kRunning = "Durée exacte : calcul en cours…";
+}  // namespace
+
+StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void StatusLabel::SetLine(const QString& text) {
+    setText(text);
+    setToolTip(text);
+    update();
+}
+
+bool StatusLabel::Elided() const {
+    return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
+}
+
+void StatusLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect room = contentsRect();
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(room, static_cast<int>(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+}
+
+StreamStatus::StreamStatus(QWidget* parent)
+    : QObject(parent), label_(new StatusLabel(parent)), progress_(new QTimer(this)) {
     label_->setObjectName("StreamStatus");
-    label_->setTextFormat(Qt::PlainText);
-    label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    progress_->setInterval(kProgressMs);
+    connect(progress_, &QTimer::timeout, this, &StreamStatus::ShowProgress);
+    Compose();
 }
 
 StreamStatus::~StreamStatus() {
@@ -28,15 +60,18 @@ void StreamStatus::Place(int left, int top, int width, int height) {
 void StreamStatus::Start(const std::string& path, const StreamOrigin& origin) {
     for (auto& w : walks_) w->cancel = true;
     const unsigned generation = ++generation_;
-    label_->setText("Durée exacte : calcul en cours…");
-    label_->setToolTip(QString());
+    known_ = false;
+    summary_.reset();
+    main_ = kRunning;
+    Compose();
 
     auto walk = std::make_shared<Walk>();
     walk->thread = QThread::create([this, walk, path, origin, generation] {
-        const std::string line = StreamStatusLine(AnalyseStream(path, origin, &walk->cancel));
+        std::optional<StreamSummary> summary = AnalyseStream(path, origin, &walk->cancel, &walk->percent);
         // Delivered on the window's thread; dropped with this object, which
         // waits for the thread before it goes.
-        QMetaObject::invokeMethod(this, [this, generation, line] { Show(generation, line); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation, summary] { Show(generation, summary); }, Qt::QueuedConnection);
     });
     QThread* thread = walk->thread;
     connect(thread, &QThread::finished, this, [this, thread] {
@@ -45,15 +80,57 @@ void StreamStatus::Start(const std::string& path, const StreamOrigin& origin) {
         thread->deleteLater();
     });
     walks_.push_back(walk);
+    latest_ = walk;
+    progress_->start();
     thread->start(QThread::LowPriority);
 }
 
-void StreamStatus::Show(unsigned generation, const std::string& line) {
+void StreamStatus::ShowProgress() {
+    if (!latest_ || known_) return progress_->stop();
+    main_ = QString("%1 %2 %").arg(kRunning).arg(latest_->percent.load(std::memory_order_relaxed));
+    Compose();
+}
+
+void StreamStatus::Show(unsigned generation, std::optional<StreamSummary> summary) {
     if (generation != generation_) return;  // a stale walk's line
-    const QString text = QString::fromStdString(line);
-    label_->setText(text);
-    label_->setToolTip(text);  // a long line is cut at the window's edge
+    known_ = true;
+    progress_->stop();
+    latest_.reset();
+    summary_ = std::move(summary);
+    main_ = QString::fromStdString(StreamStatusLine(summary_));
+    Compose();
     emit Shown();
+}
+
+void StreamStatus::SetPosition(const QString& position) {
+    position_ = position;
+    Compose();
+}
+
+void StreamStatus::ShowNotice(const QString& text, bool untilCleared) {
+    notice_ = text;
+    const unsigned generation = ++noticeGeneration_;
+    if (!untilCleared)
+        QTimer::singleShot(kNoticeMs, this, [this, generation] {
+            if (generation == noticeGeneration_) ClearNotice();
+        });
+    Compose();
+}
+
+void StreamStatus::ClearNotice() {
+    ++noticeGeneration_;
+    notice_.clear();
+    Compose();
+}
+
+void StreamStatus::Compose() {
+    if (!notice_.isEmpty()) {
+        label_->SetLine(notice_);
+    } else if (position_.isEmpty()) {
+        label_->SetLine(main_);
+    } else {
+        label_->SetLine(position_ + " · " + main_);
+    }
 }
 
 }  // namespace sondeur::gui

@@ -1,20 +1,40 @@
-// The status line under the panes: the stream walk of the last file
-// analysed, run on a thread of its own once the panes are filled, so that a
-// damaged or hostile file never holds up the panes or the window.
+// The status line under the panes: a hint before any file, then the stream
+// walk of the last file analysed (its progress while it runs), run on a thread of its own once the panes
+// are filled, so that a damaged or hostile file never holds up the panes or
+// the window. The place in a list of dropped files goes before it, and a
+// notice (a drag over the window, a step that leads nowhere) stands in for
+// it while it lasts.
 #pragma once
+#include <QLabel>
 #include <QObject>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "stream/StreamWalk.h"
 
-class QLabel;
 class QThread;
+class QTimer;
 class QWidget;
 
 namespace sondeur::gui {
+
+inline constexpr const char* kStartHint = "Ouvrez un fichier (Ctrl+O) ou déposez-le ici";
+
+// One line that never spills: cut with "…" where the room ends, the whole
+// text in its tooltip.
+class StatusLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit StatusLabel(QWidget* parent);
+    void SetLine(const QString& text);
+    bool Elided() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 class StreamStatus : public QObject {
     Q_OBJECT
@@ -24,12 +44,25 @@ public:
     // Cancels the walks still running and waits for them.
     ~StreamStatus() override;
 
-    QLabel* Label() const { return label_; }
+    StatusLabel* Label() const { return label_; }
     void Place(int left, int top, int width, int height);
 
     // A new analysis: the walk of the previous one is cancelled, and its
     // result, should it still come, is ignored.
     void Start(const std::string& path, const StreamOrigin& origin);
+    // Whether the walk of the latest analysis has ended, and what it found.
+    bool Known() const { return known_; }
+    const std::optional<StreamSummary>& Summary() const { return summary_; }
+
+    // "fichier 2 sur 5", or "" outside a list.
+    void SetPosition(const QString& position);
+    // Stands in for the line for as long as it takes to read it, or until
+    // cleared.
+    void ShowNotice(const QString& text, bool untilCleared = false);
+    void ClearNotice();
+    // Where the latest walk stands, in percent, while it runs; a timer
+    // calls it every now and then.
+    void ShowProgress();
 
 signals:
     // The line of the latest walk is shown.
@@ -38,13 +71,23 @@ signals:
 private:
     struct Walk {
         std::atomic<bool> cancel{false};
+        std::atomic<int> percent{0};
         QThread* thread = nullptr;
     };
-    void Show(unsigned generation, const std::string& line);
+    void Show(unsigned generation, std::optional<StreamSummary> summary);
+    void Compose();
 
-    QLabel* label_;
+    StatusLabel* label_;
     unsigned generation_ = 0;
+    unsigned noticeGeneration_ = 0;
     std::vector<std::shared_ptr<Walk>> walks_;
+    std::shared_ptr<Walk> latest_;
+    QTimer* progress_;  // while the latest walk runs
+    QString main_ = kStartHint;
+    QString position_;
+    QString notice_;
+    bool known_ = false;
+    std::optional<StreamSummary> summary_;
 };
 
 }  // namespace sondeur::gui

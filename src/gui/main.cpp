@@ -1,6 +1,9 @@
-// sondeur: the window. `sondeur FILE` opens FILE at start, as "Open with" does.
+// sondeur: the window. `sondeur FILE...` opens the first FILE at start, as
+// "Open with" does; the others wait for the steps to the next file.
 #include <QApplication>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 #include "gui/Application.h"
 #include "gui/MainWindow.h"
@@ -14,8 +17,8 @@ int main(int argc, char** argv) {
     // Qt has taken its own options out of argv; what is left is ours. The
     // path goes on as bytes, the way the file system names it.
     if (argc > 1) {
-        std::string path = argv[1];
-        QTimer::singleShot(0, &window, [&window, path] { window.OpenFile(path); });
+        std::vector<std::string> paths(argv + 1, argv + argc);
+        QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths); });
     }
     return app.exec();
 }

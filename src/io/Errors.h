@@ -25,6 +25,9 @@ struct MathError : SondeurError {
     using SondeurError::SondeurError;
 };
 
+// The reason of a failed system call (an errno value), in the user's words.
+std::string FrenchReason(int error);
+
 // Integer division that refuses a zero divisor instead of trapping.
 template <typename T>
 T CheckedDiv(T a, T b) {

@@ -77,6 +77,7 @@ void TInputFile::Open(const std::string& path) {
     pos_ = 0;
     bufStart_ = 0;
     bufLen_ = 0;
+    fillSize_ = kFirstFill;
     if (!buf_) buf_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
@@ -90,7 +91,9 @@ void TInputFile::Close() noexcept {
 
 void TInputFile::Fill() {
     if (fd_ < 0) throw IoError("Fichier non ouvert");
-    int64_t want = std::min<int64_t>(kBufferSize, size_ - pos_);
+    const bool sequential = bufLen_ > 0 && pos_ == bufStart_ + bufLen_;
+    fillSize_ = sequential ? std::min(2 * fillSize_, kBufferSize) : kFirstFill;
+    int64_t want = std::min<int64_t>(fillSize_, size_ - pos_);
     ssize_t got;
     do {
         got = ::pread(fd_, buf_.get(), static_cast<size_t>(want), pos_);

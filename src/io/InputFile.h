@@ -23,6 +23,10 @@ class TInputFile {
 public:
     static constexpr int64_t kMaxSize = INT32_MAX;  // 2 GiB - 1
     static constexpr int32_t kBufferSize = 1 << 16;
+    // Most reads after a seek want a few bytes (a tag's header, the last 128
+    // bytes), so the first fill after one is small; sequential fills double
+    // up to kBufferSize.
+    static constexpr int32_t kFirstFill = 1 << 12;
 
     TInputFile() = default;
     ~TInputFile() { Close(); }
@@ -76,6 +80,7 @@ private:
     std::unique_ptr<uint8_t[]> buf_;
     int64_t bufStart_ = 0;
     int32_t bufLen_ = 0;
+    int32_t fillSize_ = kFirstFill;
 };
 
 }  // namespace sondeur

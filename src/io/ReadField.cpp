@@ -27,7 +27,8 @@ std::string ReadField(TInputFile& file, int32_t count, int mode) {
     std::string result;
     if (count <= 0) return result;
     switch (mode) {
-        case fmText: {
+        case fmText:
+        case fmBytes: {
             result.reserve(static_cast<size_t>(std::min<int32_t>(count, 1 << 20)));
             // Searches read short texts at every position of a range, so the
             // bytes come out of the reader in pieces rather than one by one,
@@ -40,13 +41,12 @@ std::string ReadField(TInputFile& file, int32_t count, int mode) {
                 if (inFile <= 0) file.ReadByte();
                 const auto n = static_cast<int32_t>(std::min<int64_t>({left, inFile, int64_t{sizeof piece}}));
                 file.Read(piece, n);
-                size_t kept = 0;
-                for (int32_t i = 0; i < n; ++i) {
-                    const uint8_t b = piece[i];
-                    if ((b >= 0x20 && b <= 0xFD) || b == 0x0D || b == 0x0A) piece[kept++] = b;
-                }
-                result.append(utf8, EncodeCp1252(piece, kept, utf8));
                 left -= n;
+                if (mode == fmBytes) {
+                    result.append(reinterpret_cast<const char*>(piece), static_cast<size_t>(n));
+                    continue;
+                }
+                result.append(utf8, EncodeKeptText(piece, static_cast<size_t>(n), utf8));
             }
             return result;
         }
@@ -121,5 +121,15 @@ std::string IntToHex(int64_t value, int digits) {
 }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }
+
+std::string GroupedDigits(std::string_view digits) {
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out.push_back(' ');
+        out.push_back(digits[i]);
+    }
+    return out;
+}
 
 }  // namespace sondeur

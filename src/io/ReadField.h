@@ -14,6 +14,7 @@ enum FieldMode : int {
     fmHexPackedRev = 2,  // non-zero bytes, reversed
     fmHex = 3,           // every byte, in file order (big-endian numbers)
     fmHexRev = 4,        // every byte, reversed (little-endian numbers)
+    fmBytes = 5,         // every byte as it is, for texts decoded by their declared encoding
 };
 
 // Reads `count` bytes from the current position and renders them by `mode`.
@@ -38,5 +39,7 @@ std::string FormatSeconds(int32_t n);
 std::string IntToHex(int64_t value, int digits);
 // Plain decimal, with a minus sign when negative.
 std::string IntToStr(int64_t value);
+// The text in groups of three from the right, a blank between them: "12 345".
+std::string GroupedDigits(std::string_view digits);
 
 }  // namespace sondeur

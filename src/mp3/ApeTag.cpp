@@ -27,6 +27,13 @@ std::string ReadItemKey(TInputFile& file) {
     return key;
 }
 
+// Values are UTF-8, several of them separated by zero bytes; a value that is
+// not UTF-8 is shown as bytes.
+std::string ApeValueText(std::string_view bytes) {
+    if (!IsUtf8(bytes)) return KeptText(bytes);
+    return JoinStrings(DecodeStrings(bytes, TextEncoding::Utf8));
+}
+
 }  // namespace
 
 void TForm1::LocateApeTag() {
@@ -77,7 +84,7 @@ void TForm1::LocateApeTag() {
             const int32_t valueLength = ReadNumber(file, 4, fmHexRev);
             ReadField(file, 4, fmHexPacked);  // item flags
             const std::string key = ReadItemKey(file);
-            Memo1.Add(key + " -- " + ReadField(file, valueLength, fmText));
+            Memo1.Add(key + " -- " + ApeValueText(ReadField(file, valueLength, fmBytes)));
         }
         if (ReadField(file, 8, fmText) == kApeKey) {
             file.Skip(kApeFlagsHighByte - 8);

@@ -97,19 +97,14 @@ void TForm1::AnalyseFrameHeader() {
         return;
     }
 
-    FrameHeaderFields h;
+    FrameHeaderFields h = SplitFrameHeader(window);
     h.position = file.Position() - 4;
     const uint32_t h0 = window >> 24, h1 = (window >> 16) & 0xFF, h2 = (window >> 8) & 0xFF, h3 = window & 0xFF;
     h.tagKind = ProbeVbrHeader(file);
 
-    h.version = static_cast<int32_t>((h1 >> 3) & 3);
-    h.layer = static_cast<int32_t>((h1 >> 1) & 3);
     const int32_t protection = h1 & 1;
-    h.bitrateIndex = static_cast<int32_t>(h2 >> 4);
-    h.sampleRateIndex = static_cast<int32_t>((h2 >> 2) & 3);
-    h.padding = static_cast<int32_t>((h2 >> 1) & 1);
     const int32_t privateBit = h2 & 1;
-    const int32_t mode = static_cast<int32_t>(h3 >> 6);
+    const int32_t mode = h.mode;
     const int32_t modeExtension = static_cast<int32_t>((h3 >> 4) & 3);
     const int32_t copyright = (h3 >> 3) & 1;
     const int32_t original = (h3 >> 2) & 1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace sondeur {
@@ -38,8 +39,36 @@ struct FrameHeaderFields {
     int32_t bitrateIndex = 0;
     int32_t sampleRateIndex = 0;
     int32_t padding = 0;
+    int32_t mode = 0;         // the channel mode
     int32_t layerIndex = 0;   // li
     VbrTagKind tagKind = VbrTagKind::None;
 };
+
+// The fields of the header word h0 h1 h2 h3 as they stand, reserved values
+// included; li is left at 0.
+constexpr FrameHeaderFields SplitFrameHeader(uint32_t word) {
+    FrameHeaderFields h;
+    h.version = static_cast<int32_t>((word >> 19) & 3);
+    h.layer = static_cast<int32_t>((word >> 17) & 3);
+    h.bitrateIndex = static_cast<int32_t>((word >> 12) & 15);
+    h.sampleRateIndex = static_cast<int32_t>((word >> 10) & 3);
+    h.padding = static_cast<int32_t>((word >> 9) & 1);
+    h.mode = static_cast<int32_t>((word >> 6) & 3);
+    return h;
+}
+
+// A header that a decoder takes: the frame sync, and none of the reserved
+// version, layer, bitrate index or sample-rate index; li filled in.
+constexpr std::optional<FrameHeaderFields> DecodeFrameHeader(uint32_t word) {
+    if ((word & 0xFFE00000u) != 0xFFE00000u) return std::nullopt;
+    FrameHeaderFields h = SplitFrameHeader(word);
+    if (h.version == 1 || h.layer == 0 || h.bitrateIndex == 15 || h.sampleRateIndex == 3) return std::nullopt;
+    h.layerIndex = LayerIndexOf(h.version, h.layer);
+    return h;
+}
+
+// kbit/s (0 in free format) and Hz of a decoded header.
+inline int32_t BitrateOf(const FrameHeaderFields& h) { return BitrateTable[h.bitrateIndex][h.layerIndex]; }
+inline int32_t SampleRateOf(const FrameHeaderFields& h) { return SampleRateTable[h.sampleRateIndex][h.version]; }
 
 }  // namespace sondeur

@@ -6,6 +6,11 @@
 
 namespace sondeur {
 
+namespace {
+// A field ends at its first zero byte; what follows it is not text.
+std::string FieldText(std::string_view bytes) { return KeptText(bytes.substr(0, bytes.find('\0'))); }
+}  // namespace
+
 void TForm1::ReadId3v1Tag() {
     Memo1.Clear();
     // A file shorter than the tag fails here on the negative seek.
@@ -14,22 +19,17 @@ void TForm1::ReadId3v1Tag() {
         Memo1.Add("Pas de tag ID3v1");
         return;
     }
-    Memo1.Add("Titre: " + ReadField(InputFile, 30, fmText));
-    Memo1.Add("Artiste: " + ReadField(InputFile, 30, fmText));
-    Memo1.Add("Album: " + ReadField(InputFile, 30, fmText));
-    Memo1.Add("Année: " + ReadField(InputFile, 4, fmText));
+    Memo1.Add("Titre: " + FieldText(ReadField(InputFile, 30, fmBytes)));
+    Memo1.Add("Artiste: " + FieldText(ReadField(InputFile, 30, fmBytes)));
+    Memo1.Add("Album: " + FieldText(ReadField(InputFile, 30, fmBytes)));
+    Memo1.Add("Année: " + FieldText(ReadField(InputFile, 4, fmBytes)));
 
-    std::string comment = ReadField(InputFile, 28, fmText);
-    const std::string z = ReadField(InputFile, 1, fmHexPacked);
-    const std::string t = ReadField(InputFile, 1, fmHexPacked);
-    if (z.empty() && !t.empty()) {
-        Memo1.Add("Piste: " + IntToStr(HexToInt(t)));
-    } else if (!z.empty()) {
-        // The last two comment bytes, unfiltered.
-        AppendCp1252(comment, static_cast<uint8_t>(HexToInt(z)));
-        if (!t.empty()) AppendCp1252(comment, static_cast<uint8_t>(HexToInt(t)));
-    }
-    Memo1.Add("Commentaire: " + comment);
+    // 28 bytes of comment, then a zero and the track number (ID3v1.1), or
+    // two more bytes of comment.
+    const std::string comment = ReadField(InputFile, 30, fmBytes);
+    if (comment[28] == 0 && comment[29] != 0) Memo1.Add("Piste: " + IntToStr(static_cast<uint8_t>(comment[29])));
+    // With a track number the zero before it ends the comment.
+    Memo1.Add("Commentaire: " + FieldText(comment));
 
     const int32_t g = HexToInt(ReadField(InputFile, 1, fmHexPacked));
     if (g <= 191)

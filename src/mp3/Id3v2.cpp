@@ -2,8 +2,10 @@
 #include <charconv>
 
 #include "mp3/Genres.h"
+#include "mp3/Id3v2Text.h"
 #include "pictures/PictureFrames.h"
 #include "io/ReadField.h"
+#include "io/Text.h"
 #include "form/Unit1.h"
 
 namespace sondeur {
@@ -41,6 +43,65 @@ struct FrameLayout {
     const char* genre;
 };
 
+// Tag and frame flags of versions 3 and 4.
+constexpr int32_t kTagUnsynchronised = 0x80;
+constexpr int32_t kTagExtendedHeader = 0x40;
+constexpr int32_t kFrameGrouped = 0x40;
+constexpr int32_t kFrameCompressed = 0x08;
+constexpr int32_t kFrameEncrypted = 0x04;
+constexpr int32_t kFrameUnsynchronised = 0x02;
+constexpr int32_t kFrameLengthIndicator = 0x01;
+
+// Where the first frame starts: after the extended header when the tag has
+// one whose size fits inside the tag, else right after the tag header.
+int64_t FirstFramePosition(TInputFile& file, int32_t version, int32_t flags, int32_t tagSize) {
+    constexpr int64_t kHeader = 10;
+    if ((version != 3 && version != 4) || !(flags & kTagExtendedHeader)) return kHeader;
+    // Version 3 counts the size without its own 4 bytes, version 4 with them.
+    const int64_t extended = version == 3 ? int64_t{4} + ReadNumber(file, 4, fmHex) : ReadSynchsafe(file);
+    const bool fits = extended >= 4 && extended <= tagSize;
+    return fits ? kHeader + extended : kHeader;
+}
+
+// How the content of a frame lies in the file. A version 4 frame may put a
+// group byte, an encryption method byte and a data length before it, in
+// that order, and may be unsynchronised (each FF 00 stands for FF).
+// Compressed and encrypted content, and a frame too short for what its
+// flags announce, are shown as the bytes stored.
+enum class Stored { Plain, Opaque, LaidOut };
+
+struct ContentLayout {
+    Stored stored = Stored::Plain;
+    int32_t lead = 0;
+    bool unsynchronised = false;
+};
+
+ContentLayout LayoutOf(int32_t version, int32_t tagFlags, int32_t frameFlags, int32_t size) {
+    ContentLayout l;
+    if (version != 4) return l;
+    if (frameFlags & (kFrameCompressed | kFrameEncrypted)) {
+        l.stored = Stored::Opaque;
+        return l;
+    }
+    l.lead = ((frameFlags & kFrameGrouped) ? 1 : 0) + ((frameFlags & kFrameLengthIndicator) ? 4 : 0);
+    l.unsynchronised = (frameFlags & kFrameUnsynchronised) || (tagFlags & kTagUnsynchronised);
+    if (size < l.lead)
+        l.stored = Stored::Opaque;
+    else if (l.lead > 0 || l.unsynchronised)
+        l.stored = Stored::LaidOut;
+    return l;
+}
+
+std::string Resynchronised(std::string bytes) {
+    size_t w = 0;
+    for (size_t r = 0; r < bytes.size(); ++r) {
+        bytes[w++] = bytes[r];
+        if (static_cast<uint8_t>(bytes[r]) == 0xFF && r + 1 < bytes.size() && bytes[r + 1] == 0) ++r;
+    }
+    bytes.resize(w);
+    return bytes;
+}
+
 }  // namespace
 
 void TForm1::ListId3v2Frames() {
@@ -51,33 +112,54 @@ void TForm1::ListId3v2Frames() {
     const int32_t version = ReadNumber(InputFile, 1, fmHex);
     Memo2.SetText("Tag version \"0" + IntToStr(version) + "\"");
 
-    InputFile.Seek(6);
+    InputFile.Seek(5);
+    const int32_t tagFlags = ReadNumber(InputFile, 1, fmHex);
     const int32_t tagSize = ReadSynchsafe(InputFile);
     Memo2.Add("Longueur Tag : " + IntToHex(tagSize, 6) + "(" + IntToStr(tagSize) + ",d)");
 
     if (version >= 2 && version <= 4) {
-        Id3v2Version = version;
+        InputFile.Seek(FirstFramePosition(InputFile, version, tagFlags, tagSize));
         const FrameLayout layout = version == 2 ? FrameLayout{3, "PIC", "TCO"} : FrameLayout{4, "APIC", "TCON"};
         // Every pass reads a frame header at the least, so the walk moves
         // forward until an identifier is not a capital letter or the file ends.
         std::string id = ReadField(InputFile, layout.idLength, fmText);
         do {
             int32_t size;
+            int32_t frameFlags = 0;
             if (version == 2) {
                 size = ReadNumber(InputFile, 3, fmHex);
             } else {
                 size = version == 3 ? ReadNumber(InputFile, 4, fmHex) : ReadSynchsafe(InputFile);
-                ReadField(InputFile, 2, fmHex);  // flags
+                frameFlags = ReadNumber(InputFile, 2, fmHex) & 0xFF;  // the format flags, of use in version 4
             }
+            const ContentLayout content = LayoutOf(version, tagFlags, frameFlags, size);
 
             std::string value;
             const bool picture = id == layout.picture;
             if (picture) {
                 if (PictureSeen) host.ShowMessage("OK");
                 PictureSeen = true;
-                ReadApicFrame(*this, size, value);
-            } else {
+                if (content.stored != Stored::LaidOut) {
+                    ReadApicFrame(*this, size, value, version);
+                } else {
+                    InputFile.Skip(content.lead);
+                    // A body over the bound is refused before it is read.
+                    if (content.unsynchronised && size - content.lead <= MaxPictureBytes)
+                        ReadApicFrame(*this, Resynchronised(ReadField(InputFile, size - content.lead, fmBytes)),
+                                      value, version);
+                    else
+                        ReadApicFrame(*this, size - content.lead, value, version);
+                }
+            } else if (content.stored == Stored::Opaque ||
+                       (content.stored == Stored::Plain && !HoldsDeclaredText(id, version))) {
                 value = ReadField(InputFile, size, fmText);
+            } else {
+                InputFile.Skip(content.lead);
+                std::string bytes = ReadField(InputFile, size - content.lead, fmBytes);
+                if (content.unsynchronised) bytes = Resynchronised(std::move(bytes));
+                // Content that declares no encoding is shown as bytes.
+                std::optional<std::string> text = DeclaredTextValue(id, bytes, version);
+                value = text ? std::move(*text) : KeptText(bytes);
             }
             AudioSearchStart = InputFile.Position();
 

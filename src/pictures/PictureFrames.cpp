@@ -15,26 +15,68 @@ void AppendTextByte(std::string& text, uint8_t b) {
     if (b >= 32 && b <= 253) AppendCp1252(text, b);
 }
 
-std::string ReadZeroEnded(TInputFile& file) {
+// A frame body held in memory once its unsynchronisation is undone; it reads
+// like the file, and fails like it at its end.
+class BodyBytes {
+public:
+    explicit BodyBytes(std::string_view bytes) : bytes_(bytes) {}
+    uint8_t ReadByte() {
+        if (pos_ >= bytes_.size()) throw IoError("Lecture au-delà de la fin de la trame");
+        return static_cast<uint8_t>(bytes_[pos_++]);
+    }
+    int64_t Position() const { return static_cast<int64_t>(pos_); }
+    std::string_view Rest() const { return bytes_.substr(pos_); }
+
+private:
+    std::string_view bytes_;
+    size_t pos_ = 0;
+};
+
+template <class Source>
+std::string ReadZeroEnded(Source& source) {
     std::string text;
-    for (uint8_t b; (b = file.ReadByte()) != 0;) AppendTextByte(text, b);
+    for (uint8_t b; (b = source.ReadByte()) != 0;) AppendTextByte(text, b);
     return text;
 }
 
 // A description ends at its encoding's terminator. UTF-16 (encodings 1 and 2)
 // ends at a zero pair on a character boundary: a single zero byte there is
 // half of a letter, and taking it for the end would leave the rest of the
-// description to be read as picture data.
-std::string ReadDescription(TInputFile& file, int32_t encoding) {
-    if (encoding != 1 && encoding != 2) return ReadZeroEnded(file);
-    std::string text;
-    for (;;) {
-        const uint8_t a = file.ReadByte();
-        const uint8_t b = file.ReadByte();
-        if (a == 0 && b == 0) return text;
-        AppendTextByte(text, a);
-        AppendTextByte(text, b);
+// description to be read as picture data. It is one line of text decoded by
+// its encoding; an undeclared encoding keeps the rule of the other fields.
+template <class Source>
+std::string ReadDescription(Source& source, int32_t encodingByte) {
+    TextEncoding encoding;
+    if (!Id3v2TextEncoding(encodingByte, encoding)) return ReadZeroEnded(source);
+    std::string bytes;
+    if (TerminatorLength(encoding) == 1) {
+        for (uint8_t b; (b = source.ReadByte()) != 0;) bytes.push_back(static_cast<char>(b));
+    } else {
+        for (;;) {
+            const uint8_t a = source.ReadByte();
+            const uint8_t b = source.ReadByte();
+            if (a == 0 && b == 0) break;
+            bytes.push_back(static_cast<char>(a));
+            bytes.push_back(static_cast<char>(b));
+        }
     }
+    return DecodeText(bytes, encoding, Breaks::Drop);
+}
+
+// Reads an APIC or PIC body up to its picture: gives back the type text and
+// the caller's text for the frame line.
+template <class Source>
+void ReadApicHead(Source& source, int32_t tagVersion, std::string& mime, std::string& text) {
+    const int32_t encoding = source.ReadByte();
+    if (tagVersion == 2) {
+        // ID3v2.2 PIC: a three-letter image format, no terminator.
+        for (int i = 0; i < 3; ++i) AppendTextByte(mime, source.ReadByte());
+    } else {
+        mime = ReadZeroEnded(source);
+    }
+    source.ReadByte();  // picture type: every type has a description
+    const std::string description = ReadDescription(source, encoding);
+    text = description.empty() ? mime : mime + " - " + description;
 }
 
 // Whether the body is to be read. One above the bound is skipped with a
@@ -53,28 +95,44 @@ int32_t RemainingBytes(const TInputFile& file, int32_t size, int64_t start) {
     return static_cast<int32_t>(size - (file.Position() - start));
 }
 
+// A UTF-16LE string of a WM/Picture value, up to its zero character, which
+// lies before `end`; false when it does not.
+bool ReadWideString(TInputFile& file, int64_t end, std::string& text) {
+    std::string bytes;
+    while (file.Position() + 2 <= end) {
+        const std::string unit = ReadField(file, 2, fmBytes);
+        if (unit[0] == 0 && unit[1] == 0) {
+            text = DecodeText(bytes, TextEncoding::Utf16Le, Breaks::Drop);
+            return true;
+        }
+        bytes += unit;
+    }
+    return false;
+}
+
 }  // namespace
 
-void ReadApicFrame(TForm1& form, int32_t size, std::string& text) {
+void ReadApicFrame(TForm1& form, int32_t size, std::string& text, int32_t tagVersion) {
     text = "Problème Image";
     if (!BodyTaken(form, size)) return;
     TInputFile& file = form.InputFile;
     const int64_t start = file.Position();
-
-    const int32_t encoding = ReadNumber(file, 1, fmHex);
     std::string mime;
-    if (form.Id3v2Version == 2) {
-        // ID3v2.2 PIC: a three-letter image format, no terminator.
-        for (int i = 0; i < 3; ++i) AppendTextByte(mime, file.ReadByte());
-    } else {
-        mime = ReadZeroEnded(file);
-    }
-    ReadField(file, 1, fmHex);  // picture type: every type has a description
-    const std::string description = ReadDescription(file, encoding);
+    ReadApicHead(file, tagVersion, mime, text);
+    ShowPicture(form, RemainingBytes(file, size, start), mime);
+}
 
-    const int32_t count = RemainingBytes(file, size, start);
-    text = description.empty() ? mime : mime + " - " + description;
-    ShowPicture(form, count, mime);
+void ReadApicFrame(TForm1& form, std::string_view body, std::string& text, int32_t tagVersion) {
+    text = "Problème Image";
+    if (body.size() > static_cast<size_t>(MaxPictureBytes)) {
+        form.host.ShowMessage("Image trop grosse > 500Ko");
+        return;
+    }
+    BodyBytes source(body);
+    std::string mime;
+    ReadApicHead(source, tagVersion, mime, text);
+    const std::string_view picture = source.Rest();
+    ShowPicture(form, std::vector<uint8_t>(picture.begin(), picture.end()), mime);
 }
 
 void ReadAsfPicture(TForm1& form, int32_t size, std::string& text) {
@@ -89,6 +147,30 @@ void ReadAsfPicture(TForm1& form, int32_t size, std::string& text) {
     const int32_t count = RemainingBytes(file, size, start);
     text = mime;
     ShowPicture(form, count, mime);
+}
+
+bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
+    TInputFile& file = form.InputFile;
+    const int64_t start = file.Position();
+    const int64_t end = start + length;
+    // Picture type, data length, two zero characters at the least.
+    if (length < 9 || end > file.Size()) return false;
+    ReadField(file, 1, fmHex);  // picture type
+    const int32_t dataLength = ReadNumber(file, 4, fmHexRev);
+    std::string mime, description;
+    if (!ReadWideString(file, end, mime) || !ReadWideString(file, end, description) || dataLength < 0 ||
+        dataLength > end - file.Position()) {
+        file.Seek(start);
+        return false;
+    }
+    std::string type = "Problème Image";
+    if (BodyTaken(form, dataLength)) {
+        type = description.empty() ? mime : mime + " - " + description;
+        ShowPicture(form, dataLength, mime);
+    }
+    value = "Taille de image : " + IntToStr(dataLength) + "\r\n           Type de image : " + type;
+    file.Seek(end);
+    return true;
 }
 
 }  // namespace sondeur

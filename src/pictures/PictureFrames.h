@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace sondeur {
 
@@ -15,10 +16,20 @@ constexpr int32_t MaxPictureBytes = 500000;
 // from its text-encoding byte on, hands the picture to ShowPicture and gives
 // back in `text` the picture's type (and description). On return InputFile
 // stands at the end of the body; for a negative size it stays where it was.
-void ReadApicFrame(TForm1& form, int32_t size, std::string& text);
+// A version 2 tag's PIC body names its format in three letters.
+void ReadApicFrame(TForm1& form, int32_t size, std::string& text, int32_t tagVersion);
+// The same for a body already read, whose stored form differs from it.
+void ReadApicFrame(TForm1& form, std::string_view body, std::string& text, int32_t tagVersion);
 
 // The same for the rest of an APIC body inside an ASF value, from its MIME
 // type on; `size` counts the bytes from there to the end of the value.
 void ReadAsfPicture(TForm1& form, int32_t size, std::string& text);
+
+// A WM/Picture value of `length` bytes at the current position: picture
+// type, data length, MIME type and description (UTF-16LE, zero-ended), then
+// the picture, which goes to ShowPicture. Gives back the value's text as an
+// APIC frame's line shows it and leaves InputFile at the value's end; false,
+// with nothing consumed, when the layout does not fit the value.
+bool ReadWmPicture(TForm1& form, int32_t length, std::string& value);
 
 }  // namespace sondeur

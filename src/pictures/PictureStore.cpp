@@ -110,7 +110,15 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
 
     std::vector<uint8_t> picture(static_cast<size_t>(count));
     form.InputFile.Read(picture.data(), count);
+    ShowPicture(form, std::move(picture), typeText);
+}
 
+void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& typeText) {
+    const PictureKind kind = PictureKindOf(typeText);
+    if (kind == PictureKind::Unknown) {
+        form.host.ShowMessage("Type image inconnu:" + typeText);
+        return;
+    }
     const KindEntry& entry = EntryOf(kind);
     if (picture.size() < entry.signatureLength ||
         !std::equal(entry.signature, entry.signature + entry.signatureLength, picture.begin())) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace sondeur {
 
@@ -37,5 +38,7 @@ PictureVerdict DecodePicture(PictureKind kind, const uint8_t* data, size_t size,
 // form.Form2.Image1 (a decoder's failure is dropped silently) and the picture
 // window is shown. InputFile ends `count` bytes further on.
 void ShowPicture(TForm1& form, int32_t count, const std::string& typeText);
+// The same for a picture already read.
+void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& typeText);
 
 }  // namespace sondeur

@@ -33,6 +33,19 @@ nlohmann::ordered_json StreamJson(const std::optional<StreamSummary>& stream) {
     j["junk_bytes"] = counted(s.junkBytes);
     j["first_junk_offset"] = s.firstJunkOffset ? ordered_json(*s.firstJunkOffset) : ordered_json(nullptr);
     j["truncated_last_frame"] = counted(s.truncatedLastFrame);
+    j["stream_offset"] = counted(s.streamOffset);
+    j["junk_before_bytes"] = counted(s.junkBeforeBytes);
+    j["layer"] = counted(s.layer);
+    auto announced = [&](const std::optional<int64_t> VbrFrameCounts::*field) {
+        return s.vbrFrame && (*s.vbrFrame.*field) ? ordered_json(*(*s.vbrFrame.*field)) : ordered_json(nullptr);
+    };
+    j["header_frames"] = announced(&VbrFrameCounts::frames);
+    j["header_bytes"] = announced(&VbrFrameCounts::bytes);
+    j["shown_header_offset"] = s.shownHeaderOffset ? ordered_json(*s.shownHeaderOffset) : ordered_json(nullptr);
+    const std::optional<AsfPackets>& p = s.asfPackets;
+    j["header_packets"] = p ? ordered_json(p->header) : ordered_json(nullptr);
+    j["data_packets"] = p && p->data ? ordered_json(*p->data) : ordered_json(nullptr);
+    j["whole_packets"] = p && p->wholeInFile ? ordered_json(*p->wholeInFile) : ordered_json(nullptr);
     return j;
 }
 

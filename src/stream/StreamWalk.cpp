@@ -1,14 +1,16 @@
-// The stream walk: frame after frame by their lengths, from the first frame
-// header to the trailing tags.
+// The stream walk: where the stream starts, then frame after frame by their
+// lengths to the trailing tags.
 #include "stream/StreamWalk.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
-#include "asf/GuidCatalogue.h"
+#include "mp3/FrameHeader.h"
+#include "mp3/TrailingTags.h"
 #include "mp3/VbrHeaders.h"
 #include "io/ReadField.h"
+#include "io/Text.h"
+#include "stream/AsfStream.h"
 
 namespace sondeur {
 
@@ -23,36 +25,16 @@ constexpr int64_t kRateLcm = 14112000;
 // through hostile data short.
 constexpr int64_t kMaxFreeFormatBytes = 1 << 14;
 
-// Lyrics3 v1 holds at most 5100 bytes between its two keys.
-constexpr int64_t kLyrics3v1Span = 5100 + 11 + 9;
+// Headers in a row that make a stream: one or two that chain by chance are
+// common in junk and in tags, three are not.
+constexpr int kChainFrames = 3;
 
 // How often a walk tells how far it is.
 constexpr int64_t kProgressStep = 4 << 20;
 
 struct Cancelled {};
 
-struct Header {
-    int32_t version = 0, layer = 0, bitrateIndex = 0, sampleRateIndex = 0, padding = 0, mode = 0;
-    int32_t layerIndex = 0, bitrate = 0, sampleRate = 0;
-};
-
-// A frame header: the sync, and none of the reserved version, layer,
-// bitrate index or sample-rate index.
-std::optional<Header> Decode(uint32_t w) {
-    if ((w & 0xFFE00000u) != 0xFFE00000u) return std::nullopt;
-    Header h;
-    h.version = static_cast<int32_t>((w >> 19) & 3);
-    h.layer = static_cast<int32_t>((w >> 17) & 3);
-    h.bitrateIndex = static_cast<int32_t>((w >> 12) & 15);
-    h.sampleRateIndex = static_cast<int32_t>((w >> 10) & 3);
-    h.padding = static_cast<int32_t>((w >> 9) & 1);
-    h.mode = static_cast<int32_t>((w >> 6) & 3);
-    if (h.version == 1 || h.layer == 0 || h.bitrateIndex == 15 || h.sampleRateIndex == 3) return std::nullopt;
-    h.layerIndex = LayerIndexOf(h.version, h.layer);
-    h.bitrate = BitrateTable[h.bitrateIndex][h.layerIndex];
-    h.sampleRate = SampleRateTable[h.sampleRateIndex][h.version];
-    return h;
-}
+using Header = FrameHeaderFields;
 
 // Frames of one stream: what a decoder cannot switch between.
 bool SameStream(const Header& a, const Header& b) {
@@ -63,11 +45,13 @@ int64_t RoundDiv(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
 
 bool Starts(const uint8_t* bytes, const char* key) { return std::memcmp(bytes, key, std::strlen(key)) == 0; }
 
+int64_t BigEndian32(const uint8_t* b) { return int64_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3]; }
+
 class Walker {
 public:
     Walker(TInputFile& file, WalkControl control) : f_(file), control_(control) {}
 
-    std::optional<StreamSummary> Run(int64_t start);
+    std::optional<StreamSummary> Run(const StreamOrigin& origin);
 
 private:
     void CheckCancel() {
@@ -100,16 +84,21 @@ private:
     std::optional<Header> HeaderAt(int64_t pos) {
         uint32_t w;
         if (!WordAt(pos, w)) return std::nullopt;
-        return Decode(w);
+        return DecodeFrameHeader(w);
     }
 
-    int64_t FindAudioEnd(int64_t start);
+    int64_t AfterId3v2Tags();
+    int64_t FindStreamStart(int64_t from);
+    bool Chains(int64_t pos, Header h);
     int64_t FindSync(int64_t from, int64_t limit, const Header& like);
     int64_t LengthAt(int64_t pos, const Header& h);
     int64_t FrameAt(int64_t pos, const Header& h);
     int64_t Resync(int64_t from, int64_t limit);
     void ProbeVbrFrame(int64_t pos, const Header& h, int64_t length);
     void Count(const Header& h, int64_t length);
+    void SeeFrameAt(int64_t pos) {
+        if (s_.shownHeaderOffset == pos) s_.shownHeaderInStream = true;
+    }
 
     TInputFile& f_;
     WalkControl control_;
@@ -124,64 +113,62 @@ private:
     bool vbrFrame_ = false;
     bool lame_ = false;
     int32_t delay_ = 0, padding_ = 0;
-    int64_t vbrFrameCount_ = -1;
     uint32_t lastWord_ = 0;  // the header of the last frame counted
 };
 
-// The ID3v1 tag is last; an APE tag and a Lyrics3 tag may stand before it,
-// in either order.
-int64_t Walker::FindAudioEnd(int64_t start) {
-    int64_t end = f_.Size();
-    bool id3 = false, ape = false, lyrics = false;
-    for (int round = 0; round < 3; ++round) {
-        end_ = end;  // BytesAt reads below the current end only
-        uint8_t b[32];
-        if (!id3 && end - start >= 128 && BytesAt(end - 128, b, 3) && Starts(b, "TAG")) {
-            end -= 128;
-            id3 = true;
-            continue;
-        }
-        if (!ape && end - start >= 32 && BytesAt(end - 32, b, 32) && Starts(b, "APETAGEX")) {
-            const int64_t size = b[12] | b[13] << 8 | b[14] << 16 | int64_t{b[15]} << 24;
-            const bool hasHeader = (b[23] & 0x80) != 0;
-            const int64_t length = size + (hasHeader ? 32 : 0);
-            if (length >= 32 && length <= end - start) {
-                end -= length;
-                ape = true;
-                continue;
-            }
-        }
-        if (!lyrics && end - start >= 15 && BytesAt(end - 15, b, 15) && Starts(b + 6, "LYRICS200")) {
-            int64_t size = 0;
-            bool digits = true;
-            for (int i = 0; i < 6; ++i) {
-                digits = digits && b[i] >= '0' && b[i] <= '9';
-                size = size * 10 + (b[i] - '0');
-            }
-            const int64_t length = size + 15;
-            uint8_t key[11];
-            if (digits && length <= end - start && BytesAt(end - length, key, 11) && Starts(key, "LYRICSBEGIN")) {
-                end -= length;
-                lyrics = true;
-                continue;
-            }
-        }
-        if (!lyrics && end - start >= 20 && BytesAt(end - 9, b, 9) && Starts(b, "LYRICSEND")) {
-            const int64_t from = std::max(start, end - kLyrics3v1Span);
-            std::vector<uint8_t> span(static_cast<size_t>(end - from));
-            BytesAt(from, span.data(), static_cast<int32_t>(span.size()));
-            static const char kBegin[] = "LYRICSBEGIN";
-            auto it = std::find_end(span.begin(), span.end(), kBegin, kBegin + 11);
-            if (it != span.end()) {
-                end = from + (it - span.begin());
-                lyrics = true;
-                continue;
-            }
-        }
-        break;
+// Past the ID3v2 tags at the start, each by its declared size (10 bytes of
+// header, the size, 10 more with a footer), as players skip them: a false
+// sync inside a tag, or a tag that its lister cannot walk, never starts the
+// stream. A size that goes past the end of the file is not taken.
+int64_t Walker::AfterId3v2Tags() {
+    int64_t pos = 0;
+    uint8_t b[10];
+    while (BytesAt(pos, b, 10) && Starts(b, "ID3") && b[3] != 0xFF && b[4] != 0xFF) {
+        int64_t size = 0;
+        for (int i = 6; i < 10; ++i) size = size << 7 | (b[i] & 0x7F);
+        const int64_t next = pos + 10 + size + (b[3] >= 4 && (b[5] & 0x10) ? 10 : 0);
+        if (next > end_) break;
+        pos = next;
     }
-    end_ = end;
-    return end;
+    return pos;
+}
+
+// The first header from `from` on that starts a stream; -1 when none does.
+int64_t Walker::FindStreamStart(int64_t from) {
+    for (int64_t q = from; q + 4 <= end_; ++q) {
+        CheckCancel();
+        ReportProgress(q);
+        f_.Seek(q);
+        f_.SkipToByte(0xFF);
+        q = f_.Position();
+        const std::optional<Header> h = HeaderAt(q);
+        if (!h) continue;
+        freeLength_ = 0;  // a false start's free-format length is no measure
+        if (Chains(q, *h)) return q;
+    }
+    freeLength_ = 0;
+    return -1;
+}
+
+// True when the frame at `pos` and those after it chain by their lengths
+// and agree with it on version, layer and sample rate, kChainFrames headers
+// in a row, or up to the end of the audio (where a shorter stream's last
+// frame may be cut short, though not its only one).
+bool Walker::Chains(int64_t pos, Header h) {
+    const Header first = h;
+    const bool free = h.bitrateIndex == 0;
+    for (int n = 1; n < kChainFrames; ++n) {
+        const int64_t length = LengthAt(pos, h);
+        if (length <= 0) return false;
+        const int64_t next = pos + length;
+        if (next == end_) return n >= 2 || !free;  // a lone free-format frame is measured by the end itself
+        if (next > end_) return n >= 2;
+        const std::optional<Header> n2 = HeaderAt(next);
+        if (!n2 || !SameStream(*n2, first) || (n2->bitrateIndex == 0) != free) return false;
+        pos = next;
+        h = *n2;
+    }
+    return true;
 }
 
 // The next header from `from` on, before `limit`, of the same stream as
@@ -201,10 +188,11 @@ int64_t Walker::FindSync(int64_t from, int64_t limit, const Header& like) {
 }
 
 // 0 when the length cannot be told: a free-format frame with no next sync
-// within reach.
+// within reach. A free-format frame is never shorter than a frame at the
+// lowest fixed rate, so the next sync is looked for from there on.
 int64_t Walker::LengthAt(int64_t pos, const Header& h) {
     const FrameShape& shape = FrameShapes[h.layerIndex];
-    if (h.bitrateIndex != 0) return FrameLength(shape, h.bitrate, h.sampleRate, h.padding);
+    if (h.bitrateIndex != 0) return FrameLength(shape, BitrateOf(h), SampleRateOf(h), h.padding);
     const int64_t pad = int64_t{h.padding} * shape.slotBytes;
     if (freeLength_ > 0) {
         const int64_t next = pos + freeLength_ + pad;
@@ -212,8 +200,9 @@ int64_t Walker::LengthAt(int64_t pos, const Header& h) {
         std::optional<Header> n = HeaderAt(next);
         if (n && SameStream(*n, h) && n->bitrateIndex == 0) return next - pos;
     }
+    const int64_t shortest = FrameLength(shape, BitrateTable[1][h.layerIndex], SampleRateOf(h), 0);
     const int64_t limit = pos + kMaxFreeFormatBytes;
-    const int64_t next = FindSync(pos + 4, limit, h);
+    const int64_t next = FindSync(pos + shortest, limit, h);
     if (next >= 0) {
         freeLength_ = next - pos - pad;
         return next - pos;
@@ -238,28 +227,26 @@ int64_t Walker::FrameAt(int64_t pos, const Header& h) {
 }
 
 // The next frame of the stream from `from` on and before `limit`, taken
-// only when the frame after it starts where its length says (or the audio
-// ends there), or when its header is the last frame's but for padding,
-// private bit and mode extension (a frame with junk after it): a sync
-// pattern inside junk is not enough. -1 when there is none.
+// when it chains as the stream's start must, or when its header is the last
+// frame's but for padding, private bit and mode extension (a frame with
+// junk after it): a sync pattern inside junk is not enough. -1 when there is
+// none.
 int64_t Walker::Resync(int64_t from, int64_t limit) {
     constexpr uint32_t kSteadyBits = 0xFFFFFCCFu;
     for (int64_t q = from; q + 4 <= end_ && q < limit; ++q) {
         CheckCancel();
+        ReportProgress(q);
         f_.Seek(q);
         f_.SkipToByte(0xFF);
         q = f_.Position();
         uint32_t w;
         if (q >= limit || !WordAt(q, w)) break;
-        std::optional<Header> h = Decode(w);
+        std::optional<Header> h = DecodeFrameHeader(w);
         if (!h || !SameStream(*h, ref_) || (h->bitrateIndex == 0) != (ref_.bitrateIndex == 0)) continue;
         const int64_t length = LengthAt(q, *h);
         if (length <= 0) continue;
-        const int64_t next = q + length;
-        if (next == end_) return q;
-        if (next < end_ && lastWord_ != 0 && ((w ^ lastWord_) & kSteadyBits) == 0) return q;
-        std::optional<Header> n = HeaderAt(next);
-        if (n && SameStream(*n, ref_)) return q;
+        if (q + length < end_ && lastWord_ != 0 && ((w ^ lastWord_) & kSteadyBits) == 0) return q;
+        if (Chains(q, *h)) return q;
     }
     return -1;
 }
@@ -276,15 +263,20 @@ void Walker::ProbeVbrFrame(int64_t pos, const Header& h, int64_t length) {
     uint8_t b[24];
     if (bytesIn(xing, b, 8) && (Starts(b, "Xing") || Starts(b, "Info"))) {
         vbrFrame_ = true;
+        VbrFrameCounts counts{std::string(reinterpret_cast<const char*>(b), 4), std::nullopt, std::nullopt};
         const uint32_t flags = b[7];
         int64_t at = xing + 8;
         if (flags & 1) {
-            if (bytesIn(at, b, 4)) vbrFrameCount_ = int64_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3];
+            if (bytesIn(at, b, 4)) counts.frames = BigEndian32(b);
             at += 4;
         }
-        if (flags & 2) at += 4;
+        if (flags & 2) {
+            if (bytesIn(at, b, 4)) counts.bytes = BigEndian32(b);
+            at += 4;
+        }
         if (flags & 4) at += 100;
         if (flags & 8) at += 4;
+        s_.vbrFrame = counts;
         // The encoder's version string, then at +21 the 12-bit delay and
         // the 12-bit padding. FFmpeg writes its own name there.
         if (bytesIn(at, b, 24) && (Starts(b, "LAME") || Starts(b, "Lavc") || Starts(b, "Lavf"))) {
@@ -294,16 +286,21 @@ void Walker::ProbeVbrFrame(int64_t pos, const Header& h, int64_t length) {
         }
         return;
     }
-    if (bytesIn(pos + 36, b, 4) && Starts(b, "VBRI")) vbrFrame_ = true;
+    // VBRI: version, delay and quality (2 bytes each), then the bytes and
+    // the frames.
+    if (bytesIn(pos + 36, b, 18) && Starts(b, "VBRI")) {
+        vbrFrame_ = true;
+        s_.vbrFrame = VbrFrameCounts{"VBRI", BigEndian32(b + 14), BigEndian32(b + 10)};
+    }
 }
 
 void Walker::Count(const Header& h, int64_t length) {
     const FrameShape& shape = FrameShapes[h.layerIndex];
-    int32_t kbps = h.bitrate;
+    int32_t kbps = BitrateOf(h);
     if (h.bitrateIndex == 0) {
         // Free format: the rate that gives this length, rounded.
         const int64_t slots = (freeLength_ > 0 ? freeLength_ : length) / shape.slotBytes;
-        kbps = static_cast<int32_t>(RoundDiv(slots * h.sampleRate, shape.coefficient));
+        kbps = static_cast<int32_t>(RoundDiv(slots * SampleRateOf(h), shape.coefficient));
     }
     if (s_.frames == 0) {
         // FFmpeg writes its Info frame in plain stereo over a joint-stereo
@@ -318,19 +315,24 @@ void Walker::Count(const Header& h, int64_t length) {
     s_.samples += shape.samples;
     samplesByRate_[h.version][h.sampleRateIndex] += shape.samples;
     bytes_ += length;
+    s_.streamBytes += length;
     if (h.version != ref_.version || h.layer != ref_.layer || h.sampleRateIndex != ref_.sampleRateIndex ||
         h.mode != ref_.mode)
         ++s_.mismatchedFrames;
 }
 
-std::optional<StreamSummary> Walker::Run(int64_t start) {
-    if (start < 0 || start + 4 > f_.Size()) return std::nullopt;
-    s_.audioEnd = FindAudioEnd(start);
+std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
+    s_.shownHeaderOffset = origin.shownHeader;
+    end_ = f_.Size();
+    const int64_t searchFrom = AfterId3v2Tags();
+    s_.audioEnd = end_ = AudioEndBeforeTrailingTags(f_, searchFrom);
+    const int64_t start = FindStreamStart(searchFrom);
+    if (start < 0) return std::nullopt;
+    s_.streamOffset = start;
+    s_.junkBeforeBytes = start - searchFrom;
 
     std::optional<Header> h = HeaderAt(start);
-    if (!h) return std::nullopt;
     ref_ = *h;
-    s_.streamOffset = start;
 
     // A frame is counted once the walk has gone past it: junk that looks
     // like a header of the stream may have been taken for one, and when
@@ -345,6 +347,7 @@ std::optional<StreamSummary> Walker::Run(int64_t start) {
     auto commit = [&] {
         if (pending.pos >= 0) {
             Count(pending.h, pending.length);
+            SeeFrameAt(pending.pos);
             lastWord_ = pending.word;
         }
         pending.pos = -1;
@@ -359,7 +362,7 @@ std::optional<StreamSummary> Walker::Run(int64_t start) {
         CheckCancel();
         ReportProgress(pos);
         uint32_t word = 0;
-        h = WordAt(pos, word) ? Decode(word) : std::nullopt;
+        h = WordAt(pos, word) ? DecodeFrameHeader(word) : std::nullopt;
         const int64_t length = h ? FrameAt(pos, *h) : 0;
         if (length <= 0) {
             if (pending.pos >= 0) {
@@ -382,6 +385,8 @@ std::optional<StreamSummary> Walker::Run(int64_t start) {
             ProbeVbrFrame(pos, *h, length);
             atFirst = false;
             if (vbrFrame_) {
+                SeeFrameAt(pos);
+                s_.streamBytes += std::min(length, end_ - pos);
                 pos += length;
                 continue;
             }
@@ -391,6 +396,7 @@ std::optional<StreamSummary> Walker::Run(int64_t start) {
         if (pos + length > end_) {
             s_.truncatedLastFrame = true;
             Count(*h, end_ - pos);
+            SeeFrameAt(pos);
             pos = end_;
             break;
         }
@@ -401,6 +407,8 @@ std::optional<StreamSummary> Walker::Run(int64_t start) {
     s_.walkEnd = std::min(pos, end_);
     if (s_.frames == 0) return std::nullopt;
 
+    s_.layer = 4 - ref_.layer;
+    if (origin.expectedLayer != 0) s_.extensionLayer = 4 - origin.expectedLayer;
     int64_t units = 0;  // samples x 1000 x kRateLcm / rate, summed over the rates
     for (int32_t version : {0, 2, 3})
         for (int32_t index = 0; index < 3; ++index)
@@ -409,70 +417,10 @@ std::optional<StreamSummary> Walker::Run(int64_t start) {
     s_.avgKbps = static_cast<int32_t>(RoundDiv(bytes_ * 8 * kRateLcm, units));
     s_.bitrateMode = s_.minKbps == s_.maxKbps ? BitrateMode::Cbr : BitrateMode::Vbr;
     const int64_t trimmed = s_.samples - delay_ - padding_;
-    if (lame_ && !s_.truncatedLastFrame && (vbrFrameCount_ < 0 || vbrFrameCount_ == s_.frames) && trimmed >= 0)
-        s_.gaplessDurationMs = RoundDiv(trimmed * 1000, ref_.sampleRate);
+    const int64_t announced = s_.vbrFrame && s_.vbrFrame->frames ? *s_.vbrFrame->frames : s_.frames;
+    if (lame_ && !s_.truncatedLastFrame && announced == s_.frames && trimmed >= 0)
+        s_.gaplessDurationMs = RoundDiv(trimmed * 1000, SampleRateOf(ref_));
     return s_;
-}
-
-std::string Grouped(int64_t n) {
-    const std::string digits = IntToStr(n);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string Counted(int64_t n, const char* one, const char* many) { return Grouped(n) + (n == 1 ? one : many); }
-
-// A 64-bit little-endian number, as two halves of the one reader of numbers.
-int64_t ReadNumber64(TInputFile& file) {
-    const uint32_t low = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
-    const uint32_t high = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
-    return static_cast<int64_t>(uint64_t{high} << 32 | low);
-}
-
-// The play duration (100-ns units) and the preroll (milliseconds) of the
-// File Properties object, found on the chain of objects as the analysis
-// walks it: the header's objects and the top-level ones after it.
-struct AsfPlayTimes {
-    int64_t play = 0, preroll = 0;
-};
-
-std::optional<AsfPlayTimes> ReadAsfPlayTimes(TInputFile& file) {
-    constexpr int64_t kObjectHeader = 24, kFilePropertiesSize = 104;
-    if (file.Size() < 30 || ReadField(file, 16, fmHex) != AsfHeaderObjectGuid) return std::nullopt;
-    std::optional<AsfPlayTimes> times;
-    for (int64_t pos = 30; pos + kObjectHeader <= file.Size();) {
-        file.Seek(pos);
-        const std::string guid = ReadField(file, 16, fmHex);
-        const int64_t size = ReadNumber64(file);
-        if (size < kObjectHeader || size > file.Size() - pos) break;
-        if (guid == AsfFilePropertiesGuid && size >= kFilePropertiesSize) {
-            file.Skip(16 + 8 + 8 + 8);  // file ID, file size, creation date, packet count
-            AsfPlayTimes t;
-            t.play = ReadNumber64(file);
-            file.Skip(8);  // send duration
-            t.preroll = ReadNumber64(file);
-            times = t;
-        }
-        pos += size;
-    }
-    return times;
-}
-
-// Negative counts (64-bit two's complement) and a preroll longer than the
-// play give nothing.
-std::optional<StreamSummary> AsfDuration(const AsfPlayTimes& t) {
-    const int64_t play = t.play, preroll = t.preroll;
-    if (play < 0 || preroll < 0) return std::nullopt;
-    const int64_t playMs = play / 10000 + (play % 10000 >= 5000 ? 1 : 0);
-    if (preroll > playMs) return std::nullopt;
-    StreamSummary s;
-    s.frameCounted = false;
-    s.durationMs = playMs - preroll;
-    return s;
 }
 
 }  // namespace
@@ -485,9 +433,9 @@ StreamOrigin StreamOriginOf(const TForm1& form) {
     return o;
 }
 
-std::optional<StreamSummary> WalkStream(TInputFile& file, int64_t start, WalkControl control) {
+std::optional<StreamSummary> WalkStream(TInputFile& file, const StreamOrigin& origin, WalkControl control) {
     try {
-        std::optional<StreamSummary> s = Walker(file, control).Run(start);
+        std::optional<StreamSummary> s = Walker(file, control).Run(origin);
         if (control.progressPercent) control.progressPercent->store(100, std::memory_order_relaxed);
         return s;
     } catch (const Cancelled&) {
@@ -501,55 +449,16 @@ std::optional<StreamSummary> AnalyseStream(const std::string& path, const Stream
         TInputFile file;
         file.Open(path);
         if (origin.expectedLayer == 0) {
-            const std::optional<AsfPlayTimes> times = ReadAsfPlayTimes(file);
-            return times ? AsfDuration(*times) : std::nullopt;
+            std::optional<StreamSummary> s = AsfStreamSummary(file);
+            if (progressPercent) progressPercent->store(100, std::memory_order_relaxed);
+            return s;
         }
-        if (!origin.shownHeader) return std::nullopt;
-        return WalkStream(file, *origin.shownHeader, WalkControl{cancel, progressPercent});
+        std::optional<StreamSummary> s = WalkStream(file, origin, WalkControl{cancel, progressPercent});
+        if (s) s->extension = ExtensionOf(path);
+        return s;
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-std::string FormatMilliseconds(int64_t ms) {
-    const int64_t h = ms / 3600000, m = ms / 60000 % 60, s = ms / 1000 % 60, frac = ms % 1000;
-    std::string out;
-    if (h > 0) out += IntToStr(h) + " h ";
-    if (h > 0 || m > 0) out += IntToStr(m) + " min ";
-    std::string f = IntToStr(frac);
-    out += IntToStr(s) + "," + std::string(3 - f.size(), '0') + f + " s";
-    return out;
-}
-
-std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
-    if (!summary) return "Durée exacte : aucun flux audio trouvé";
-    const StreamSummary& s = *summary;
-    std::string line = "Durée exacte : " + FormatMilliseconds(s.durationMs);
-    if (s.gaplessDurationMs)
-        line += " (sans délai ni remplissage de l'encodeur : " + FormatMilliseconds(*s.gaplessDurationMs) + ")";
-    if (!s.frameCounted) return line;
-    line += " · " + Counted(s.frames, " trame", " trames");
-    if (s.bitrateMode == BitrateMode::Cbr)
-        line += " · CBR " + IntToStr(s.minKbps) + " kbit/s";
-    else
-        line += " · VBR " + IntToStr(s.minKbps) + "–" + IntToStr(s.maxKbps) + " kbit/s (moy. " +
-                IntToStr(s.avgKbps) + ")";
-    bool sound = true;
-    if (s.mismatchedFrames > 0) {
-        line += " · " + Counted(s.mismatchedFrames, " trame discordante", " trames discordantes");
-        sound = false;
-    }
-    if (s.junkBytes > 0) {
-        line += " · " + Counted(s.junkBytes, " octet parasite", " octets parasites") + " à 0x" +
-                IntToHex(s.firstJunkOffset.value_or(0), 1);
-        sound = false;
-    }
-    if (s.truncatedLastFrame) {
-        line += " · dernière trame tronquée";
-        sound = false;
-    }
-    if (sound) line += " · flux sain";
-    return line;
 }
 
 }  // namespace sondeur

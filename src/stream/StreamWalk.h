@@ -1,7 +1,8 @@
 // The audio stream counted frame by frame: the exact duration, the bit-rate
 // mode and the faults of the stream, where the first frame only gives
 // estimates. Run after the analysis, on a reader of its own, so a front end
-// may run it on another thread.
+// may run it on another thread. It finds the stream by itself: the header
+// that Memo3 shows is only compared with what it finds.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -15,6 +16,20 @@ namespace sondeur {
 
 enum class BitrateMode { Cbr, Vbr };
 
+// What the Xing, Info or VBRI frame at the start of the stream announces.
+struct VbrFrameCounts {
+    std::string key;                // "Xing", "Info" or "VBRI"
+    std::optional<int64_t> frames;  // audio frames, the VBR frame left out
+    std::optional<int64_t> bytes;   // the stream's bytes, the VBR frame included
+};
+
+// Of an ASF file: the packet counts of its header and of its Data object.
+struct AsfPackets {
+    int64_t header = 0;                // the File Properties object's count
+    std::optional<int64_t> data;       // the Data object's, when it gives one
+    std::optional<int64_t> wholeInFile;  // packets that the file holds whole, when they have one size
+};
+
 struct StreamSummary {
     // False for an ASF file: its header gives the duration and nothing else.
     bool frameCounted = true;
@@ -27,16 +42,30 @@ struct StreamSummary {
     std::optional<int64_t> gaplessDurationMs;
     BitrateMode bitrateMode = BitrateMode::Cbr;
     int32_t minKbps = 0, maxKbps = 0, avgKbps = 0;
+    // 1, 2 or 3 (Layer I, II, III), of the stream's first frame.
+    int32_t layer = 0;
+    // The layer that the file's extension names, and the extension as written.
+    int32_t extensionLayer = 0;
+    std::string extension;
+    // Where the stream starts (its VBR frame included), and the bytes between
+    // the ID3v2 tag (or the start of the file) and there.
+    int64_t streamOffset = 0;
+    int64_t junkBeforeBytes = 0;
+    int64_t audioOffset = 0;  // where the first audio frame starts
+    // The header that Memo3 shows, and whether it is one of the stream's frames.
+    std::optional<int64_t> shownHeaderOffset;
+    bool shownHeaderInStream = false;
+    std::optional<VbrFrameCounts> vbrFrame;
+    int64_t streamBytes = 0;  // of the frames counted, the VBR frame included
     // Frames whose version, layer, sample rate or channel mode differ from the first's.
     int64_t mismatchedFrames = 0;
     // Bytes between frames that belong to none, and where the first of them lies.
     int64_t junkBytes = 0;
     std::optional<int64_t> firstJunkOffset;
     bool truncatedLastFrame = false;  // counted, with its samples, as decoders do
-    int64_t streamOffset = 0;  // where the first frame, a Xing, Info or VBRI frame included, starts
-    int64_t audioOffset = 0;   // where the first audio frame starts
     int64_t audioEnd = 0;  // where the trailing ID3v1, APE and Lyrics3 tags begin
     int64_t walkEnd = 0;   // where the last frame ends, or where no frame follows
+    std::optional<AsfPackets> asfPackets;
 };
 
 // What the walk takes from the analysis, copied out of the form so that the
@@ -58,14 +87,14 @@ struct WalkControl {
     std::atomic<int>* progressPercent = nullptr;
 };
 
-// Follows the frames from the header at `start` to the end of the audio.
-// Gives nothing when there is no frame header at `start`, when no audio
-// frame is counted, or when the walk is cancelled.
-std::optional<StreamSummary> WalkStream(TInputFile& file, int64_t start, WalkControl control = {});
+// Finds the stream after the ID3v2 tag and follows its frames to the end of
+// the audio. Gives nothing when no stream is found or when the walk is
+// cancelled.
+std::optional<StreamSummary> WalkStream(TInputFile& file, const StreamOrigin& origin, WalkControl control = {});
 
-// Opens the file anew and walks it. A file that vanished or changed since
-// the analysis gives nothing, never a failure. Of an ASF file, the duration
-// is the play duration less the preroll, which the play duration counts.
+// Opens the file anew and walks it. A file that vanished since the analysis
+// gives nothing, never a failure. Of an ASF file, the duration is the play
+// duration less the preroll, which the play duration counts.
 std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
                                            const std::atomic<bool>* cancel = nullptr,
                                            std::atomic<int>* progressPercent = nullptr);

@@ -46,4 +46,28 @@ Bytes AsfString(std::string_view ascii) {
     return b;
 }
 
+Bytes MetadataRecord(std::string_view name, uint16_t type, const Bytes& data, uint32_t dataLength) {
+    Bytes b;
+    b.le16(1).le16(2).le16(static_cast<uint32_t>(2 * name.size() + 2)).le16(type).le32(dataLength).utf16(name);
+    return b.raw(data);
+}
+
+Bytes MetadataRecord(std::string_view name, uint16_t type, const Bytes& data) {
+    return MetadataRecord(name, type, data, static_cast<uint32_t>(data.size()));
+}
+
+Bytes MetadataLibrary(const std::vector<Bytes>& records) {
+    Bytes body;
+    body.le16(static_cast<uint32_t>(records.size()));
+    for (const Bytes& r : records) body.raw(r);
+    return AsfObject(AsfMetadataLibraryGuid, body);
+}
+
+Bytes WmPicture(uint8_t pictureType, std::string_view mime, std::string_view description,
+                const std::vector<uint8_t>& data) {
+    Bytes b;
+    b.u8(pictureType).le32(static_cast<uint32_t>(data.size())).utf16(mime).utf16(description);
+    return b.raw(data);
+}
+
 }  // namespace sondeur::test

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "asf/GuidCatalogue.h"
 #include "support/Fixtures.h"
@@ -27,6 +28,17 @@ Bytes AsfHeaderExtension(const Bytes& nested, uint32_t dataSize);
 
 // A UTF-16LE string with its terminating zero, preceded by its 16-bit byte length.
 Bytes AsfString(std::string_view ascii);
+
+// A Metadata Library record of the stream 2, with the data length given or
+// that of the data; the object that holds such records.
+Bytes MetadataRecord(std::string_view name, uint16_t type, const Bytes& data, uint32_t dataLength);
+Bytes MetadataRecord(std::string_view name, uint16_t type, const Bytes& data);
+Bytes MetadataLibrary(const std::vector<Bytes>& records);
+
+// A WM/Picture value: picture type, data length, MIME type and description
+// (UTF-16LE of ASCII texts, zero-ended), the data.
+Bytes WmPicture(uint8_t pictureType, std::string_view mime, std::string_view description,
+                const std::vector<uint8_t>& data);
 
 // An ID3v2.3 tag with one APIC frame, as an ASF value holds it. The reader
 // knows it by the two bytes 48 53 ("HS") that end the tag size right before

@@ -1,0 +1,32 @@
+# bash completion for sondeur-dump: its options, then the files it analyses
+# (.mp1, .mp2, .mp3, .wma, .wmv in any letter case) and folders.
+_sondeur_dump() {
+    local cur="${COMP_WORDS[COMP_CWORD]}"
+    local prev="${COMP_WORDS[COMP_CWORD-1]}"
+    local IFS=$'\n' candidate
+    COMPREPLY=()
+    case "$prev" in
+        -j)
+            COMPREPLY=($(compgen -W $'1\n2\n4\n8\n16' -- "$cur"))
+            return
+            ;;
+        --save-picture)
+            compopt -o filenames 2>/dev/null
+            for candidate in $(compgen -f -- "$cur"); do
+                if [[ -d "$candidate" ]]; then COMPREPLY+=("$candidate"); continue; fi
+                case "${candidate,,}" in *.png) COMPREPLY+=("$candidate") ;; esac
+            done
+            return
+            ;;
+    esac
+    if [[ "$cur" == -* ]]; then
+        COMPREPLY=($(compgen -W $'--json\n--session\n--stream\n-r\n-j\n--save-picture\n--help' -- "$cur"))
+        return
+    fi
+    compopt -o filenames 2>/dev/null
+    for candidate in $(compgen -f -- "$cur"); do
+        if [[ -d "$candidate" ]]; then COMPREPLY+=("$candidate"); continue; fi
+        case "${candidate,,}" in *.mp[123] | *.wma | *.wmv) COMPREPLY+=("$candidate") ;; esac
+    done
+}
+complete -F _sondeur_dump sondeur-dump

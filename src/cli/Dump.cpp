@@ -1,0 +1,79 @@
+#include "cli/Dump.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "pictures/PngUnit.h"
+#include "report/Report.h"
+
+namespace sondeur::cli {
+
+namespace {
+
+Rendered Render(const std::string& path, const TForm1& form, const RecordingHost& host, const Options& opt,
+                bool first) {
+    Report r{path, form, host, false, std::nullopt};
+    if (opt.stream) AddStream(r);
+    Rendered out;
+    out.ok = r.Ok();
+    if (opt.json) {
+        AppendJson(out.text, r);
+        out.text.push_back('\n');
+    } else {
+        if (!first) out.text.push_back('\n');
+        AppendText(out.text, r);
+    }
+    return out;
+}
+
+// The picture that the window holds once the last file has been analysed.
+bool SavePicture(const TForm1* form, const std::string& path) {
+    if (!form || form->Form2.Image1.Picture.Empty()) {
+        std::fputs("sondeur-dump : aucune image à enregistrer\n", stderr);
+        return false;
+    }
+    if (!SavePngFile(path, form->Form2.Image1.Picture)) {
+        std::fprintf(stderr, "sondeur-dump : impossible d'écrire l'image dans %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The report needs the picture's pixels only for --save-picture; otherwise
+// only whether it decodes and its size.
+void SetUp(TForm1& form, const Options& opt) { form.Form2.PixelsWanted = !opt.savePicture.empty(); }
+
+}  // namespace
+
+Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first) {
+    RecordingHost host;
+    TForm1 form(host);
+    SetUp(form, opt);
+    form.OpenFile(path);
+    return Render(path, form, host, opt, first);
+}
+
+int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress) {
+    int status = 0;
+    RecordingHost host;
+    std::unique_ptr<TForm1> form;
+    std::string path;
+    for (bool first = true; walk.Next(path); first = false) {
+        if (!opt.session || !form) {
+            form = std::make_unique<TForm1>(host);
+            SetUp(*form, opt);
+        }
+        host.Reset();
+        form->OpenFile(path);
+        Rendered r = Render(path, *form, host, opt, first);
+        if (!r.ok) status = 1;
+        Emit(r.text);
+        progress.Done(1);
+    }
+    if (!opt.savePicture.empty() && !SavePicture(form.get(), opt.savePicture)) status = 1;
+    return status;
+}
+
+void Emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace sondeur::cli

@@ -1,0 +1,25 @@
+// What sondeur-dump prints for each file, and the run in one thread.
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "cli/FolderWalk.h"
+#include "cli/Options.h"
+#include "cli/OrderedRun.h"
+#include "cli/Progress.h"
+
+namespace sondeur::cli {
+
+// The file analysed in a fresh window, its report rendered as the options
+// say; `first` is the walk's first file (text reports are separated by a blank line).
+Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first);
+
+// Reports in order on this thread: each file in a fresh window, or all of
+// them in one with --session; then the picture of the last window, if asked.
+// Returns the exit status.
+int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress);
+
+// Writes the report to standard output.
+void Emit(const std::string& text);
+
+}  // namespace sondeur::cli

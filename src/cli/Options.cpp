@@ -1,0 +1,74 @@
+#include "cli/Options.h"
+
+#include <cstdlib>
+
+namespace sondeur::cli {
+
+const char* const kUsage =
+    "Usage : sondeur-dump [--json] [--session] [--stream] [-r] [-j N] [--save-picture PNG] FICHIER|DOSSIER...\n"
+    "  --json      une ligne JSON par fichier\n"
+    "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
+    "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
+    "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
+    "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n"
+    "  --save-picture PNG\n"
+    "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n";
+
+namespace {
+
+bool ParseJobs(const std::string& text, unsigned& jobs) {
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
+    jobs = static_cast<unsigned>(n);
+    return true;
+}
+
+}  // namespace
+
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
+    using Outcome = ParsedCommandLine::Outcome;
+    ParsedCommandLine r;
+    Options& o = r.options;
+    auto fail = [&r](std::string error) {
+        r.outcome = Outcome::UsageError;
+        r.error = std::move(error);
+        return r;
+    };
+    bool onlyPaths = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (onlyPaths || a.size() < 2 || a[0] != '-') {
+            o.paths.push_back(a);
+        } else if (a == "--") {
+            onlyPaths = true;
+        } else if (a == "--json") {
+            o.json = true;
+        } else if (a == "--session") {
+            o.session = true;
+        } else if (a == "--stream") {
+            o.stream = true;
+        } else if (a == "-r") {
+            o.recursive = true;
+        } else if (a == "-j" || a.rfind("-j", 0) == 0) {
+            std::string n = a.size() > 2 ? a.substr(2) : (i + 1 < argc ? argv[++i] : "");
+            if (!ParseJobs(n, o.jobs)) return fail("sondeur-dump : nombre de fils incorrect « " + n + " »\n");
+        } else if (a == "--save-picture" || a.rfind("--save-picture=", 0) == 0) {
+            if (a.size() > 14) {
+                o.savePicture = a.substr(15);
+            } else if (i + 1 < argc) {
+                o.savePicture = argv[++i];
+            }
+            if (o.savePicture.empty()) return fail("sondeur-dump : --save-picture attend le nom du fichier PNG\n");
+        } else if (a == "-h" || a == "--help") {
+            r.outcome = Outcome::Help;
+            return r;
+        } else {
+            return fail("sondeur-dump : option inconnue " + a + "\n");
+        }
+    }
+    if (o.paths.empty()) return fail("");
+    return r;
+}
+
+}  // namespace sondeur::cli

@@ -1,0 +1,34 @@
+// The command line of sondeur-dump.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace sondeur::cli {
+
+extern const char* const kUsage;
+
+struct Options {
+    bool json = false;
+    bool session = false;
+    bool stream = false;
+    bool recursive = false;
+    unsigned jobs = 0;  // 0: as many as the cores
+    std::string savePicture;
+    std::vector<std::string> paths;
+};
+
+struct ParsedCommandLine {
+    enum class Outcome {
+        Run,         // `options` hold what to do
+        Help,        // the usage text was asked for
+        UsageError,  // `error` says why, if anything does, before the usage text
+    };
+    Outcome outcome = Outcome::Run;
+    Options options;
+    std::string error;
+};
+
+// Reads the arguments in order; the first help request or fault ends it.
+ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace sondeur::cli

@@ -1,0 +1,92 @@
+#include "mp3/TrailingTags.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "io/ReadField.h"
+
+namespace sondeur {
+
+namespace {
+
+constexpr int64_t kId3v1Size = 128;
+constexpr int64_t kApeFooterSize = 32;
+// Lyrics3 v1 holds at most 5100 bytes between its two keys.
+constexpr int64_t kLyrics3v1Span = 5100 + 11 + 9;
+constexpr std::string_view kLyricsBegin = "LYRICSBEGIN";
+
+std::string TextAt(TInputFile& file, int64_t pos, int32_t count) {
+    file.Seek(pos);
+    return ReadField(file, count, fmText);
+}
+
+// The length of an APE tag whose footer ends at `end`, or 0.
+int64_t ApeTagLength(TInputFile& file, int64_t end, int64_t room) {
+    if (room < kApeFooterSize || TextAt(file, end - kApeFooterSize, 8) != "APETAGEX") return 0;
+    file.Seek(end - kApeFooterSize + 12);
+    const int64_t size = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
+    file.Seek(end - kApeFooterSize + 23);
+    const bool hasHeader = (ReadNumber(file, 1, fmHex) & 0x80) != 0;
+    const int64_t length = size + (hasHeader ? kApeFooterSize : 0);
+    return length >= kApeFooterSize && length <= room ? length : 0;
+}
+
+// A Lyrics3 v2 tag ends with its size in six digits and "LYRICS200".
+int64_t Lyrics3v2Length(TInputFile& file, int64_t end, int64_t room) {
+    if (room < 15 || TextAt(file, end - 9, 9) != "LYRICS200") return 0;
+    const std::string digits = TextAt(file, end - 15, 6);
+    if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    const int64_t length = std::stoll(digits) + 15;
+    if (length > room || TextAt(file, end - length, 11) != kLyricsBegin) return 0;
+    return length;
+}
+
+// A Lyrics3 v1 tag ends with "LYRICSEND"; its start is the last
+// "LYRICSBEGIN" within reach.
+int64_t Lyrics3v1Length(TInputFile& file, int64_t end, int64_t room) {
+    if (room < 20 || TextAt(file, end - 9, 9) != "LYRICSEND") return 0;
+    const int64_t from = end - std::min(room, kLyrics3v1Span);
+    // By bytes: the text of the span drops some, and the key's place with them.
+    std::string bytes(static_cast<size_t>(end - from), '\0');
+    file.Seek(from);
+    file.Read(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(bytes.size()));
+    const size_t at = bytes.rfind(kLyricsBegin);
+    return at == std::string::npos ? 0 : end - (from + static_cast<int64_t>(at));
+}
+
+}  // namespace
+
+int64_t AudioEndBeforeTrailingTags(TInputFile& file, int64_t start) {
+    int64_t end = file.Size();
+    bool id3 = false, ape = false, lyrics = false;
+    for (int round = 0; round < 3; ++round) {
+        const int64_t room = end - start;
+        if (!id3 && room >= kId3v1Size && TextAt(file, end - kId3v1Size, 3) == "TAG") {
+            end -= kId3v1Size;
+            id3 = true;
+            continue;
+        }
+        if (!ape) {
+            if (const int64_t length = ApeTagLength(file, end, room)) {
+                end -= length;
+                ape = true;
+                continue;
+            }
+        }
+        if (!lyrics) {
+            int64_t length = Lyrics3v2Length(file, end, room);
+            if (!length) length = Lyrics3v1Length(file, end, room);
+            if (length) {
+                end -= length;
+                lyrics = true;
+                continue;
+            }
+        }
+        break;
+    }
+    return end;
+}
+
+}  // namespace sondeur

@@ -1,0 +1,15 @@
+// Where the audio of an MPEG file ends: before the tags that writers append
+// to it (ID3v1, APE, Lyrics3).
+#pragma once
+#include <cstdint>
+
+#include "io/InputFile.h"
+
+namespace sondeur {
+
+// The ID3v1 tag is last; an APE tag and a Lyrics3 tag may stand before it,
+// in either order. None of them reaches below `start`. Gives the file size
+// when there are none.
+int64_t AudioEndBeforeTrailingTags(TInputFile& file, int64_t start);
+
+}  // namespace sondeur

@@ -1,0 +1,61 @@
+// The command line of sondeur-dump, read without ending the process.
+#include <gtest/gtest.h>
+
+#include "cli/Options.h"
+
+using namespace sondeur::cli;
+
+namespace {
+
+using Outcome = ParsedCommandLine::Outcome;
+
+ParsedCommandLine Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "sondeur-dump");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CliOptions, EveryOptionAndThePathsInOrder) {
+    const ParsedCommandLine p =
+        Parse({"--json", "a.mp3", "--session", "--stream", "-r", "-j", "3", "-", "--save-picture=x.png", "--", "-r"});
+    ASSERT_EQ(p.outcome, Outcome::Run);
+    const Options& o = p.options;
+    EXPECT_TRUE(o.json && o.session && o.stream && o.recursive);
+    EXPECT_EQ(o.jobs, 3u);
+    EXPECT_EQ(o.savePicture, "x.png");
+    EXPECT_EQ(o.paths, (std::vector<std::string>{"a.mp3", "-", "-r"}));
+
+    const ParsedCommandLine q = Parse({"-j12", "--save-picture", "--json", "b.wma"});
+    ASSERT_EQ(q.outcome, Outcome::Run);
+    EXPECT_EQ(q.options.jobs, 12u);
+    EXPECT_EQ(q.options.savePicture, "--json");
+    EXPECT_FALSE(q.options.json);
+}
+
+TEST(CliOptions, FaultsAndHelpEndTheReadingAtTheFirst) {
+    struct Case {
+        std::vector<const char*> args;
+        Outcome outcome;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{}, Outcome::UsageError, ""},
+        {{"--json"}, Outcome::UsageError, ""},
+        {{"-j", "0", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 0 »\n"},
+        {{"-j1025", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 1025 »\n"},
+        {{"a", "-j"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect «  »\n"},
+        {{"-json", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « son »\n"},
+        {{"a", "--save-picture"}, Outcome::UsageError, "sondeur-dump : --save-picture attend le nom du fichier PNG\n"},
+        {{"a", "--save-picture="}, Outcome::UsageError, "sondeur-dump : --save-picture attend le nom du fichier PNG\n"},
+        {{"--bogus", "-h"}, Outcome::UsageError, "sondeur-dump : option inconnue --bogus\n"},
+        {{"-h", "--bogus"}, Outcome::Help, ""},
+        {{"a", "--help"}, Outcome::Help, ""},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine p = Parse(c.args);
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+        EXPECT_EQ(p.outcome, c.outcome);
+        EXPECT_EQ(p.error, c.error);
+    }
+}
+
+}  // namespace
