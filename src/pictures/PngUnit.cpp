@@ -16,6 +16,7 @@ namespace {
 constexpr int kColorTypePalette = 3;
 constexpr int kColorTypeGrey = 0;
 constexpr png_uint_32 kValidTrns = 16;
+constexpr int64_t kLargePicturePixels = int64_t{4} << 20;
 
 // The header of a read, before and after the transforms. Plain data: libpng
 // reports its errors by a long jump, and nothing that the jump passes over
@@ -80,6 +81,13 @@ bool WritePngRows(png_structp png, png_infop info, FILE* stream, png_uint_32 wid
     png_init_io(png, stream);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // A large picture (up to 192 MB of pixels within the bound) goes out with
+    // one filter at zlib's fastest level: libpng's trial of every filter on
+    // every row and the default level take seconds over it.
+    if (static_cast<int64_t>(width) * height > kLargePicturePixels) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+    }
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
