@@ -73,7 +73,7 @@ TEST(PictureBombs, EveryFrameAfterTheFirstIsAnnouncedAndNoneDecodes) {
 
 TEST(PictureBombs, ATruncatedJpegComputesOnlyTheRowsItsDataReaches) {
     for (bool progressive : {false, true}) {
-        const std::vector<uint8_t> jpeg = JpegClaiming(16, 4096, progressive);
+        const std::vector<uint8_t> jpeg = JpegClaiming(16, 4096, progressive ? JpegCoding::Progressive : JpegCoding::Baseline);
         TBitmap b;
         ASSERT_TRUE(DecodeJpeg(jpeg.data(), jpeg.size(), true, b)) << progressive;
         ASSERT_EQ(b.Width, 16);

@@ -69,9 +69,11 @@ std::vector<Picture> TestPictures() {
     std::vector<uint8_t> cmyk;
     for (int i = 0; i < 16 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 255, 128});
     p.push_back({"CMYK JPEG", PictureKind::Jpeg, EncodeCmykJpeg(16, 8, cmyk, true)});
-    p.push_back({"JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, false)});
-    p.push_back({"progressive JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, true)});
-    p.push_back({"JPEG beyond the bound", PictureKind::Jpeg, JpegClaiming(26000, 26000, false)});
+    p.push_back({"JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, JpegCoding::Baseline)});
+    p.push_back({"progressive JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, JpegCoding::Progressive)});
+    p.push_back({"arithmetic JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, JpegCoding::Arithmetic)});
+    p.push_back({"arithmetic JPEG", PictureKind::Jpeg, EncodeArithmeticJpeg(24, 16, rgb)});
+    p.push_back({"JPEG beyond the bound", PictureKind::Jpeg, JpegClaiming(26000, 26000, JpegCoding::Baseline)});
     p.push_back({"BMP", PictureKind::Bmp, EncodeBmp(3, 2, SolidRgb(3, 2, 1, 2, 3))});
     return p;
 }

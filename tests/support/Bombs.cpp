@@ -49,12 +49,15 @@ std::vector<uint8_t> BmpClaiming(int32_t width, int32_t height) {
 
 }  // namespace
 
-std::vector<uint8_t> JpegClaiming(int width, int height, bool progressive) {
+std::vector<uint8_t> JpegClaiming(int width, int height, JpegCoding coding) {
     const std::vector<uint8_t> rgb = SolidRgb(16, 16, 200, 30, 30);
-    std::vector<uint8_t> jpeg = progressive ? EncodeProgressiveJpeg(16, 16, rgb) : EncodeJpeg(16, 16, rgb);
-    // The frame header: FF C0 (baseline) or FF C2 (progressive), length, precision, height, width.
+    std::vector<uint8_t> jpeg = coding == JpegCoding::Progressive  ? EncodeProgressiveJpeg(16, 16, rgb)
+                                : coding == JpegCoding::Arithmetic ? EncodeArithmeticJpeg(16, 16, rgb)
+                                                                   : EncodeJpeg(16, 16, rgb);
+    // The frame header: FF C0 (baseline), C2 (progressive) or C9 (arithmetic),
+    // length, precision, height, width.
     for (size_t i = 2; i + 8 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2 || jpeg[i + 1] == 0xC9)) {
             PutBe16(jpeg, i + 5, static_cast<uint32_t>(height));
             PutBe16(jpeg, i + 7, static_cast<uint32_t>(width));
             return jpeg;
@@ -111,11 +114,11 @@ std::vector<uint8_t> Mp3WithTinyPictures(size_t count) {
 }
 
 std::vector<PictureBomb> PictureBombs() {
-    const std::vector<uint8_t> jpeg = JpegClaiming(26000, 26000, false);
+    const std::vector<uint8_t> jpeg = JpegClaiming(26000, 26000, JpegCoding::Baseline);
     std::vector<PictureBomb> bombs = {
         {"baseline JPEG claiming 26000 x 26000", "jpeg.mp3", Mp3WithPictures("image/jpeg", {jpeg}), false},
         {"progressive JPEG claiming 26000 x 26000", "progressive.mp3",
-         Mp3WithPictures("image/jpeg", {JpegClaiming(26000, 26000, true)}), false},
+         Mp3WithPictures("image/jpeg", {JpegClaiming(26000, 26000, JpegCoding::Progressive)}), false},
         {"complete 1-bit PNG of 26000 x 26000", "png.mp3", Mp3WithPictures("image/png", {BlackPng(26000, 26000)}),
          false},
         {"20 JPEGs claiming 26000 x 26000", "twenty.mp3",
@@ -124,9 +127,13 @@ std::vector<PictureBomb> PictureBombs() {
         {"BMP claiming 26000 x 26000", "bmp.mp3", Mp3WithPictures("image/bmp", {BmpClaiming(26000, 26000)}), false},
         // At the bound: they decode, and what their data lacks costs nothing.
         {"baseline JPEG claiming 8192 x 8192", "jpeg-bound.mp3",
-         Mp3WithPictures("image/jpeg", {JpegClaiming(8192, 8192, false)}), true, 8192, 8192},
+         Mp3WithPictures("image/jpeg", {JpegClaiming(8192, 8192, JpegCoding::Baseline)}), true, 8192, 8192},
         {"progressive JPEG claiming 5792 x 5792", "progressive-bound.mp3",
-         Mp3WithPictures("image/jpeg", {JpegClaiming(5792, 5792, true)}), true, 5792, 5792},
+         Mp3WithPictures("image/jpeg", {JpegClaiming(5792, 5792, JpegCoding::Progressive)}), true, 5792, 5792},
+        // Arithmetic decoding does not say where its data ran out: every row
+        // is computed, within the bound.
+        {"arithmetic-coded JPEG claiming 8192 x 8192", "arithmetic-bound.mp3",
+         Mp3WithPictures("image/jpeg", {JpegClaiming(8192, 8192, JpegCoding::Arithmetic)}), true, 8192, 8192},
         {"complete 1-bit PNG of 7000 x 7000", "png-bound.mp3", Mp3WithPictures("image/png", {BlackPng(7000, 7000)}),
          true, 7000, 7000},
     };

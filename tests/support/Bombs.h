@@ -20,9 +20,10 @@ struct PictureBomb {
 // ASF value; and pictures at the bound that claim what their data lacks.
 std::vector<PictureBomb> PictureBombs();
 
-// A JPEG (or progressive JPEG) of 16 x 16 pixels whose frame header claims
-// width x height: its data ends after the first rows.
-std::vector<uint8_t> JpegClaiming(int width, int height, bool progressive);
+// A JPEG of 16 x 16 pixels whose frame header claims width x height: its
+// data ends after the first rows.
+enum class JpegCoding { Baseline, Progressive, Arithmetic };
+std::vector<uint8_t> JpegClaiming(int width, int height, JpegCoding coding);
 
 // A complete grey PNG of 1 bit a pixel, every pixel black, made row by row
 // so that its size does not cost its pixels.
