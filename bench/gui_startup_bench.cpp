@@ -5,13 +5,15 @@
 //   gui_startup_bench FILE                  the Google Benchmark measures on FILE
 //   gui_startup_bench --first-paint FILE    starts as `sondeur FILE` does and
 //                                           quits at the first paint of the
-//                                           report: time it as a whole process
+//                                           report (answering its message
+//                                           boxes): time it as a whole process
 //
 // Offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -61,6 +63,9 @@ int FirstPaint(int argc, char** argv, const std::string& path) {
     });
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        // A message box that the file brings up is answered at once, as by
+        // a user in a hurry (a file of many pictures brings up many).
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
         if (watch.painted) app.quit();
     });
     poll.start(0);

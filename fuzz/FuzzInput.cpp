@@ -27,8 +27,6 @@ const char* Folder() {
             if (!mkdtemp(folder)) std::abort();
         }
         std::atexit(RemoveFolder);
-        // The hand-over files of pictures go there too.
-        setenv("TMPDIR", folder, 1);
     }
     return folder;
 }

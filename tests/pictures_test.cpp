@@ -1,5 +1,5 @@
 // Picture frame readers and ShowPicture: the body layouts, the kinds and
-// signatures, the decoders, and the hand-over file that must leave nothing.
+// signatures, the decoders, and that nothing is written anywhere for a picture.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -338,7 +338,7 @@ TEST_F(HandOver, NothingIsLeftAndNothingIsWrittenWhereTheUserWorks) {
     EXPECT_EQ(input_.entries(), std::vector<std::string>{"f.mp3"});
 }
 
-TEST_F(HandOver, AnUnusableTmpdirFallsBackToTmp) {
+TEST_F(HandOver, AnUnusableTmpdirDoesNotMatter) {
     setenv("TMPDIR", (tmp_.path() + "/absent").c_str(), 1);
     Analysis a;
     a.form.InputFile.Open(input_.write("f.mp3", SmallPng()));

@@ -2,6 +2,8 @@
 // white, and the failures of a read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "pictures/PngUnit.h"
 #include "support/AllocationProbe.h"
 #include "support/Fixtures.h"
@@ -229,6 +231,17 @@ TEST(Png, SavedBitmapReadsBackTheSame) {
     EXPECT_EQ(back.Width, 3);
     EXPECT_EQ(back.Height, 2);
     EXPECT_EQ(back.Rgb, b.Rgb);
+
+    // Above 4 megapixels it goes out with one filter at zlib's fastest
+    // level: the pixels read back the same all the same.
+    TBitmap large = WhiteBitmap(2100, 2100);
+    for (size_t i = 0; i < large.Rgb.size(); i += 7) large.Rgb[i] = static_cast<uint8_t>(i * 31);
+    ASSERT_TRUE(SavePngFile(dir.path() + "/large.png", large));
+    TBitmap largeBack;
+    LoadPngFile(dir.path() + "/large.png", largeBack);
+    EXPECT_EQ(largeBack.Width, 2100);
+    EXPECT_TRUE(largeBack.Rgb == large.Rgb);
+    std::remove((dir.path() + "/large.png").c_str());
 
     EXPECT_FALSE(SavePngFile(dir.path() + "/no/such/folder/out.png", b));
     EXPECT_FALSE(SavePngFile(dir.path() + "/empty.png", TBitmap{}));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "pictures/PictureStore.h"
 #include "pictures/PngUnit.h"
 #include "io/Text.h"
 #include "support/Fixtures.h"
@@ -30,13 +31,14 @@ TEST(Regressions, EveryKeptInputEndsSanely) {
         const std::string path = e.path().string();
         const std::string ext = UpperCase(e.path().extension().string());
         ++kept;
-        if (ext == ".PNG") {
-            TBitmap b;
-            try {
-                LoadPngFile(path, b);
-            } catch (const PngError&) {
-            }
-            EXPECT_LE(b.Rgb.size(), static_cast<size_t>(MaxBitmapBytes)) << path;
+        const PictureKind kind = PictureKindOf(ext.empty() ? ext : ext.substr(1));
+        if (kind != PictureKind::Unknown) {
+            // A picture: decoded with and without its pixels, to the same verdict.
+            const std::vector<uint8_t> bytes = ReadWholeFile(path);
+            TBitmap full, sized;
+            const PictureVerdict v = DecodePicture(kind, bytes.data(), bytes.size(), true, full);
+            EXPECT_TRUE(v == DecodePicture(kind, bytes.data(), bytes.size(), false, sized)) << path;
+            EXPECT_LE(full.Rgb.size(), static_cast<size_t>(MaxPicturePixelBytes)) << path;
             continue;
         }
         ASSERT_TRUE(AcceptedExtension(path)) << "no way to replay " << path;
@@ -62,6 +64,18 @@ TEST(Regressions, ApeHeadersNestedInAValueAreNotListedAgain) {
     ASSERT_FALSE(a.memo1().empty());
     EXPECT_EQ(a.memo1().back(), "Probleme pas de tag de fin");
     EXPECT_EQ(a.form.LastOutcome, RunOutcome::Completed);
+}
+
+// A BMP header that claims no pixels a row and millions of rows: the
+// decoder walked every empty row, for a second, before it gave a picture of
+// width 0. A picture of no pixels is refused before the decoder runs.
+TEST(Regressions, ABmpOfNoWidthIsNoPicture) {
+    for (const char* name : {"bmp-no-width-many-rows.bmp", "bmp-no-width-many-rows-2.bmp"}) {
+        const std::vector<uint8_t> bytes = ReadWholeFile(Regression(name));
+        TBitmap b;
+        EXPECT_FALSE(DecodePicture(PictureKind::Bmp, bytes.data(), bytes.size(), true, b).decoded) << name;
+        EXPECT_TRUE(b.Empty()) << name;
+    }
 }
 
 }  // namespace

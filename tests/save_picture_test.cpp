@@ -62,6 +62,32 @@ TEST(SavePicture, WritesThePictureOfTheWindow) {
     EXPECT_EQ(saved.Rgb, window.form.Form2.Image1.Picture.Rgb);
 }
 
+std::string ReportOf(const std::string& tmpdir, const std::string& args) {
+    const std::string cmd = "TMPDIR='" + tmpdir + "' " + SONDEUR_DUMP + " --json " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// The report decodes no pixels unless they are to be saved: what it says of
+// the picture is the same either way, and nothing lands in TMPDIR.
+TEST(SavePicture, TheReportIsTheSameWithoutThePixels) {
+    TempDir dir, tmp;
+    for (const std::string& file : {std::string(SONDEUR_TEST_DATA) + "/id3v24.mp3",
+                                    std::string(SONDEUR_SAMPLES) + "/sample.mp3",
+                                    std::string(SONDEUR_TEST_DATA) + "/mutagen-id3-picture.wma"}) {
+        const std::string sized = ReportOf(tmp.path(), "'" + file + "'");
+        ASSERT_NE(sized.find("\"picture\":{\"visible\":true,\"width\":"), std::string::npos) << sized;
+        EXPECT_EQ(sized.find("\"height\":0}"), std::string::npos) << sized;
+        EXPECT_EQ(ReportOf(tmp.path(), "--save-picture '" + dir.path() + "/out.png' '" + file + "'"), sized) << file;
+    }
+    EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+}
+
 TEST(SavePicture, NoPictureOrNoPlaceToWriteIt) {
     TempDir dir;
     const std::string plain = dir.write("plain.mp3", Bytes().zeros(300));

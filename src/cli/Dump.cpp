@@ -39,11 +39,16 @@ bool SavePicture(const TForm1* form, const std::string& path) {
     return true;
 }
 
+// The report needs the picture's pixels only for --save-picture; otherwise
+// only whether it decodes and its size.
+void SetUp(TForm1& form, const Options& opt) { form.Form2.PixelsWanted = !opt.savePicture.empty(); }
+
 }  // namespace
 
 Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first) {
     RecordingHost host;
     TForm1 form(host);
+    SetUp(form, opt);
     form.OpenFile(path);
     return Render(path, form, host, opt, first);
 }
@@ -54,7 +59,10 @@ int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress) {
     std::unique_ptr<TForm1> form;
     std::string path;
     for (bool first = true; walk.Next(path); first = false) {
-        if (!opt.session || !form) form = std::make_unique<TForm1>(host);
+        if (!opt.session || !form) {
+            form = std::make_unique<TForm1>(host);
+            SetUp(*form, opt);
+        }
         host.Reset();
         form->OpenFile(path);
         Rendered r = Render(path, *form, host, opt, first);

@@ -1,13 +1,14 @@
 // BMP pictures through stb_image.
 #pragma once
-#include <string>
+#include <cstddef>
+#include <cstdint>
 
 #include "pictures/Unit2.h"
 
 namespace sondeur {
 
-// Decodes the file into `bitmap`. False, with the bitmap untouched, when the
-// file cannot be opened or decoded or its picture would not fit.
-[[nodiscard]] bool LoadBmpFile(const std::string& path, TBitmap& bitmap);
+// Decodes the picture held in `data` into `bitmap`. False, with the bitmap
+// untouched, when the picture cannot be decoded or would not fit.
+[[nodiscard]] bool DecodeBmp(const uint8_t* data, size_t size, TBitmap& bitmap);
 
 }  // namespace sondeur

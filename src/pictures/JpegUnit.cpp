@@ -1,10 +1,11 @@
 #include "pictures/JpegUnit.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
-#include <memory>
 
 // jpeglib.h needs FILE and size_t declared before it.
+#include <jerror.h>
 #include <jpeglib.h>
 
 namespace sondeur {
@@ -14,26 +15,67 @@ namespace {
 // libjpeg ends the process on an error unless told otherwise: its errors
 // come back here by a long jump instead. Only plain data lives in the frames
 // that the jump passes over.
+//
+// Where the picture's data ends is kept here too. A scan whose data runs out
+// before the picture does (libjpeg says so with a warning, exactly when it
+// needs the missing bits) reaches only the rows above where it stopped; when
+// every scan has, the rows below the lowest reached hold nothing and are not
+// computed at all: they keep the bitmap's white.
 struct JpegErrors {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
+    int shortScans;
+    int lastShortScan;
+    JDIMENSION rowsReached;
 };
 
 void OnJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
 
-// Warnings (a truncated file, for one) stay quiet; the picture shows what was decoded.
+// Warnings (damaged or truncated scan data, for one) stay quiet: libjpeg
+// decodes on, and the picture shows what was decoded.
 void OnJpegMessage(j_common_ptr) {}
 
-bool StartJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, FILE* stream) {
-    if (setjmp(errors->jump)) return false;
-    jpeg_create_decompress(cinfo);
-    jpeg_stdio_src(cinfo, stream);
-    jpeg_read_header(cinfo, TRUE);
-    // libjpeg turns no CMYK picture into RGB: those come as CMYK and are converted here.
-    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_calc_output_dimensions(cinfo);
-    return true;
+void OnJpegNotice(j_common_ptr common, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(common->err);
+    if (level >= 0 || errors->mgr.msg_code != JWRN_HIT_MARKER || !common->is_decompressor) return;
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    // At a restart marker the next interval of the same scan follows.
+    if (cinfo->unread_marker >= JPEG_RST0 && cinfo->unread_marker <= JPEG_RST0 + 7) return;
+    if (errors->lastShortScan == cinfo->input_scan_number) return;
+    errors->lastShortScan = cinfo->input_scan_number;
+    ++errors->shortScans;
+    const JDIMENSION rowsPerIMcu = static_cast<JDIMENSION>(cinfo->max_v_samp_factor) * DCTSIZE;
+    errors->rowsReached = std::max(errors->rowsReached, (cinfo->input_iMCU_row + 1) * rowsPerIMcu);
+}
+
+// The rows that hold data, as far as the scans read so far tell. Arithmetic
+// decoding does not say where its data ran out: all rows, then.
+JDIMENSION RowsHeld(const jpeg_decompress_struct& cinfo, const JpegErrors& errors) {
+    if (cinfo.arith_code || errors.shortScans < cinfo.input_scan_number) return cinfo.output_height;
+    return std::min(cinfo.output_height, errors.rowsReached);
+}
+
+// The picture's bytes; past their end, as libjpeg's own sources do, an end of
+// image, so the decoder stops.
+boolean SourceEnded(j_decompress_ptr cinfo) {
+    static const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    cinfo->src->next_input_byte = kEndOfImage;
+    cinfo->src->bytes_in_buffer = 2;
+    return TRUE;
+}
+
+void NoSourceAction(j_decompress_ptr) {}
+
+void SkipSource(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0) return;
+    while (static_cast<size_t>(count) > src->bytes_in_buffer) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        SourceEnded(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
 // Photoshop, and most programs after it, store CMYK inverted (255 for no ink)
@@ -48,17 +90,50 @@ void CmykToRgb(const JSAMPLE* cmyk, uint8_t* rgb, JDIMENSION width, bool inverte
     }
 }
 
-bool DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, uint8_t* rgb) {
+bool ReadJpegHeader(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
+    if (setjmp(errors->jump)) return false;
+    jpeg_read_header(cinfo, TRUE);
+    // libjpeg turns no CMYK picture into RGB: those come as CMYK and are converted here.
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_calc_output_dimensions(cinfo);
+    return true;
+}
+
+// A picture of several scans (progressive ones, for one) is held whole as
+// coefficients, two bytes each, before any row comes out: that buffer counts
+// toward the bound.
+bool FitsTheBound(jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(&cinfo)) return PictureFits(cinfo.output_width, cinfo.output_height);
+    int64_t coefficients = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& comp = cinfo.comp_info[c];
+        const int64_t across = (comp.width_in_blocks + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+        const int64_t down = (comp.height_in_blocks + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+        coefficients += across * down * DCTSIZE2;
+    }
+    if (coefficients > MaxPicturePixelBytes) return false;
+    return PictureFits(cinfo.output_width, cinfo.output_height, coefficients * static_cast<int64_t>(sizeof(JCOEF)));
+}
+
+// After this, nothing but the rows is left to decode, and no row can fail:
+// libjpeg reports damaged scan data as warnings, and a picture of several
+// scans has read them all here. So the verdict is known without a pixel.
+bool StartJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
     if (setjmp(errors->jump)) return false;
     jpeg_start_decompress(cinfo);
+    return cinfo->output_components == (cinfo->out_color_space == JCS_CMYK ? 4 : 3);
+}
+
+bool ReadJpegRows(jpeg_decompress_struct* cinfo, JpegErrors* errors, uint8_t* rgb) {
+    if (setjmp(errors->jump)) return false;
     const bool cmyk = cinfo->out_color_space == JCS_CMYK;
-    if (cinfo->output_components != (cmyk ? 4 : 3)) return false;
     const size_t stride = static_cast<size_t>(cinfo->output_width) * 3;
     // The CMYK row lives in libjpeg's own pool, released with the decoder.
     JSAMPARRAY cmykRow = cmyk ? (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
                                                             cinfo->output_width * 4, 1)
                               : nullptr;
-    while (cinfo->output_scanline < cinfo->output_height) {
+    while (cinfo->output_scanline < RowsHeld(*cinfo, *errors)) {
         uint8_t* out = rgb + cinfo->output_scanline * stride;
         JSAMPROW row = cmyk ? cmykRow[0] : out;
         if (jpeg_read_scanlines(cinfo, &row, 1) != 1) return false;
@@ -71,10 +146,21 @@ bool DecodeJpeg(jpeg_decompress_struct* cinfo, JpegErrors* errors, uint8_t* rgb)
 struct JpegDecoder {
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
-    JpegDecoder() {
+    jpeg_source_mgr source{};
+    JpegDecoder(const uint8_t* data, size_t size) {
         cinfo.err = jpeg_std_error(&errors.mgr);
         errors.mgr.error_exit = OnJpegError;
         errors.mgr.output_message = OnJpegMessage;
+        errors.mgr.emit_message = OnJpegNotice;
+        jpeg_create_decompress(&cinfo);
+        source.next_input_byte = data;
+        source.bytes_in_buffer = size;
+        source.init_source = NoSourceAction;
+        source.fill_input_buffer = SourceEnded;
+        source.skip_input_data = SkipSource;
+        source.resync_to_restart = jpeg_resync_to_restart;
+        source.term_source = NoSourceAction;
+        cinfo.src = &source;
     }
     ~JpegDecoder() { jpeg_destroy_decompress(&cinfo); }
     JpegDecoder(const JpegDecoder&) = delete;
@@ -83,14 +169,18 @@ struct JpegDecoder {
 
 }  // namespace
 
-bool LoadJpegFile(const std::string& path, TBitmap& bitmap) {
-    std::unique_ptr<FILE, int (*)(FILE*)> stream(std::fopen(path.c_str(), "rbe"), &std::fclose);
-    if (!stream) return false;
-    JpegDecoder d;
-    if (!StartJpeg(&d.cinfo, &d.errors, stream.get()) || !BitmapFits(d.cinfo.output_width, d.cinfo.output_height))
+bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    JpegDecoder d(data, size);
+    if (!ReadJpegHeader(&d.cinfo, &d.errors) || !FitsTheBound(d.cinfo) || !StartJpeg(&d.cinfo, &d.errors))
         return false;
-    TBitmap decoded = WhiteBitmap(static_cast<int32_t>(d.cinfo.output_width), static_cast<int32_t>(d.cinfo.output_height));
-    if (!DecodeJpeg(&d.cinfo, &d.errors, decoded.Rgb.data())) return false;
+    const auto width = static_cast<int32_t>(d.cinfo.output_width);
+    const auto height = static_cast<int32_t>(d.cinfo.output_height);
+    if (!pixels) {
+        bitmap = SizeOnly(width, height);
+        return true;
+    }
+    TBitmap decoded = WhiteBitmap(width, height);
+    if (!ReadJpegRows(&d.cinfo, &d.errors, decoded.Rgb.data())) return false;
     bitmap = std::move(decoded);
     return true;
 }

@@ -1,13 +1,6 @@
 #include "pictures/PictureStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "pictures/BmpUnit.h"
@@ -23,7 +16,7 @@ namespace {
 
 struct KindEntry {
     PictureKind kind;
-    const char* fileName;
+    const char* fileName;  // the name of its picture file in the original program, a type text of its own
     uint8_t signature[4];
     size_t signatureLength;
     const char* mismatch;
@@ -52,96 +45,6 @@ const KindEntry& EntryOf(PictureKind kind) {
     return *std::find_if(std::begin(kKinds), std::end(kKinds), [&](const KindEntry& e) { return e.kind == kind; });
 }
 
-[[noreturn]] void HandOverFailed(const char* what) {
-    throw IoError(std::string("Écriture du fichier image impossible (") + what + ") : " + std::strerror(errno));
-}
-
-// The decoders take the picture from a file. It lives in a folder made for
-// this one picture with owner-only rights, is created exclusively and never
-// through a link, and goes with its folder when the picture has been loaded:
-// nothing is written where the user works, and no other user's file or link
-// is ever opened.
-class HandOverFile {
-public:
-    HandOverFile(const char* fileName, const std::vector<uint8_t>& bytes) {
-        MakeFolder();
-        path_ = folder_ + "/" + fileName;
-        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            Remove();
-            HandOverFailed("création");
-        }
-        size_t done = 0;
-        while (done < bytes.size()) {
-            ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                int e = n < 0 ? errno : ENOSPC;
-                ::close(fd);
-                Remove();
-                errno = e;
-                HandOverFailed("écriture");
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (::close(fd) != 0) {
-            int e = errno;
-            Remove();
-            errno = e;
-            HandOverFailed("écriture");
-        }
-    }
-    ~HandOverFile() { Remove(); }
-    HandOverFile(const HandOverFile&) = delete;
-    HandOverFile& operator=(const HandOverFile&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    void MakeFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        for (std::string base : {std::string(tmp && *tmp == '/' ? tmp : ""), std::string("/tmp")}) {
-            if (base.empty()) continue;
-            std::string name = base + "/sondeur-XXXXXX";
-            if (::mkdtemp(name.data())) {  // mode 0700
-                folder_ = name;
-                return;
-            }
-        }
-        HandOverFailed("dossier temporaire");
-    }
-    void Remove() noexcept {
-        const int saved = errno;
-        if (!path_.empty()) ::unlink(path_.c_str());
-        if (!folder_.empty()) ::rmdir(folder_.c_str());
-        path_.clear();
-        folder_.clear();
-        errno = saved;
-    }
-
-    std::string folder_, path_;
-};
-
-// Replaces the picture of the window only when the decoder succeeds. A PNG
-// for which libpng makes no reader gives an empty picture.
-void LoadPicture(PictureKind kind, const std::string& path, TForm2& window) {
-    TBitmap bitmap;
-    switch (kind) {
-        case PictureKind::Png:
-            LoadPngFile(path, bitmap);
-            window.SetPicture(std::move(bitmap));
-            break;
-        case PictureKind::Jpeg:
-            if (LoadJpegFile(path, bitmap)) window.SetPicture(std::move(bitmap));
-            break;
-        case PictureKind::Bmp:
-            if (LoadBmpFile(path, bitmap)) window.SetPicture(std::move(bitmap));
-            break;
-        case PictureKind::Unknown:
-            break;
-    }
-}
-
 }  // namespace
 
 PictureKind PictureKindOf(const std::string& typeText) {
@@ -151,6 +54,42 @@ PictureKind PictureKindOf(const std::string& typeText) {
     for (const TypeName& t : kTypeNames)
         if (t.anyCase ? upper == t.text : typeText == t.text) return t.kind;
     return PictureKind::Unknown;
+}
+
+namespace {
+
+bool Decode(PictureKind kind, const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    switch (kind) {
+        case PictureKind::Png:
+            LoadPngData(data, size, pixels, bitmap);
+            return true;
+        case PictureKind::Jpeg:
+            return DecodeJpeg(data, size, pixels, bitmap);
+        case PictureKind::Bmp:
+            // Small by nature (every pixel is in the bytes): always decoded whole.
+            if (!DecodeBmp(data, size, bitmap)) return false;
+            if (!pixels) bitmap = SizeOnly(bitmap.Width, bitmap.Height);
+            return true;
+        case PictureKind::Unknown:
+            break;
+    }
+    return false;
+}
+
+}  // namespace
+
+PictureVerdict DecodePicture(PictureKind kind, const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    PictureVerdict v;
+    try {
+        v.decoded = Decode(kind, data, size, pixels, bitmap);
+    } catch (const PngError& e) {
+        v.failure = e.what();
+    }
+    if (v.decoded) {
+        v.width = bitmap.Width;
+        v.height = bitmap.Height;
+    }
+    return v;
 }
 
 void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
@@ -187,13 +126,14 @@ void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& 
         return;
     }
 
-    {
-        HandOverFile file(entry.fileName, picture);
-        try {
-            LoadPicture(kind, file.path(), form.Form2);
-        } catch (...) {
-            // An undecodable picture is not reported: the window keeps what it showed.
-        }
+    // The decoders read the picture where it was read to: nothing is written
+    // to disk for it, so nothing can be left behind, however the analysis ends.
+    try {
+        TBitmap bitmap;
+        if (DecodePicture(kind, picture.data(), picture.size(), form.Form2.PixelsWanted, bitmap).decoded)
+            form.Form2.SetPicture(std::move(bitmap));
+    } catch (...) {
+        // An undecodable picture is not reported: the window keeps what it showed.
     }
     form.Form2.Show();
 }

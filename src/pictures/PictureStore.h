@@ -1,6 +1,7 @@
 // Checking an embedded picture against its type, handing it to its decoder
 // and showing it in the picture window.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,22 @@ enum class PictureKind { Unknown, Jpeg, Bmp, Png };
 // The kind that a frame's type text names: a MIME type compared exactly, a
 // bare type name (JPG, JPEG, BMP, PNG) in any letter case.
 PictureKind PictureKindOf(const std::string& typeText);
+
+struct TBitmap;
+
+// What decoding a picture comes to: whether the window takes the bitmap (a
+// PNG for which libpng makes no reader gives an empty one), its size, and
+// the decoder's failure message (PNG only; JPEG and BMP fail without one).
+struct PictureVerdict {
+    bool decoded = false;
+    int32_t width = 0, height = 0;
+    std::string failure;
+    bool operator==(const PictureVerdict&) const = default;
+};
+
+// Decodes a picture of that kind into `bitmap`; without `pixels`, only as
+// far as the verdict needs (the bitmap gets the size alone), to the same verdict.
+PictureVerdict DecodePicture(PictureKind kind, const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap);
 
 // Takes the `count` picture bytes at the current position of form.InputFile:
 // an unknown type or a picture that does not begin with its kind's signature

@@ -2,6 +2,8 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace {
 constexpr int kColorTypePalette = 3;
 constexpr int kColorTypeGrey = 0;
 constexpr png_uint_32 kValidTrns = 16;
+constexpr int64_t kLargePicturePixels = int64_t{4} << 20;
 
 // The header of a read, before and after the transforms. Plain data: libpng
 // reports its errors by a long jump, and nothing that the jump passes over
@@ -22,13 +25,27 @@ struct PngHeader {
     png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0;
     size_t rowBytes = 0;
+    int passes = 1;
 };
+
+// A picture held in memory, read by libpng as it would read a file.
+struct PngBytes {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadFromBytes(png_structp png, png_bytep out, size_t length) {
+    auto* b = static_cast<PngBytes*>(png_get_io_ptr(png));
+    if (length > b->size - b->at) png_error(png, "Read Error");
+    std::memcpy(out, b->data + b->at, length);
+    b->at += length;
+}
 
 // Reads the chunks before the image data, asks for the transforms and
 // describes the transformed rows. False when libpng reported an error.
-bool ReadPngHeader(png_structp png, png_infop info, FILE* stream, PngHeader* h) {
+bool ReadPngHeader(png_structp png, png_infop info, PngHeader* h) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, stream);
     png_set_read_status_fn(png, nullptr);
     png_read_info(png, info);
     png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, nullptr, nullptr, nullptr);
@@ -40,7 +57,7 @@ bool ReadPngHeader(png_structp png, png_infop info, FILE* stream, PngHeader* h) 
     if (h->bitDepth < 8) png_set_packing(png);
     if (h->bitDepth == 16) png_set_swap(png);
     // png_read_image would turn this on itself, with a warning on stderr.
-    png_set_interlace_handling(png);
+    h->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
     png_get_IHDR(png, info, &h->width, &h->height, &h->bitDepth, &h->colorType, nullptr, nullptr, nullptr);
@@ -48,9 +65,13 @@ bool ReadPngHeader(png_structp png, png_infop info, FILE* stream, PngHeader* h) 
     return true;
 }
 
-bool ReadPngRows(png_structp png, png_bytepp rows) {
+// Every row of every pass, as png_read_image reads them: into its place in
+// `pixels`, or, when no pixels are wanted, each into the same scratch row.
+bool ReadPngRows(png_structp png, const PngHeader* h, uint8_t* pixels, uint8_t* scratch) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_read_image(png, rows);
+    for (int pass = 0; pass < h->passes; ++pass)
+        for (png_uint_32 y = 0; y < h->height; ++y)
+            png_read_row(png, pixels ? pixels + static_cast<size_t>(y) * h->rowBytes : scratch, nullptr);
     return true;
 }
 
@@ -60,6 +81,13 @@ bool WritePngRows(png_structp png, png_infop info, FILE* stream, png_uint_32 wid
     png_init_io(png, stream);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    // A large picture (up to 192 MB of pixels within the bound) goes out with
+    // one filter at zlib's fastest level: libpng's trial of every filter on
+    // every row and the default level take seconds over it.
+    if (static_cast<int64_t>(width) * height > kLargePicturePixels) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(png, 1);
+    }
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -117,38 +145,38 @@ inline void PutBlended(uint8_t* dst, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 
 }  // namespace
 
-void AllocPngBuffers(TPngImage& image) {
-    image.Pixels.reset();
-    image.Rows.reset();
+namespace {
+
+// The pixel buffer is held whole beside the bitmap it becomes: both count.
+bool PngFits(const TPngImage& image) {
     const int64_t rowBytes = static_cast<int64_t>(image.Width) * image.BytesPerPixel;
-    const int64_t total = rowBytes * image.Height;
-    if (image.Width <= 0 || image.Height <= 0 || image.BytesPerPixel <= 0 || total > INT32_MAX) return;
-    // Left uninitialised: libpng fills every row, and a file that lies about
-    // its size fails before the pages of the rows it never had are touched.
-    image.Pixels.reset(new (std::nothrow) uint8_t[static_cast<size_t>(total)]);
-    image.Rows.reset(new (std::nothrow) uint8_t*[static_cast<size_t>(image.Height)]);
-    if (!image.Pixels || !image.Rows) {
-        image.Pixels.reset();
-        image.Rows.reset();
-        return;
-    }
-    for (int32_t i = 0; i < image.Height; ++i) image.Rows[i] = image.Pixels.get() + i * rowBytes;
+    if (image.Width <= 0 || image.Height <= 0 || rowBytes <= 0 || image.Height > MaxPicturePixelBytes / rowBytes)
+        return false;
+    return PictureFits(image.Width, image.Height, rowBytes * image.Height);
 }
 
-void ReadPngFile(const std::string& path, TPngImage& image) {
-    FILE* stream = png_open_file(path.c_str(), "rb");
-    if (!stream) throw PngError("Error Opening File " + path + "!");
-    StreamCloser closeStream(stream);
+}  // namespace
 
-    // libpng makes a reader only for its own version text.
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
-    if (!png) return;
-    png_infop info = png_create_info_struct(png);
-    ReaderReleaser releaseReader(png, info);  // released before the stream is closed
+void AllocPngBuffers(TPngImage& image) {
+    image.Pixels.reset();
+    if (!PngFits(image)) return;
+    const size_t total = static_cast<size_t>(image.Width) * static_cast<size_t>(image.Height) *
+                         static_cast<size_t>(image.BytesPerPixel);
+    // Left uninitialised: libpng fills every row, and a file that lies about
+    // its size fails before the pages of the rows it never had are touched.
+    image.Pixels.reset(new (std::nothrow) uint8_t[total]);
+}
+
+namespace {
+
+// The read once libpng reads the picture: the reader is released before the
+// stream (if any) is closed, on every way out.
+void ReadPng(png_structp png, png_infop info, bool pixels, TPngImage& image) {
+    ReaderReleaser releaseReader(png, info);
     if (!info) ReadingFailed();
 
     PngHeader h;
-    if (!ReadPngHeader(png, info, stream, &h)) ReadingFailed();
+    if (!ReadPngHeader(png, info, &h)) ReadingFailed();
     if (h.width == 0 || h.height == 0 || h.width > INT32_MAX || h.height > INT32_MAX) ReadingFailed();
     image.Width = static_cast<int32_t>(h.width);
     image.Height = static_cast<int32_t>(h.height);
@@ -156,26 +184,76 @@ void ReadPngFile(const std::string& path, TPngImage& image) {
     image.ColorType = h.colorType;
     image.BytesPerPixel = static_cast<int32_t>(h.rowBytes / h.width);
 
-    // The pixel buffer and the bitmap it becomes must both fit in 32 bits;
-    // a header that asks for more is refused before anything is allocated.
-    const int64_t rowBytes = static_cast<int64_t>(image.Width) * image.BytesPerPixel;
-    if (image.BytesPerPixel <= 0 || static_cast<int64_t>(h.rowBytes) != rowBytes ||
-        image.Height > INT32_MAX / rowBytes || !BitmapFits(image.Width, image.Height))
+    // A header that asks for more than the bound is refused before anything
+    // is allocated, pixels wanted or not.
+    if (image.BytesPerPixel <= 0 || h.rowBytes != static_cast<size_t>(h.width) * image.BytesPerPixel ||
+        !PngFits(image))
         ReadingFailed();
 
-    AllocPngBuffers(image);
-    if (!image.Pixels || !image.Rows) ReadingFailed();
-    if (!ReadPngRows(png, image.Rows.get())) ReadingFailed();
+    std::unique_ptr<uint8_t[]> scratch;
+    if (pixels) {
+        AllocPngBuffers(image);
+        if (!image.Pixels) ReadingFailed();
+    } else {
+        scratch.reset(new (std::nothrow) uint8_t[h.rowBytes]);
+        if (!scratch) ReadingFailed();
+    }
+    if (!ReadPngRows(png, &h, image.Pixels.get(), scratch.get())) ReadingFailed();
+}
+
+// libpng allocates what a chunk's length field claims (up to 2 GB) before it
+// finds that the data is not there: nothing above the bound is allocated,
+// and such a chunk fails as a short one does.
+png_voidp BoundedAlloc(png_structp, png_alloc_size_t size) {
+    return size > static_cast<png_alloc_size_t>(MaxPicturePixelBytes) ? nullptr : std::malloc(size);
+}
+void FreeAlloc(png_structp, png_voidp p) { std::free(p); }
+
+// libpng makes a reader only for its own version text.
+png_structp MakeReader() {
+    return png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning, nullptr, BoundedAlloc,
+                                    FreeAlloc);
+}
+
+void Compose(TPngImage& image, bool pixels, TBitmap& bitmap) {
+    if (!pixels) {
+        bitmap = SizeOnly(image.Width, image.Height);
+        return;
+    }
+    TBitmap composed = WhiteBitmap(image.Width, image.Height);
+    DrawPngImage(image, composed, 0, 0);
+    image.Pixels.reset();
+    bitmap = std::move(composed);
+}
+
+}  // namespace
+
+void ReadPngFile(const std::string& path, TPngImage& image) {
+    FILE* stream = png_open_file(path.c_str(), "rb");
+    if (!stream) throw PngError("Error Opening File " + path + "!");
+    StreamCloser closeStream(stream);
+    png_structp png = MakeReader();
+    if (!png) return;
+    png_init_io(png, stream);
+    ReadPng(png, png_create_info_struct(png), true, image);
+}
+
+void ReadPngData(const uint8_t* data, size_t size, bool pixels, TPngImage& image) {
+    png_structp png = MakeReader();
+    if (!png) return;
+    PngBytes bytes{data, size, 0};
+    png_set_read_fn(png, &bytes, ReadFromBytes);
+    ReadPng(png, png_create_info_struct(png), pixels, image);
 }
 
 void DrawPngImage(const TPngImage& image, TBitmap& canvas, int32_t left, int32_t top) {
-    if (!image.Pixels || !image.Rows) return;
+    if (!image.Pixels) return;
     const int32_t bpp = image.BytesPerPixel;
     const bool wide = image.BitDepth == 16;  // samples low byte first: the high byte is the second
     for (int32_t y = 0; y < image.Height; ++y) {
         const int64_t cy = static_cast<int64_t>(top) + y;
         if (cy < 0 || cy >= canvas.Height) continue;
-        const uint8_t* row = image.Rows[y];
+        const uint8_t* row = image.Row(y);
         for (int32_t x = 0; x < image.Width; ++x) {
             const int64_t cx = static_cast<int64_t>(left) + x;
             if (cx < 0 || cx >= canvas.Width) continue;
@@ -216,9 +294,13 @@ void DrawPngImage(const TPngImage& image, TBitmap& canvas, int32_t left, int32_t
 void LoadPngFile(const std::string& path, TBitmap& bitmap) {
     TPngImage image;
     ReadPngFile(path, image);
-    TBitmap composed = WhiteBitmap(image.Width, image.Height);
-    DrawPngImage(image, composed, 0, 0);
-    bitmap = std::move(composed);
+    Compose(image, true, bitmap);
+}
+
+void LoadPngData(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    TPngImage image;
+    ReadPngData(data, size, pixels, image);
+    Compose(image, pixels, bitmap);
 }
 
 bool SavePngFile(const std::string& path, const TBitmap& bitmap) {

@@ -23,21 +23,34 @@ struct TPngImage {
     int32_t ColorType = 0;  // 0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGB with alpha
     int32_t BytesPerPixel = 0;
     // The transformed rows, top first, Width * BytesPerPixel bytes each, no gap;
-    // alpha samples inverted (0 opaque), 16-bit samples low byte first.
+    // alpha samples inverted (0 opaque), 16-bit samples low byte first. None
+    // for a picture decoded without its pixels.
     std::unique_ptr<uint8_t[]> Pixels;
-    std::unique_ptr<uint8_t*[]> Rows;  // Rows[i] is the first byte of row i
+    // The first byte of row y. The rows are found by their place: a table of
+    // them would cost more than the pixels for a picture one pixel wide.
+    uint8_t* Row(int32_t y) const {
+        return Pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(Width) * static_cast<size_t>(BytesPerPixel);
+    }
 };
 
 // Decodes the file into a fresh image and composes it over a white bitmap of
 // the image's size. Fails with the failures of ReadPngFile.
 void LoadPngFile(const std::string& path, TBitmap& bitmap);
 
+// The same for a picture held in memory. Without `pixels` the picture is
+// decoded as far as its verdict needs (every row still goes through the
+// decoder, so every failure is met) and the bitmap gets the size alone.
+void LoadPngData(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap);
+
 // Decodes the file into `image`. When libpng cannot make a reader, nothing is
 // decoded and the image stays 0 x 0 without a failure.
 void ReadPngFile(const std::string& path, TPngImage& image);
 
-// Makes the pixel buffer and the row table for the image's current size.
-// The size must fit in 32 bits; nothing is made for a size of zero.
+// The same for a picture held in memory; without `pixels`, image.Pixels stays empty.
+void ReadPngData(const uint8_t* data, size_t size, bool pixels, TPngImage& image);
+
+// Makes the pixel buffer for the image's current size; nothing is made for a
+// size of zero or one beyond the bound (PictureFits, the buffer included).
 void AllocPngBuffers(TPngImage& image);
 
 // Composes the image onto `canvas` with its top-left pixel at (left, top),

@@ -79,7 +79,8 @@ void SetPngSize(std::vector<uint8_t>& png, uint32_t width, uint32_t height) {
 }
 
 namespace {
-std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& samples, bool cmyk, bool adobeMarker) {
+std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& samples, bool cmyk, bool adobeMarker,
+                          bool progressive = false, bool arithmetic = false) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -94,6 +95,8 @@ std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& sam
     jpeg_set_defaults(&c);
     if (cmyk) c.write_Adobe_marker = adobeMarker ? TRUE : FALSE;
     jpeg_set_quality(&c, 95, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    c.arith_code = arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&c, TRUE);
     while (c.next_scanline < c.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples.data()) + c.next_scanline * width * c.input_components;
@@ -109,6 +112,14 @@ std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& sam
 
 std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
     return Jpeg(width, height, rgb, false, false);
+}
+
+std::vector<uint8_t> EncodeProgressiveJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
+    return Jpeg(width, height, rgb, false, false, true);
+}
+
+std::vector<uint8_t> EncodeArithmeticJpeg(int width, int height, const std::vector<uint8_t>& rgb) {
+    return Jpeg(width, height, rgb, false, false, false, true);
 }
 
 std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& cmyk, bool adobeMarker) {

@@ -28,6 +28,10 @@ void SetPngSize(std::vector<uint8_t>& png, uint32_t width, uint32_t height);
 
 // `rgb` holds width x height pixels, top row first, red, green, blue each.
 std::vector<uint8_t> EncodeJpeg(int width, int height, const std::vector<uint8_t>& rgb);
+// The same as a progressive JPEG (libjpeg's usual scans).
+std::vector<uint8_t> EncodeProgressiveJpeg(int width, int height, const std::vector<uint8_t>& rgb);
+// The same with arithmetic coding rather than Huffman's.
+std::vector<uint8_t> EncodeArithmeticJpeg(int width, int height, const std::vector<uint8_t>& rgb);
 // The same with four samples a pixel, stored as given, with or without the
 // Adobe marker that tells a reader the samples are inverted.
 std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uint8_t>& cmyk, bool adobeMarker);

@@ -1,0 +1,43 @@
+// The two ways of decoding a picture on the same bytes: with its pixels, as
+// the window and --save-picture decode it, and without, as the report does.
+// Their verdicts (decoded or not, width, height, the failure's message) must
+// be the same; any difference ends the run. The first byte picks the decoder.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pictures/PictureStore.h"
+#include "pictures/Unit2.h"
+
+namespace {
+
+sondeur::PictureVerdict Decode(sondeur::PictureKind kind, const uint8_t* data, size_t size, bool pixels) {
+    sondeur::TBitmap b;
+    const sondeur::PictureVerdict v = sondeur::DecodePicture(kind, data, size, pixels, b);
+    const size_t expected = pixels && v.decoded ? static_cast<size_t>(b.Width) * b.Height * 3 : 0;
+    if (b.Rgb.size() != expected) {
+        std::fprintf(stderr, "pixels: %zu bytes for %d x %d\n", b.Rgb.size(), b.Width, b.Height);
+        std::abort();
+    }
+    return v;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    constexpr sondeur::PictureKind kKinds[] = {sondeur::PictureKind::Jpeg, sondeur::PictureKind::Png,
+                                               sondeur::PictureKind::Bmp};
+    const sondeur::PictureKind kind = kKinds[data[0] % 3];
+    const sondeur::PictureVerdict full = Decode(kind, data + 1, size - 1, true);
+    const sondeur::PictureVerdict sized = Decode(kind, data + 1, size - 1, false);
+    if (!(full == sized)) {
+        std::fprintf(stderr, "verdicts differ (decoder %d): %d %dx%d '%s' with pixels, %d %dx%d '%s' without\n",
+                     static_cast<int>(kind), full.decoded, full.width, full.height, full.failure.c_str(), sized.decoded, sized.width,
+                     sized.height, sized.failure.c_str());
+        std::abort();
+    }
+    return 0;
+}

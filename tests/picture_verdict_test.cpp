@@ -1,0 +1,147 @@
+// The two ways of decoding a picture agree: with its pixels (the window,
+// --save-picture) and without (the report). Over the test pictures, every
+// cut of them and damaged copies, and over whole files: the same verdict,
+// the same size, the same failure, the same lines and messages.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "pictures/PictureStore.h"
+#include "pictures/PngUnit.h"
+#include "support/Bombs.h"
+#include "support/Fixtures.h"
+#include "support/Images.h"
+
+namespace sondeur {
+// How a verdict reads in a failed check.
+void PrintTo(const PictureVerdict& v, std::ostream* os) {
+    *os << (v.decoded ? "decoded " : "refused ") << v.width << " x " << v.height << " '" << v.failure << "'";
+}
+}  // namespace sondeur
+
+using namespace sondeur;
+using namespace sondeur::test;
+
+namespace {
+
+PictureVerdict Decode(PictureKind kind, const std::vector<uint8_t>& bytes, bool pixels) {
+    TBitmap b;
+    return DecodePicture(kind, bytes.data(), bytes.size(), pixels, b);
+}
+
+struct Picture {
+    std::string what;
+    PictureKind kind;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<Picture> TestPictures() {
+    std::vector<Picture> p;
+    auto png = [&](const char* what, PngSpec s) { p.push_back({what, PictureKind::Png, EncodePng(s)}); };
+    PngSpec s;
+    s.width = 5, s.height = 4, s.colorType = 2;
+    for (int i = 0; i < 5 * 4 * 3; ++i) s.rows.push_back(static_cast<uint8_t>(i * 37));
+    png("RGB 8", s);
+    s.interlaced = true;
+    png("interlaced RGB 8", s);
+    s = {};
+    s.width = 3, s.height = 2, s.colorType = 6, s.bitDepth = 16;
+    s.rows.assign(3 * 2 * 8, 0x5A);
+    png("RGB with alpha 16", s);
+    s = {};
+    s.width = 9, s.height = 3, s.colorType = 0, s.bitDepth = 1;
+    s.rows.assign(2 * 3, 0xA5);
+    png("grey 1", s);
+    s = {};
+    s.width = 4, s.height = 2, s.colorType = 3, s.bitDepth = 2;
+    s.palette = {{{1, 2, 3}}, {{4, 5, 6}}, {{7, 8, 9}}, {{250, 251, 252}}};
+    s.paletteAlpha = {255, 0};
+    s.rows = {0x1B, 0xE4};
+    png("palette of 2 bits with tRNS", s);
+    s = {};
+    s.width = 2, s.height = 2, s.colorType = 4;
+    s.rows = {0, 255, 9, 0, 200, 128, 1, 2};
+    png("grey with alpha 8", s);
+
+    const std::vector<uint8_t> rgb = SolidRgb(24, 16, 30, 160, 90);
+    p.push_back({"JPEG", PictureKind::Jpeg, EncodeJpeg(24, 16, rgb)});
+    p.push_back({"progressive JPEG", PictureKind::Jpeg, EncodeProgressiveJpeg(24, 16, rgb)});
+    std::vector<uint8_t> cmyk;
+    for (int i = 0; i < 16 * 8; ++i) cmyk.insert(cmyk.end(), {255, 0, 255, 128});
+    p.push_back({"CMYK JPEG", PictureKind::Jpeg, EncodeCmykJpeg(16, 8, cmyk, true)});
+    p.push_back({"JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, JpegCoding::Baseline)});
+    p.push_back({"progressive JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, JpegCoding::Progressive)});
+    p.push_back({"arithmetic JPEG claiming more rows", PictureKind::Jpeg, JpegClaiming(16, 600, JpegCoding::Arithmetic)});
+    p.push_back({"arithmetic JPEG", PictureKind::Jpeg, EncodeArithmeticJpeg(24, 16, rgb)});
+    p.push_back({"JPEG beyond the bound", PictureKind::Jpeg, JpegClaiming(26000, 26000, JpegCoding::Baseline)});
+    p.push_back({"BMP", PictureKind::Bmp, EncodeBmp(3, 2, SolidRgb(3, 2, 1, 2, 3))});
+    return p;
+}
+
+// The picture, each of its cuts, and copies with one byte changed.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> Variants(const std::vector<uint8_t>& bytes) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> v;
+    v.push_back({"whole", bytes});
+    for (size_t n = 0; n < bytes.size(); ++n) v.push_back({"cut at " + std::to_string(n), {bytes.begin(), bytes.begin() + n}});
+    for (size_t at = 0; at < bytes.size(); ++at)
+        for (uint8_t x : {uint8_t{0x01}, uint8_t{0x80}, uint8_t{0xFF}}) {
+            std::vector<uint8_t> damaged = bytes;
+            damaged[at] ^= x;
+            v.push_back({"byte " + std::to_string(at) + " ^ " + std::to_string(x), std::move(damaged)});
+        }
+    return v;
+}
+
+TEST(PictureVerdict, WithAndWithoutPixelsOverEveryCutAndDamage) {
+    size_t decoded = 0, refused = 0;
+    for (const Picture& p : TestPictures()) {
+        ASSERT_TRUE(Decode(p.kind, p.bytes, true).decoded || p.what == "JPEG beyond the bound") << p.what;
+        for (const auto& [how, bytes] : Variants(p.bytes)) {
+            const PictureVerdict full = Decode(p.kind, bytes, true);
+            EXPECT_EQ(full, Decode(p.kind, bytes, false)) << p.what << ", " << how;
+            ++(full.decoded ? decoded : refused);
+        }
+    }
+    // Both verdicts are met often: the comparison is not only of failures.
+    EXPECT_GT(decoded, 1000u);
+    EXPECT_GT(refused, 1000u);
+}
+
+struct Seen {
+    bool visible;
+    int32_t width, height;
+    std::vector<std::string> memo1, memo2, memo3, messages, errors;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen Analyse(const std::string& path, bool pixels) {
+    Analysis a;
+    a.form.Form2.PixelsWanted = pixels;
+    a.open(path);
+    const TBitmap& p = a.form.Form2.Image1.Picture;
+    return {a.form.Form2.Visible, p.Width, p.Height, a.memo1(), a.memo2(), a.memo3(), a.host.messages,
+            a.host.errors};
+}
+
+TEST(PictureVerdict, WholeFilesShowTheSameWithAndWithoutPixels) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (const char* folder : {SONDEUR_TEST_DATA, SONDEUR_SAMPLES})
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.is_regular_file()) paths.push_back(e.path().string());
+    for (const PictureBomb& b : PictureBombs())
+        if (b.file.size() < 4096) paths.push_back(dir.write(b.fileName, b.file));
+    for (const Picture& p : TestPictures()) {
+        const char* mime = p.kind == PictureKind::Png ? "image/png" : p.kind == PictureKind::Jpeg ? "image/jpeg" : "image/bmp";
+        paths.push_back(dir.write("p" + std::to_string(paths.size()) + ".mp3", Mp3WithPictures(mime, {p.bytes})));
+    }
+    size_t withPicture = 0;
+    for (const std::string& path : paths) {
+        const Seen full = Analyse(path, true);
+        EXPECT_TRUE(full == Analyse(path, false)) << path;
+        if (full.width > 0) ++withPicture;
+    }
+    EXPECT_GE(withPicture, 10u);
+}
+
+}  // namespace
