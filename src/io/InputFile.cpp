@@ -107,6 +107,18 @@ void TInputFile::Fill() {
     bufLen_ = static_cast<int32_t>(got);
 }
 
+void TInputFile::ReadDirect(uint8_t* dst, int32_t count) {
+    if (fd_ < 0) throw IoError("Fichier non ouvert");
+    for (int64_t at = pos_; count > 0;) {
+        const ssize_t got = ::pread(fd_, dst, static_cast<size_t>(count), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
+        dst += got;
+        at += got;
+        count -= static_cast<int32_t>(got);
+    }
+}
+
 uint8_t TInputFile::ReadByteSlow() {
     if (pos_ >= size_) PastEnd();
     Fill();
@@ -117,6 +129,12 @@ void TInputFile::Read(uint8_t* dst, int32_t count) {
     if (count <= 0) return;
     if (pos_ + count > size_) PastEnd();
     while (count > 0) {
+        // A picture's bytes go straight to their place, not through the buffer.
+        if (!InBuffer() && count >= kBufferSize) {
+            ReadDirect(dst, count);
+            pos_ += count;
+            return;
+        }
         if (!InBuffer()) Fill();
         int64_t avail = bufStart_ + bufLen_ - pos_;
         int32_t n = static_cast<int32_t>(std::min<int64_t>(avail, count));

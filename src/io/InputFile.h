@@ -73,6 +73,8 @@ private:
     bool InBuffer() const { return pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_; }
     uint8_t ReadByteSlow();
     void Fill();
+    // Reads count bytes at the position into dst, past the buffer.
+    void ReadDirect(uint8_t* dst, int32_t count);
 
     int fd_ = -1;
     int32_t size_ = 0;
