@@ -8,7 +8,7 @@
 namespace sondeur::cli {
 
 namespace {
-constexpr size_t kMaxRun = 32, kWalkBatch = 64;
+constexpr size_t kMaxRun = 32, kWalkBatch = 256;
 }
 
 OrderedRun::OrderedRun(unsigned jobs, Analyse analyse, Print print)
