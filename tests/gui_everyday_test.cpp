@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 #include <QWindow>
 #include <csignal>
@@ -284,13 +286,16 @@ TEST_F(Everyday, AFailedSaveSaysWhyAndLeavesEverythingAsItWas) {
     const std::string fullPicture = window.SavePicture(dir.path() + "/pochette.png");
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
     const std::string missing = window.SaveReport(dir.path() + "/nulle part/rapport.txt");
+    const std::string noNewFiles = window.SaveReport("/proc/rapport.txt");
 
     EXPECT_EQ(full, "Le rapport n'a pas pu être enregistré dans « " + kept + " » : le fichier serait trop grand.");
     EXPECT_EQ(fullPicture, "L'image n'a pas pu être enregistrée dans « " + dir.path() +
                                "/pochette.png » : le fichier serait trop grand.");
     EXPECT_EQ(missing, "Le rapport n'a pas pu être enregistré dans « " + dir.path() +
                            "/nulle part/rapport.txt » : le dossier n'existe pas.");
-    EXPECT_EQ(boxes.texts, (std::vector<std::string>{full, fullPicture, missing}));
+    EXPECT_EQ(noNewFiles,
+              "Le rapport n'a pas pu être enregistré dans « /proc/rapport.txt » : le dossier n'accepte pas de nouveaux fichiers.");
+    EXPECT_EQ(boxes.texts, (std::vector<std::string>{full, fullPicture, missing, noNewFiles}));
     EXPECT_EQ(ReadText(kept), "ancien rapport");
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"rapport.txt"});  // nothing half-written left
     EXPECT_EQ(caption(), SONDEUR_SAMPLES "/sample.mp3");
@@ -391,6 +396,45 @@ TEST_F(Everyday, DroppedFilesBecomeTheListThatTheStepsWalk) {
     EXPECT_FALSE(status().startsWith("fichier")) << status().toStdString();
 }
 
+TEST_F(Everyday, TheListPlaceIsThatOfTheFileShownAfterARefusedOne) {
+    const std::vector<std::string> files = {dir.write("a.mp3", TaggedFile("A")), dir.write("b.ogg", TaggedFile("B")),
+                                            dir.write("c.mp3", TaggedFile("C"))};
+    ModalWatcher boxes;
+    window.OpenFiles({files[1], files[0], files[2]});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Fichier différent de MP1, 2 ou 3"});
+    EXPECT_FALSE(status().startsWith("fichier")) << status().toStdString();  // none of the list is shown
+    window.StepFile(+1);
+    EXPECT_EQ(caption(), files[0]);
+    EXPECT_TRUE(status().startsWith("fichier 2 sur 3 · ")) << status().toStdString();
+
+    window.OpenFiles(files);
+    window.StepFile(+1);  // refused: the window still shows the first
+    EXPECT_EQ(caption(), files[0]);
+    EXPECT_TRUE(status().startsWith("fichier 1 sur 3 · ")) << status().toStdString();
+    window.StepFile(+1);  // the steps go on past the refused one
+    EXPECT_EQ(caption(), files[2]);
+    EXPECT_TRUE(status().startsWith("fichier 3 sur 3 · ")) << status().toStdString();
+}
+
+TEST_F(Everyday, WhileABoxOfTheNextFileIsUpTheStatusLineSaysNothingOfThePreviousOne) {
+    const std::string first = dir.write("a.mp3", TaggedFile("A"));
+    const std::string twoBytes = dir.write("b.mp3", std::vector<uint8_t>{0xFF, 0xFB});
+    const std::string refused = dir.write("c.ogg", TaggedFile("C"));
+    QSignalSpy shown(&window.Status(), &StreamStatus::Shown);
+    window.OpenFiles({first, refused});
+    ASSERT_TRUE(shown.wait(10000));
+    const QString before = status();
+    ASSERT_TRUE(before.startsWith("fichier 1 sur 2 · Durée exacte : ")) << before.toStdString();
+    std::vector<std::string> atTheBox;
+    ModalWatcher boxes([&](QWidget*) { atTheBox.push_back(status().toStdString()); });
+    window.StepFile(+1);  // refused: the window, status line included, stays as it was
+    window.OpenFile(twoBytes);  // opens, then fails: its box comes over emptied panes
+    ASSERT_EQ(boxes.seen, 2);
+    EXPECT_EQ(atTheBox[0], before.toStdString());
+    EXPECT_EQ(atTheBox[1], "");
+    EXPECT_EQ(caption(), twoBytes);
+}
+
 TEST_F(Everyday, ADragIsShownAsAcceptedOrRefused) {
     EXPECT_EQ(status(), kStartHint);
     QMimeData remote;
@@ -465,6 +509,15 @@ TEST(RecentFilesKept, AcrossARestartNewestFirstAndMissingOnesGreyed) {
     EXPECT_EQ(window.Recent().Paths().front(), files[11]);
 }
 
+TEST(RecentFilesKept, ARelativePathWithTheFolderItWasRelativeTo) {
+    TempSettings settings;
+    RecentFiles recent(settings.qsettings);
+    recent.Add("chanson.mp3");
+    recent.Add("album/../autre.mp3");
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(recent.Paths(), (std::vector<std::string>{here + "/album/../autre.mp3", here + "/chanson.mp3"}));
+}
+
 TEST(About, SaysWhatTheProgramIsAndWhatItIsMadeWith) {
     const QString text = AboutText();
     EXPECT_TRUE(text.startsWith("Sondeur 11.6\n\n"));
@@ -476,6 +529,7 @@ TEST_F(Everyday, TheFileDialogSpeaksFrenchWhateverTheLocale) {
     dir.write("chanson.mp3", Bytes().zeros(2048));
     std::filesystem::create_directory(dir.path() + "/album");
     QStringList row, folderType;
+    QList<bool> fits;
     ModalWatcher dialogs([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -486,10 +540,15 @@ TEST_F(Everyday, TheFileDialogSpeaksFrenchWhateverTheLocale) {
         auto* details = dialog->findChild<QAbstractItemView*>("treeView");
         ASSERT_NE(details, nullptr);
         QAbstractItemModel* shown = details->model();
+        auto* header = qobject_cast<QTreeView*>(details)->header();
         for (int r = 0; r < shown->rowCount(details->rootIndex()); ++r) {
             const QModelIndex name = shown->index(r, 0, details->rootIndex());
             if (name.data().toString() == "chanson.mp3")
-                for (int c = 1; c < 4; ++c) row << shown->index(r, c, details->rootIndex()).data().toString();
+                for (int c = 1; c < 4; ++c) {
+                    row << shown->index(r, c, details->rootIndex()).data().toString();
+                    // Shown whole, not cut by "…".
+                    fits << (header->sectionSize(c) > details->fontMetrics().horizontalAdvance(row.back()));
+                }
             if (name.data().toString() == "album") folderType << shown->index(r, 2, details->rootIndex()).data().toString();
         }
     });
@@ -503,6 +562,7 @@ TEST_F(Everyday, TheFileDialogSpeaksFrenchWhateverTheLocale) {
     EXPECT_EQ(row[2], date);
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$").match(row[2]).hasMatch()) << row[2].toStdString();
     EXPECT_EQ(folderType, QStringList{"Dossier"});
+    EXPECT_EQ(fits, (QList<bool>{true, true, true}));
 }
 
 }  // namespace

@@ -32,8 +32,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Sondeur");
     sondeur::gui::InstallFrench(app);
     // Windows made without settings of their own keep them here, never in
-    // the user's.
+    // the user's; so does the file dialog, whose history Qt writes in the
+    // native format.
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     return RUN_ALL_TESTS();
 }

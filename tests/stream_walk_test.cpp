@@ -113,8 +113,7 @@ TEST(StreamWalk, RealFilesSayTheirFaults) {
     const std::string info = "l'en-tête Info annonce ";
     const std::pair<const char*, std::string> damaged[] = {
         // The 1000 bytes put in front start with a header, which Memo3 shows.
-        {"prefixed.mp3", "le flux commence à 0x3E8 après 1 000 octets parasites (l'en-tête affiché à 0x0 n'en fait "
-                         "pas partie)"},
+        {"prefixed.mp3", "le flux commence à 0x3E8 (l'en-tête affiché à 0x0 n'en fait pas partie)"},
         {"spliced-vbr.mp3", "11 octets parasites à 0x856"},
         {"junk.mp3", "7 octets parasites à 0x11F4"},
         // Each cut leaves the Xing or Info frame's counts of the whole file.
@@ -383,6 +382,21 @@ TEST(StreamWalk, FreeFormatFramesAreFoundByTheirNextSync) {
     EXPECT_FALSE(s->truncatedLastFrame);
 }
 
+// A free-format header of another kind in junk: the search for its next
+// sync passes over the stream's frames, which are then found where they are.
+TEST(StreamWalk, AFreeFormatStreamAfterAFreeFormatHeaderOfAnotherKind) {
+    Fixture f;
+    Bytes b;
+    b.be32(0xFFF30064).fill(100, 0xFF);  // MPEG-2 Layer III, free format: no frame of its kind follows
+    for (int i = 0; i < 6; ++i) b.raw(MpegFrame(0xFFFB0044, 300));
+    const auto s = f.walk(b);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->streamOffset, 104);
+    EXPECT_EQ(s->frames, 6);
+    EXPECT_EQ(s->junkBytes, 0);
+    EXPECT_EQ(s->minKbps, 92);
+}
+
 TEST(StreamWalk, MixedBitRatesAreVbr) {
     Fixture f;
     // 32 kbit/s (104 bytes) and 320 kbit/s (1044 bytes).
@@ -414,16 +428,14 @@ TEST(StreamWalk, FindsTheStreamItselfAndSaysWhatItFound) {
     };
     const Case cases[] = {
         {"a byte of junk before the first frame", Bytes().zeros(1).raw(Frames(20)), "x.mp3", 20, 1, 1,
-         cbr20 + " · le flux commence à 0x1 après 1 octet parasite"},
+         cbr20 + " · le flux commence à 0x1"},
         // Memo3 shows the header that the junk starts with.
         {"400 bytes of junk that start like a frame", Bytes().be32(kPlain).fill(396, 0x55).raw(Frames(20)), "x.mp3",
          20, 400, 400,
-         cbr20 + " · le flux commence à 0x190 après 400 octets parasites (l'en-tête affiché à 0x0 n'en fait pas "
-                 "partie)"},
+         cbr20 + " · le flux commence à 0x190 (l'en-tête affiché à 0x0 n'en fait pas partie)"},
         {"5000 bytes of junk with a header inside",
          Bytes().fill(1000, 0xAB).be32(kPlain).fill(3996, 0xAB).raw(Frames(20)), "x.mp3", 20, 5000, 5000,
-         cbr20 + " · le flux commence à 0x1388 après 5 000 octets parasites (l'en-tête affiché à 0x3E8 n'en fait "
-                 "pas partie)"},
+         cbr20 + " · le flux commence à 0x1388 (l'en-tête affiché à 0x3E8 n'en fait pas partie)"},
         // The tag: 10 bytes, the title frame, 64 bytes of padding with a
         // header 10 bytes in, which Memo3 shows.
         {"a false sync inside the ID3v2 tag",
@@ -432,8 +444,7 @@ TEST(StreamWalk, FindsTheStreamItselfAndSaysWhatItFound) {
         // Two headers chain, the third is junk: no stream starts there.
         {"a false sync followed by one good-looking frame only",
          Bytes().be32(kPlain).zeros(413).be32(kPlain).zeros(413).text("junk!").raw(Frames(20)), "x.mp3", 20, 839,
-         839, cbr20 + " · le flux commence à 0x347 après 839 octets parasites (l'en-tête affiché à 0x0 n'en fait "
-                      "pas partie)"},
+         839, cbr20 + " · le flux commence à 0x347 (l'en-tête affiché à 0x0 n'en fait pas partie)"},
         // The title frame's size goes past the end of the file: the lister
         // fails, Memo3 shows nothing, the tag's own size still holds.
         {"an ID3v2 walk that fails mid-tag",
@@ -457,6 +468,11 @@ TEST(StreamWalk, FindsTheStreamItselfAndSaysWhatItFound) {
          "x.mp3", 70, 0, 0,
          "Durée exacte : 1,829 s (sans délai ni remplissage de l'encodeur : 1,793 s) · 70 trames · CBR 128 kbit/s · "
          "l'en-tête Xing annonce 1 000 octets, 29 607 comptés"},
+        // Several findings come in the order: start, VBR header, layer.
+        {"junk, a Xing header that announces 16 frames for 70, Layer III named .mp2",
+         Bytes().zeros(1).raw(XingFrame("Xing", 16, 71 * 417)).raw(Frames(70)), "x.mp2", 70, 1, 1,
+         "Durée exacte : 1,829 s · 70 trames · CBR 128 kbit/s · le flux commence à 0x1 · l'en-tête Xing annonce 16 "
+         "trames, 70 comptées · flux Layer III dans un fichier .mp2"},
         // A copy of a header of the stream in the junk: taken for a frame
         // until the frame found inside it shows otherwise.
         {"junk spliced inside a VBR stream",
@@ -467,7 +483,7 @@ TEST(StreamWalk, FindsTheStreamItselfAndSaysWhatItFound) {
         // The tag's size goes past the end: the search starts at 0, and the
         // tag's header is junk before the stream.
         {"an ID3v2 size past the end", Bytes().text("ID3").u8(3).u8(0).u8(0).synchsafe(1 << 20).raw(Frames(20)),
-         "x.mp3", 20, 10, 10, cbr20 + " · le flux commence à 0xA après 10 octets parasites"},
+         "x.mp3", 20, 10, 10, cbr20 + " · le flux commence à 0xA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

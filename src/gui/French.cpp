@@ -3,10 +3,12 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <QTreeView>
 
 namespace sondeur::gui {
 
@@ -45,6 +47,15 @@ public:
 };
 }  // namespace
 
-void FrenchColumns(QFileDialog& dialog) { dialog.setProxyModel(new FrenchFileColumns(&dialog)); }
+void FrenchColumns(QFileDialog& dialog) {
+    dialog.setProxyModel(new FrenchFileColumns(&dialog));
+    // Size, type and date whole, the year included; the name takes the rest.
+    if (auto* details = dialog.findChild<QTreeView*>("treeView")) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < 4; ++column) header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
 
 }  // namespace sondeur::gui

@@ -247,6 +247,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::Sync() {
+    // A box of the analysis is up, and the file it is of has opened: the
+    // status line is no longer about what the window shows.
+    if (busy_ && form_.Caption != captionBefore_) status_->Forget();
     setWindowTitle(WindowTitleOf(form_.Caption));
     const auto labels = ModelLabels();
     const auto memos = ModelMemos();
@@ -268,6 +271,7 @@ void MainWindow::Sync() {
 void MainWindow::OpenFile(const std::string& path) {
     if (busy_) return;
     dropped_.clear();
+    shownAt_.reset();
     Analyse(path);
     ShowPosition();
 }
@@ -277,13 +281,15 @@ void MainWindow::OpenFiles(const std::vector<std::string>& paths) {
     if (paths.size() == 1) return OpenFile(paths.front());
     dropped_ = paths;
     droppedAt_ = 0;
-    Analyse(paths.front());
+    shownAt_.reset();
+    if (Analyse(paths.front())) shownAt_ = 0;
     ShowPosition();
 }
 
-void MainWindow::Analyse(const std::string& path) {
-    if (busy_) return;  // one InputFile: analyses never overlap
+bool MainWindow::Analyse(const std::string& path) {
+    if (busy_) return false;  // one InputFile: analyses never overlap
     busy_ = true;
+    captionBefore_ = form_.Caption;
     stepFrom_ = path;
     // What the boxes showed is part of the report; a refused or unopened
     // file leaves the report, like the window, as it was.
@@ -299,7 +305,7 @@ void MainWindow::Analyse(const std::string& path) {
     if (form_.LastOutcome == RunOutcome::Refused || form_.LastOutcome == RunOutcome::Unopened) {
         host_.messages = std::move(before.first);
         host_.errors = std::move(before.second);
-        return;
+        return false;
     }
     reportPath_ = path;
     copyReport_->setEnabled(true);
@@ -308,11 +314,14 @@ void MainWindow::Analyse(const std::string& path) {
     // Once the panes show the analysis; a refused or unopened file leaves
     // the window, status line included, as it was.
     status_->Start(path, StreamOriginOf(form_));
+    return true;
 }
 
 void MainWindow::ShowPosition() {
-    status_->SetPosition(dropped_.empty() ? QString()
-                                          : QString("fichier %1 sur %2").arg(droppedAt_ + 1).arg(dropped_.size()));
+    // The place of the file shown: a refused one passed over has none.
+    status_->SetPosition(dropped_.empty() || !shownAt_
+                             ? QString()
+                             : QString("fichier %1 sur %2").arg(*shownAt_ + 1).arg(dropped_.size()));
 }
 
 void MainWindow::StepFile(int direction) {
@@ -325,11 +334,13 @@ void MainWindow::StepFile(int direction) {
         if (!IsFile(path)) {
             dropped_.erase(dropped_.begin() + static_cast<std::ptrdiff_t>(to));
             if (to < droppedAt_) --droppedAt_;
+            if (shownAt_ && to < *shownAt_) --*shownAt_;
+            else if (shownAt_ == to) shownAt_.reset();
             ShowPosition();
             return Warn("Le fichier « " + path + " » n'existe plus : il est retiré de la liste des fichiers déposés.");
         }
         droppedAt_ = to;
-        Analyse(path);
+        if (Analyse(path)) shownAt_ = to;
         ShowPosition();
         return;
     }

@@ -92,7 +92,9 @@ private:
     void ApplyLayout();
     void BuildMenus();
     void FillRecentMenu();
-    void Analyse(const std::string& path);
+    // True when the window shows the file's analysis; a refused or
+    // unopened file leaves it as it was.
+    bool Analyse(const std::string& path);
     void ShowPosition();
     void Warn(const std::string& text);
     // The end of a save: a notice, or the reason shown and given back.
@@ -119,14 +121,17 @@ private:
     QAction* saveReport_ = nullptr;
     QAction* savePicture_ = nullptr;
     bool busy_ = false;
+    std::string captionBefore_;  // the window's caption when the analysis under way began
 
     // The file whose report the window shows, and the last one tried, from
     // which the steps go on.
     std::optional<std::string> reportPath_;
     std::string stepFrom_;
-    // Files dropped together, and which of them was opened last.
+    // Files dropped together, which of them was tried last (the steps go on
+    // from it) and which the window shows, if any.
     std::vector<std::string> dropped_;
     size_t droppedAt_ = 0;
+    std::optional<size_t> shownAt_;
 };
 
 }  // namespace sondeur::gui

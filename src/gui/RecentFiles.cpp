@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QVariantList>
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace sondeur::gui {
 
@@ -19,7 +21,15 @@ RecentFiles::RecentFiles(QSettings& settings) : settings_(settings) {
     }
 }
 
-void RecentFiles::Add(const std::string& path) {
+void RecentFiles::Add(const std::string& given) {
+    // A path given on the command line may be relative: kept with the folder
+    // it was relative to, it still names the same file from another one.
+    std::string path = given;
+    if (!path.empty() && path.front() != '/') {
+        std::error_code failed;
+        const std::filesystem::path whole = std::filesystem::absolute(path, failed);
+        if (!failed) path = whole.string();
+    }
     std::erase(paths_, path);
     paths_.insert(paths_.begin(), path);
     if (paths_.size() > kMax) paths_.resize(kMax);

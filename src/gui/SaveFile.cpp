@@ -40,7 +40,15 @@ std::string SaveWhole(const std::string& target, const std::function<bool(const 
     std::vector<char> buffer(temporary.begin(), temporary.end());
     buffer.push_back('\0');
     const int fd = ::mkstemp(buffer.data());
-    if (fd < 0) return FrenchReason(errno);
+    if (fd < 0) {
+        // Some folders that exist make no file at all, /proc for one, and
+        // say so as if they were missing.
+        const int error = errno;
+        struct stat place {};
+        if (error == ENOENT && ::stat(folder.c_str(), &place) == 0 && S_ISDIR(place.st_mode))
+            return "le dossier n'accepte pas de nouveaux fichiers";
+        return FrenchReason(error);
+    }
     temporary.assign(buffer.data());
 
     auto fail = [&](int error) {

@@ -57,11 +57,20 @@ void StreamStatus::Place(int left, int top, int width, int height) {
     label_->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
 }
 
-void StreamStatus::Start(const std::string& path, const StreamOrigin& origin) {
+void StreamStatus::Forget() {
     for (auto& w : walks_) w->cancel = true;
-    const unsigned generation = ++generation_;
+    ++generation_;
     known_ = false;
     summary_.reset();
+    latest_.reset();
+    progress_->stop();
+    main_.clear();
+    Compose();
+}
+
+void StreamStatus::Start(const std::string& path, const StreamOrigin& origin) {
+    Forget();
+    const unsigned generation = generation_;
     main_ = kRunning;
     Compose();
 
@@ -126,8 +135,8 @@ void StreamStatus::ClearNotice() {
 void StreamStatus::Compose() {
     if (!notice_.isEmpty()) {
         label_->SetLine(notice_);
-    } else if (position_.isEmpty()) {
-        label_->SetLine(main_);
+    } else if (position_.isEmpty() || main_.isEmpty()) {
+        label_->SetLine(main_);  // the place in a list goes with the line of the file shown
     } else {
         label_->SetLine(position_ + " · " + main_);
     }

@@ -50,6 +50,9 @@ public:
     // A new analysis: the walk of the previous one is cancelled, and its
     // result, should it still come, is ignored.
     void Start(const std::string& path, const StreamOrigin& origin);
+    // Another file is being opened: the line said nothing of it, and the
+    // walk under way, if any, was of the file before.
+    void Forget();
     // Whether the walk of the latest analysis has ended, and what it found.
     bool Known() const { return known_; }
     const std::optional<StreamSummary>& Summary() const { return summary_; }

@@ -91,7 +91,10 @@ void TInputFile::Close() noexcept {
 
 void TInputFile::Fill() {
     if (fd_ < 0) throw IoError("Fichier non ouvert");
-    const bool sequential = bufLen_ > 0 && pos_ == bufStart_ + bufLen_;
+    // A walk that seeks forward frame by frame, over less than a fill each
+    // time, reads on as sequentially as one that reads every byte.
+    const int64_t bufEnd = bufStart_ + bufLen_;
+    const bool sequential = bufLen_ > 0 && pos_ >= bufEnd && pos_ - bufEnd < fillSize_;
     fillSize_ = sequential ? std::min(2 * fillSize_, kBufferSize) : kFirstFill;
     int64_t want = std::min<int64_t>(fillSize_, size_ - pos_);
     ssize_t got;

@@ -24,8 +24,8 @@ public:
     static constexpr int64_t kMaxSize = INT32_MAX;  // 2 GiB - 1
     static constexpr int32_t kBufferSize = 1 << 16;
     // Most reads after a seek want a few bytes (a tag's header, the last 128
-    // bytes), so the first fill after one is small; sequential fills double
-    // up to kBufferSize.
+    // bytes), so the first fill after one is small; sequential fills, and
+    // those after a short forward seek, double up to kBufferSize.
     static constexpr int32_t kFirstFill = 1 << 12;
 
     TInputFile() = default;

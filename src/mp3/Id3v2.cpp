@@ -164,8 +164,7 @@ void TForm1::ListId3v2Frames() {
             AudioSearchStart = InputFile.Position();
 
             if (id == layout.genre) NameGenre(value);
-            if (picture)
-                value = "Taille de image : " + IntToStr(size) + "\r\n           Type de image : " + value;
+            if (picture) value = PictureLineValue(size, value);
             Memo2.Add(id + " : " + value);
 
             id = ReadField(InputFile, layout.idLength, fmText);

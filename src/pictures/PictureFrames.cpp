@@ -63,6 +63,11 @@ std::string ReadDescription(Source& source, int32_t encodingByte) {
     return DecodeText(bytes, encoding, Breaks::Drop);
 }
 
+// A picture's type as its line shows it: the type, then the description when there is one.
+std::string TypeText(const std::string& mime, const std::string& description) {
+    return description.empty() ? mime : mime + " - " + description;
+}
+
 // Reads an APIC or PIC body up to its picture: gives back the type text and
 // the caller's text for the frame line.
 template <class Source>
@@ -76,7 +81,7 @@ void ReadApicHead(Source& source, int32_t tagVersion, std::string& mime, std::st
     }
     source.ReadByte();  // picture type: every type has a description
     const std::string description = ReadDescription(source, encoding);
-    text = description.empty() ? mime : mime + " - " + description;
+    text = TypeText(mime, description);
 }
 
 // Whether the body is to be read. One above the bound is skipped with a
@@ -111,6 +116,10 @@ bool ReadWideString(TInputFile& file, int64_t end, std::string& text) {
 }
 
 }  // namespace
+
+std::string PictureLineValue(int64_t size, const std::string& typeText) {
+    return "Taille de image : " + IntToStr(size) + "\r\n           Type de image : " + typeText;
+}
 
 void ReadApicFrame(TForm1& form, int32_t size, std::string& text, int32_t tagVersion) {
     text = "Problème Image";
@@ -165,10 +174,10 @@ bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
     }
     std::string type = "Problème Image";
     if (BodyTaken(form, dataLength)) {
-        type = description.empty() ? mime : mime + " - " + description;
+        type = TypeText(mime, description);
         ShowPicture(form, dataLength, mime);
     }
-    value = "Taille de image : " + IntToStr(dataLength) + "\r\n           Type de image : " + type;
+    value = PictureLineValue(dataLength, type);
     file.Seek(end);
     return true;
 }

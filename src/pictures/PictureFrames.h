@@ -12,6 +12,10 @@ class TForm1;
 // The largest picture taken, and the most that ShowPicture ever holds.
 constexpr int32_t MaxPictureBytes = 500000;
 
+// The value that a picture's line shows: its size, then under it its type
+// text (and description).
+std::string PictureLineValue(int64_t size, const std::string& typeText);
+
 // Reads the body of `size` bytes at the current position of form.InputFile,
 // from its text-encoding byte on, hands the picture to ShowPicture and gives
 // back in `text` the picture's type (and description). On return InputFile

@@ -63,13 +63,10 @@ std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
                 IntToStr(s.avgKbps) + ")";
 
     const size_t plain = line.size();
-    if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3)
-        line += " · flux " + std::string(kLayerNames[s.layer]) + " dans un fichier " + s.extension;
+    // The start as an offset: the junk's size before it is in the report's figures.
     const bool shownApart = s.shownHeaderOffset && !s.shownHeaderInStream;
     if (s.junkBeforeBytes > 0 || shownApart) {
         line += " · le flux commence à " + Hex(s.streamOffset);
-        if (s.junkBeforeBytes > 0)
-            line += " après " + Counted(s.junkBeforeBytes, " octet parasite", " octets parasites");
         if (shownApart) line += " (l'en-tête affiché à " + Hex(*s.shownHeaderOffset) + " n'en fait pas partie)";
     }
     if (s.vbrFrame) {
@@ -79,6 +76,8 @@ std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
         if (v.bytes && *v.bytes != s.streamBytes)
             line += " · " + Announced(v.key, *v.bytes, s.streamBytes, " octet", " octets", " compté", " comptés");
     }
+    if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3)
+        line += " · flux " + std::string(kLayerNames[s.layer]) + " dans un fichier " + s.extension;
     if (s.mismatchedFrames > 0)
         line += " · " + Counted(s.mismatchedFrames, " trame discordante", " trames discordantes");
     if (s.junkBytes > 0)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "mp3/FrameHeader.h"
 #include "mp3/TrailingTags.h"
@@ -110,6 +111,10 @@ private:
     int64_t samplesByRate_[4][3] = {};  // by version code and sample-rate index
     int64_t bytes_ = 0;
     int64_t freeLength_ = 0;  // of an unpadded free-format frame, once known
+    // Every free-format header that starts in [freeFrom_, freeTo_), by
+    // stream kind: one pass over the bytes serves the searches of all kinds.
+    int64_t freeFrom_ = 0, freeTo_ = 0;
+    std::vector<int64_t> freeHeaders_[27];
     bool vbrFrame_ = false;
     bool lame_ = false;
     int32_t delay_ = 0, padding_ = 0;
@@ -173,17 +178,51 @@ bool Walker::Chains(int64_t pos, Header h) {
 
 // The next header from `from` on, before `limit`, of the same stream as
 // `like` and with its bitrate index; -1 when there is none.
+// Of a free-format header: which of the 27 stream kinds (version, layer,
+// sample rate) it belongs to, or -1 when the word is no such header.
+int FreeFormatKind(uint32_t w) {
+    if ((w & 0xFFE0F000u) != 0xFFE00000u) return -1;
+    const uint32_t version = w >> 19 & 3, layer = w >> 17 & 3, rate = w >> 10 & 3;
+    if (version == 1 || layer == 0 || rate == 3) return -1;
+    return static_cast<int>(((version == 0 ? 0 : version - 1) * 3 + layer - 1) * 3 + rate);
+}
+
+// The next free-format header of `like`'s kind (`like` is one) from `from`
+// on, before `limit`; -1 when there is none. The bytes are listed once, in
+// order, whatever kinds are looked for: junk that holds headers of many
+// kinds, each followed by no other of its kind, costs no more than a read.
 int64_t Walker::FindSync(int64_t from, int64_t limit, const Header& like) {
     limit = std::min(limit, end_ - 3);
-    for (int64_t q = from; q < limit; ++q) {
-        CheckCancel();
-        f_.Seek(q);
-        f_.SkipToByte(0xFF);
-        q = f_.Position();
-        if (q >= limit) break;
-        std::optional<Header> h = HeaderAt(q);
-        if (h && SameStream(*h, like) && h->bitrateIndex == like.bitrateIndex) return q;
+    if (from < 0 || from >= limit) return -1;
+    if (from < freeFrom_ || from > freeTo_) {
+        for (auto& list : freeHeaders_) list.clear();
+        freeFrom_ = freeTo_ = from;
+    } else if (from - freeFrom_ > 4 * kMaxFreeFormatBytes) {
+        // A search may start again up to a frame back; older headers go.
+        freeFrom_ = from - kMaxFreeFormatBytes;
+        for (auto& list : freeHeaders_) list.erase(list.begin(), std::lower_bound(list.begin(), list.end(), freeFrom_));
     }
+    const int wanted = FreeFormatKind(0xFFE00000u | uint32_t(like.version) << 19 | uint32_t(like.layer) << 17 |
+                                      uint32_t(like.sampleRateIndex) << 10);
+    const std::vector<int64_t>& listed = freeHeaders_[wanted];
+    const auto it = std::lower_bound(listed.begin(), listed.end(), from);
+    if (it != listed.end()) return *it < limit ? *it : -1;
+    if (freeTo_ >= limit) return -1;
+    f_.Seek(freeTo_);
+    uint32_t w = 0;
+    for (int i = 0; i < 3; ++i) w = w << 8 | f_.ReadByte();
+    for (int64_t q = freeTo_; q < limit; ++q) {
+        CheckCancel();
+        w = w << 8 | f_.ReadByte();  // the header that starts at q
+        const int kind = FreeFormatKind(w);
+        if (kind < 0) continue;
+        freeHeaders_[kind].push_back(q);
+        if (kind == wanted && q >= from) {
+            freeTo_ = q + 1;
+            return q;
+        }
+    }
+    freeTo_ = limit;
     return -1;
 }
 

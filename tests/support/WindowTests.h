@@ -31,6 +31,8 @@ public:
             if (auto* box = qobject_cast<QMessageBox*>(modal)) texts.push_back(box->text().toStdString());
             if (inspect_) inspect_(modal);
             if (modal->isVisible()) static_cast<QDialog*>(modal)->reject();
+            // Closed: the next box may be built at the same address.
+            if (!modal->isVisible()) last_ = nullptr;
         });
         timer_.start();
     }
