@@ -8,7 +8,10 @@
 namespace sondeur::cli {
 
 namespace {
-constexpr size_t kMaxRun = 32, kWalkBatch = 256;
+constexpr size_t kMaxRun = 32;
+// The first files come out of the walk a few at a time, so that the workers
+// start at once; then in larger batches.
+constexpr size_t kFirstWalkBatch = 16, kWalkBatch = 256;
 }
 
 OrderedRun::OrderedRun(unsigned jobs, Analyse analyse, Print print)
@@ -25,7 +28,7 @@ OrderedRun::OrderedRun(unsigned jobs, Analyse analyse, Print print)
 bool OrderedRun::WalkSome(std::unique_lock<std::mutex>& lock, FileWalk& walk) {
     if (walking_ || walkDone_ || Walked() >= printed_ + window_) return false;
     walking_ = true;
-    const size_t room = std::min(kWalkBatch, printed_ + window_ - Walked());
+    const size_t room = std::min({kWalkBatch, std::max(kFirstWalkBatch, Walked()), printed_ + window_ - Walked()});
     lock.unlock();
     found_.clear();
     bool more = true;
@@ -51,8 +54,9 @@ void OrderedRun::Work(FileWalk& walk) {
         {
             std::unique_lock lock(m_);
             for (;;) {
-                // Refill before the queue is empty, so the others do not wait for the walk.
-                if (queue_.size() < jobs_ * run && WalkSome(lock, walk)) continue;
+                // The walk keeps half a window of files ready: the others go
+                // on with them while one walks.
+                if (queue_.size() < window_ / 2 && WalkSome(lock, walk)) continue;
                 if (!queue_.empty() || (walkDone_ && !walking_)) break;
                 workerCv_.wait(lock);
             }
