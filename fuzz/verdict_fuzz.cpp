@@ -1,13 +1,16 @@
 // The two ways of decoding a picture on the same bytes: with its pixels, as
 // the window and --save-picture decode it, and without, as the report does.
 // Their verdicts (decoded or not, width, height, the failure's message) must
-// be the same; any difference ends the run. The first byte picks the decoder.
+// be the same, and so must a JPEG's verdict from its first bytes alone where
+// it is given; any difference ends the run. The first byte picks the decoder.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "pictures/JpegUnit.h"
 #include "pictures/PictureStore.h"
 #include "pictures/Unit2.h"
 
@@ -38,6 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      static_cast<int>(kind), full.decoded, full.width, full.height, full.failure.c_str(), sized.decoded, sized.width,
                      sized.height, sized.failure.c_str());
         std::abort();
+    }
+    // A JPEG's verdict from its first bytes alone, where given, is the whole one.
+    if (kind == sondeur::PictureKind::Jpeg) {
+        for (size_t n : {(size - 1) / 2, size - 1}) {
+            sondeur::TBitmap b;
+            const std::optional<bool> v = sondeur::JpegVerdictFromPrefix(data + 1, n, b);
+            if (v && (*v != sized.decoded || (*v && (b.Width != sized.width || b.Height != sized.height)))) {
+                std::fprintf(stderr, "first %zu bytes: %d %dx%d, the whole: %d %dx%d\n", n, *v, b.Width, b.Height,
+                             sized.decoded, sized.width, sized.height);
+                std::abort();
+            }
+        }
     }
     return 0;
 }

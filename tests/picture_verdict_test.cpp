@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
+#include "pictures/JpegUnit.h"
 #include "pictures/PictureStore.h"
 #include "pictures/PngUnit.h"
 #include "support/Bombs.h"
@@ -142,6 +144,74 @@ TEST(PictureVerdict, WholeFilesShowTheSameWithAndWithoutPixels) {
         if (full.width > 0) ++withPicture;
     }
     EXPECT_GE(withPicture, 10u);
+}
+
+// Noise compresses badly: a JPEG of it is larger than the first bytes that
+// the report reads of a cover.
+std::vector<uint8_t> NoiseRgb(int width, int height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    uint32_t x = 12345;
+    for (uint8_t& b : rgb) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    return rgb;
+}
+
+// From a picture's first bytes alone, the verdict is given only where the
+// decoder did not want more, and then it is the whole decode's.
+TEST(PictureVerdict, FromTheFirstBytesOnlyWhatTheWholeDecodeSays) {
+    size_t given = 0, withheld = 0;
+    for (const Picture& p : TestPictures()) {
+        if (p.kind != PictureKind::Jpeg) continue;
+        for (const auto& [how, bytes] : Variants(p.bytes)) {
+            const PictureVerdict whole = Decode(p.kind, bytes, false);
+            for (size_t n = 0; n <= bytes.size(); n += 7) {
+                TBitmap b;
+                const std::optional<bool> v = JpegVerdictFromPrefix(bytes.data(), n, b);
+                if (!v) {
+                    ++withheld;
+                    continue;
+                }
+                ++given;
+                EXPECT_EQ(*v, whole.decoded) << p.what << ", " << how << ", first " << n;
+                if (*v) {
+                    EXPECT_EQ(std::make_pair(b.Width, b.Height), std::make_pair(whole.width, whole.height)) << p.what;
+                }
+            }
+        }
+    }
+    EXPECT_GT(given, 1000u);
+    EXPECT_GT(withheld, 1000u);
+    // A single-scan picture's header suffices; one of several scans needs them all.
+    TBitmap b;
+    const std::vector<uint8_t> rgb = NoiseRgb(200, 200);
+    const std::vector<uint8_t> baseline = EncodeJpeg(200, 200, rgb), progressive = EncodeProgressiveJpeg(200, 200, rgb);
+    ASSERT_GT(baseline.size(), 20000u);
+    EXPECT_EQ(JpegVerdictFromPrefix(baseline.data(), 4096, b), std::optional<bool>(true));
+    EXPECT_EQ(std::make_pair(b.Width, b.Height), std::make_pair(200, 200));
+    EXPECT_EQ(JpegVerdictFromPrefix(progressive.data(), progressive.size() - 1, b), std::nullopt);
+}
+
+// Covers larger than the first bytes read: the report passes over the rest
+// of a single-scan one, reads all of a progressive one, and shows the same.
+TEST(PictureVerdict, LargeCoversShowTheSameWithAndWithoutPixels) {
+    TempDir dir;
+    const std::vector<uint8_t> rgb = NoiseRgb(200, 200);
+    const std::vector<uint8_t> baseline = EncodeJpeg(200, 200, rgb), progressive = EncodeProgressiveJpeg(200, 200, rgb);
+    std::vector<uint8_t> cut = baseline;
+    cut.resize(cut.size() / 2);
+    std::vector<uint8_t> badTable = baseline;
+    for (size_t i = 0; i + 1 < badTable.size(); ++i)
+        if (badTable[i] == 0xFF && badTable[i + 1] == 0xC4) {
+            badTable[i + 4] = 0x7F;  // a Huffman table of a class that does not exist
+            break;
+        }
+    const std::vector<std::vector<uint8_t>> covers[] = {{baseline}, {progressive}, {cut}, {badTable}, {baseline, cut}};
+    for (const auto& pictures : covers) {
+        const std::string path = dir.write("c" + std::to_string(pictures.size()) + "-" + std::to_string(pictures[0].size()) + ".mp3",
+                                           Mp3WithPictures("image/jpeg", pictures));
+        const Seen full = Analyse(path, true);
+        EXPECT_TRUE(full == Analyse(path, false)) << path;
+    }
+    EXPECT_EQ(Analyse(dir.write("b.mp3", Mp3WithPictures("image/jpeg", {baseline})), false).width, 200);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ struct JpegErrors {
     int shortScans;
     int lastShortScan;
     JDIMENSION rowsReached;
+    bool ranOut;  // wanted bytes past the first ones it was given (PrefixEnded)
 };
 
 void OnJpegError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegErrors*>(cinfo->err)->jump, 1); }
@@ -65,6 +66,13 @@ boolean SourceEnded(j_decompress_ptr cinfo) {
     return TRUE;
 }
 
+// Only the first bytes of the picture were given: the verdict needs more.
+boolean PrefixEnded(j_decompress_ptr cinfo) {
+    reinterpret_cast<JpegErrors*>(cinfo->err)->ranOut = true;
+    ERREXIT(cinfo, JERR_INPUT_EOF);
+    return FALSE;
+}
+
 void NoSourceAction(j_decompress_ptr) {}
 
 void SkipSource(j_decompress_ptr cinfo, long count) {
@@ -72,7 +80,7 @@ void SkipSource(j_decompress_ptr cinfo, long count) {
     if (count <= 0) return;
     while (static_cast<size_t>(count) > src->bytes_in_buffer) {
         count -= static_cast<long>(src->bytes_in_buffer);
-        SourceEnded(cinfo);
+        (*src->fill_input_buffer)(cinfo);
     }
     src->next_input_byte += count;
     src->bytes_in_buffer -= static_cast<size_t>(count);
@@ -147,7 +155,7 @@ struct JpegDecoder {
     jpeg_decompress_struct cinfo{};
     JpegErrors errors{};
     jpeg_source_mgr source{};
-    JpegDecoder(const uint8_t* data, size_t size) {
+    JpegDecoder(const uint8_t* data, size_t size, bool prefix = false) {
         cinfo.err = jpeg_std_error(&errors.mgr);
         errors.mgr.error_exit = OnJpegError;
         errors.mgr.output_message = OnJpegMessage;
@@ -156,7 +164,7 @@ struct JpegDecoder {
         source.next_input_byte = data;
         source.bytes_in_buffer = size;
         source.init_source = NoSourceAction;
-        source.fill_input_buffer = SourceEnded;
+        source.fill_input_buffer = prefix ? PrefixEnded : SourceEnded;
         source.skip_input_data = SkipSource;
         source.resync_to_restart = jpeg_resync_to_restart;
         source.term_source = NoSourceAction;
@@ -183,6 +191,17 @@ bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) 
     if (!ReadJpegRows(&d.cinfo, &d.errors, decoded.Rgb.data())) return false;
     bitmap = std::move(decoded);
     return true;
+}
+
+std::optional<bool> JpegVerdictFromPrefix(const uint8_t* data, size_t size, TBitmap& bitmap) {
+    // The decoder has looked at none of the bytes past the prefix, so they
+    // cannot change what it came to.
+    JpegDecoder d(data, size, true);
+    const bool decoded =
+        ReadJpegHeader(&d.cinfo, &d.errors) && FitsTheBound(d.cinfo) && StartJpeg(&d.cinfo, &d.errors);
+    if (d.errors.ranOut) return std::nullopt;
+    if (decoded) bitmap = SizeOnly(static_cast<int32_t>(d.cinfo.output_width), static_cast<int32_t>(d.cinfo.output_height));
+    return decoded;
 }
 
 }  // namespace sondeur

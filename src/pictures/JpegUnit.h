@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "pictures/Unit2.h"
 
@@ -13,5 +14,11 @@ namespace sondeur {
 // picture cannot be decoded or would not fit. Rows that a truncated picture
 // does not reach keep the bitmap's white.
 [[nodiscard]] bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap);
+
+// DecodeJpeg's verdict without pixels, from the first `size` bytes of a
+// picture alone, or nothing when the decoder needs bytes beyond them to
+// reach it (a picture of several scans needs them all). A cover's header is
+// a few kilobytes of its hundred: the rest need not be read.
+[[nodiscard]] std::optional<bool> JpegVerdictFromPrefix(const uint8_t* data, size_t size, TBitmap& bitmap);
 
 }  // namespace sondeur

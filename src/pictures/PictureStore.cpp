@@ -1,6 +1,7 @@
 #include "pictures/PictureStore.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "pictures/BmpUnit.h"
@@ -108,8 +109,39 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
         return;
     }
 
+    TInputFile& file = form.InputFile;
+    // Without pixels, a single-scan JPEG's verdict is in its first bytes:
+    // the rest is passed over, not read.
+    constexpr int32_t kJpegPrefix = 16 << 10;
+    if (!form.Form2.PixelsWanted && kind == PictureKind::Jpeg && count > kJpegPrefix) {
+        const int64_t end = file.Position() + count;
+        if (end > file.Size()) throw IoError("Lecture au-delà de la fin du fichier");  // as the whole read would
+        std::vector<uint8_t> picture(static_cast<size_t>(kJpegPrefix));
+        file.Read(picture.data(), kJpegPrefix);
+        const KindEntry& entry = EntryOf(kind);
+        TBitmap bitmap;
+        if (std::equal(entry.signature, entry.signature + entry.signatureLength, picture.begin())) {
+            std::optional<bool> decoded;
+            try {
+                decoded = JpegVerdictFromPrefix(picture.data(), picture.size(), bitmap);
+            } catch (...) {
+                decoded = false;  // as a failure of the whole decode is taken
+            }
+            if (decoded) {
+                file.Seek(end);
+                if (*decoded) form.Form2.SetPicture(std::move(bitmap));
+                form.Form2.Show();
+                return;
+            }
+        }
+        picture.resize(static_cast<size_t>(count));
+        file.Read(picture.data() + kJpegPrefix, count - kJpegPrefix);
+        ShowPicture(form, std::move(picture), typeText);
+        return;
+    }
+
     std::vector<uint8_t> picture(static_cast<size_t>(count));
-    form.InputFile.Read(picture.data(), count);
+    file.Read(picture.data(), count);
     ShowPicture(form, std::move(picture), typeText);
 }
 
