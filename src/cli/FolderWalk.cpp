@@ -17,9 +17,20 @@ namespace sondeur::cli {
 
 FileWalk::FileWalk(std::vector<std::string> paths, bool recursive) : paths_(std::move(paths)), recursive_(recursive) {}
 
-void FileWalk::Enter(const std::string& path) {
-    Folder f;
-    f.path = path;
+namespace {
+
+// A folder's path joined with the name of an entry of it.
+std::string Below(const std::string& folder, std::string_view name) {
+    std::string below = folder;
+    if (below.empty() || below.back() != '/') below += '/';
+    below.append(name);
+    return below;
+}
+
+}  // namespace
+
+std::vector<FileWalk::Entry> FileWalk::List(const std::string& path) {
+    std::vector<Entry> entries;
     // readdir's entry types spare a stat of each entry: a library is mostly
     // plain files and folders. A link is followed to a file, never to a folder.
     if (DIR* dir = ::opendir(path.c_str())) {
@@ -32,17 +43,67 @@ void FileWalk::Enter(const std::string& path) {
             if (type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
             if (type == DT_DIR) {
-                f.entries.push_back({std::string(name) + '/', true});
+                entries.push_back({std::string(name) + '/', true});
                 continue;
             }
             if (!AcceptedExtension(name)) continue;
             if (type == DT_LNK) type = ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-            if (type == DT_REG) f.entries.push_back({std::string(name), false});
+            if (type == DT_REG) entries.push_back({std::string(name), false});
         }
         ::closedir(dir);
     }
-    std::sort(f.entries.begin(), f.entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return entries;
+}
+
+// Called with the lock held: the folders below a listed one come next in
+// the walk's order, before those already waiting.
+void FileWalk::Announce(const std::string& path, const std::vector<Entry>& entries) {
+    std::vector<std::string> folders;
+    for (const Entry& e : entries)
+        if (e.folder) folders.push_back(Below(path, std::string_view(e.key).substr(0, e.key.size() - 1)));
+    ahead_.insert(ahead_.begin(), std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
+}
+
+void FileWalk::Enter(const std::string& path) {
+    Folder f;
+    f.path = path;
+    {
+        std::unique_lock lock(m_);
+        listedCv_.wait(lock, [&] { return !listing_.count(path); });
+        if (auto it = listed_.find(path); it != listed_.end()) {
+            f.entries = std::move(it->second);
+            listed_.erase(it);
+        } else {
+            // Nobody listed it ahead: the walk does, and it need not be listed again.
+            if (auto it = std::find(ahead_.begin(), ahead_.end(), path); it != ahead_.end()) ahead_.erase(it);
+            lock.unlock();
+            f.entries = List(path);
+            lock.lock();
+            Announce(path, f.entries);
+        }
+    }
     stack_.push_back(std::move(f));
+}
+
+bool FileWalk::ListAhead() {
+    std::string path;
+    {
+        std::lock_guard lock(m_);
+        if (ahead_.empty() || listed_.size() + listing_.size() >= kMaxAhead) return false;
+        path = std::move(ahead_.front());
+        ahead_.pop_front();
+        listing_.insert(path);
+    }
+    std::vector<Entry> entries = List(path);
+    {
+        std::lock_guard lock(m_);
+        Announce(path, entries);
+        listed_.emplace(path, std::move(entries));
+        listing_.erase(path);
+    }
+    listedCv_.notify_all();
+    return true;
 }
 
 bool FileWalk::Next(std::string& path) {
@@ -64,14 +125,11 @@ bool FileWalk::Next(std::string& path) {
             continue;
         }
         const Entry& e = top.entries[top.next++];
-        std::string below = top.path;
-        if (below.empty() || below.back() != '/') below += '/';
         if (e.folder) {
-            below.append(e.key, 0, e.key.size() - 1);
-            Enter(below);  // may reallocate the stack: `top` and `e` are not used after this
+            Enter(Below(top.path, std::string_view(e.key).substr(0, e.key.size() - 1)));  // may reallocate the stack: `top` and `e` are not used after this
             continue;
         }
-        path = below + e.key;
+        path = Below(top.path, e.key);
         return true;
     }
 }

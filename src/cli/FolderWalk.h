@@ -1,7 +1,12 @@
 // Turning the command line's paths into the files to analyse, one at a time.
 #pragma once
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace sondeur::cli {
@@ -15,8 +20,13 @@ namespace sondeur::cli {
 class FileWalk {
 public:
     FileWalk(std::vector<std::string> paths, bool recursive);
-    // The next file; false once every path has been walked.
+    // The next file; false once every path has been walked. One thread at a time.
     bool Next(std::string& path);
+    // Lists one of the folders that the walk will enter next, so that reading
+    // the folders, a good part of the work on small files, is shared among
+    // threads; any thread may call it while another walks. False when no
+    // folder is waiting, or enough are listed ahead.
+    bool ListAhead();
 
 private:
     struct Entry {
@@ -28,12 +38,22 @@ private:
         std::vector<Entry> entries;
         size_t next = 0;
     };
+    static std::vector<Entry> List(const std::string& path);
+    void Announce(const std::string& path, const std::vector<Entry>& entries);
     void Enter(const std::string& path);
 
     std::vector<std::string> paths_;
     size_t nextPath_ = 0;
     bool recursive_;
     std::vector<Folder> stack_;
+
+    // Folders listed ahead of the walk, at most kMaxAhead of them.
+    static constexpr size_t kMaxAhead = 64;
+    std::mutex m_;
+    std::condition_variable listedCv_;
+    std::deque<std::string> ahead_;  // to be listed, the next in the walk's order first
+    std::unordered_set<std::string> listing_;
+    std::unordered_map<std::string, std::vector<Entry>> listed_;
 };
 
 // How many files a walk over these paths gives.

@@ -68,6 +68,9 @@ void OrderedRun::Work(FileWalk& walk) {
             first = taken_;
             taken_ += paths.size();
         }
+        // A folder of those the walk will soon enter, listed here while
+        // another thread walks.
+        walk.ListAhead();
         auto start = Clock::now();
         results.clear();
         for (size_t k = 0; k < paths.size(); ++k) results.push_back(analyse_(paths[k], first + k));
