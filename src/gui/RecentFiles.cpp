@@ -49,8 +49,9 @@ void RecentFiles::Clear() {
 void RecentFiles::Store() {
     QVariantList list;
     for (const std::string& p : paths_) list << QByteArray::fromStdString(p);
+    // Written out by QSettings itself once the event loop is idle, and when the
+    // window closes: a sync here would put two disk flushes on every file opened.
     settings_.setValue(kKey, list);
-    settings_.sync();
 }
 
 }  // namespace sondeur::gui
