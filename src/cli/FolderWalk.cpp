@@ -126,7 +126,8 @@ bool FileWalk::Next(std::string& path) {
         }
         const Entry& e = top.entries[top.next++];
         if (e.folder) {
-            Enter(Below(top.path, std::string_view(e.key).substr(0, e.key.size() - 1)));  // may reallocate the stack: `top` and `e` are not used after this
+            // May reallocate the stack: `top` and `e` are not used after this.
+            Enter(Below(top.path, std::string_view(e.key).substr(0, e.key.size() - 1)));
             continue;
         }
         path = Below(top.path, e.key);

@@ -20,10 +20,11 @@ struct Rendered {
     bool ok = true;
 };
 
-// `jobs` workers analyse, and walk the folders by turns when the files
-// run low (reading them is a good part of the work); the calling thread prints. A file takes
-// some microseconds, so the costs are the waits: workers take files in runs
-// of about a millisecond's work, and nobody is woken who has nothing to do.
+// `jobs` workers analyse, and walk the folders by turns when the files run
+// low (reading them is a good part of the work); the calling thread prints.
+// A file takes some microseconds, so the costs are the waits: workers take
+// files in runs of about a millisecond's work, and nobody is woken who has
+// nothing to do.
 // The walk stays at most a window of files ahead of the printing, so memory
 // holds a bounded number of paths and reports whatever the number of files.
 class OrderedRun {
