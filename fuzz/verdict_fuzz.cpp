@@ -12,7 +12,7 @@
 
 #include "pictures/JpegUnit.h"
 #include "pictures/PictureStore.h"
-#include "pictures/Unit2.h"
+#include "io/Bitmap.h"
 
 namespace {
 

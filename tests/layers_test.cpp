@@ -17,8 +17,8 @@ struct Layer {
 };
 
 constexpr Layer kLayers[] = {
-    {"io", 0},     {"pictures", 1}, {"mp3", 2}, {"asf", 2}, {"stream", 3},
-    {"form", 4},   {"report", 5},   {"gui", 6}, {"cli", 6},
+    {"io", 0},   {"facts", 1},  {"pictures", 2}, {"mp3", 3}, {"asf", 3}, {"stream", 4},
+    {"form", 5}, {"report", 6}, {"gui", 7},      {"cli", 7},
 };
 
 // The analyses define member routines of TForm1.
@@ -44,9 +44,8 @@ std::string Fault(std::string_view folder, std::string_view include) {
         return std::find(std::begin(kAnalyses), std::end(kAnalyses), f) != std::end(kAnalyses);
     };
     if (include == "form/Unit1.h" && isAnalysis(folder)) return "";
-    // The analyses depend on the form, not the other way; but TForm1 holds its TForm2.
-    if (folder == "form" && isAnalysis(target))
-        return include == "pictures/Unit2.h" ? "" : "the form includes an analysis";
+    // The analyses depend on the form, never the other way.
+    if (folder == "form" && isAnalysis(target)) return "the form includes an analysis";
     if (*to == *from) return "an include across, between layers of one rank";
     if (*to > *from) return "an include upward";
     return "";
@@ -62,18 +61,21 @@ TEST(Layers, TheRuleOfIncludes) {
         {"mp3", "io/ReadField.h", true},        {"mp3", "mp3/Id3v1.h", true},
         {"mp3", "pictures/PictureFrames.h", true}, {"mp3", "form/Unit1.h", true},
         {"stream", "mp3/FrameHeader.h", true},  {"stream", "asf/HexText.h", true},
-        {"form", "pictures/Unit2.h", true},     {"report", "form/Unit1.h", true},
+        {"form", "form/Unit2.h", true},       {"report", "form/Unit1.h", true},
         {"gui", "report/Report.h", true},       {"cli", "report/Report.h", true},
         {"gui", "Version.h", true},             {"form", "Version.h", true},
         {"mp3", "asf/HexText.h", false},        {"asf", "mp3/FrameHeader.h", false},
         {"gui", "cli/FolderWalk.h", false},     {"cli", "gui/Pane.h", false},
-        {"io", "pictures/Unit2.h", false},      {"io", "form/Unit1.h", false},
+        {"io", "form/Unit2.h", false},        {"io", "form/Unit1.h", false},
         {"pictures", "mp3/Id3v2.h", false},     {"form", "mp3/FrameHeader.h", false},
         {"form", "pictures/PngUnit.h", false},  {"form", "stream/StreamWalk.h", false},
         {"form", "report/Report.h", false},     {"report", "form/Other.h", true},
         {"report", "gui/Pane.h", false},        {"stream", "report/Report.h", false},
         {"mp3", "Unit1.h", false},              {"mp3", "shell/Unit1.h", false},
         {"shell", "io/Host.h", false},
+        {"form", "pictures/PictureStore.h", false}, {"pictures", "io/Bitmap.h", true},
+        {"mp3", "facts/Facts.h", true},         {"facts", "mp3/FrameHeader.h", false},
+        {"facts", "form/Unit1.h", false},       {"form", "facts/Facts.h", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Fault(c.folder, c.include).empty(), c.allowed) << c.folder << " includes " << c.include;

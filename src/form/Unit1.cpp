@@ -115,6 +115,7 @@ void TForm1::BeginAnalysis(const std::string& path) {
     Memo3.Clear();
     Form2.Hide();
     Form2.SetPicture(TBitmap());
+    Facts.Clear();
 }
 
 namespace {

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pictures/Unit2.h"
+#include "facts/Facts.h"
+#include "form/Unit2.h"
 #include "io/Host.h"
 #include "io/InputFile.h"
 #include "Version.h"
@@ -51,6 +52,7 @@ public:
     TLabel Label1, Label2, Label3;
     TMemo Memo1, Memo2, Memo3;
     TForm2 Form2;  // created hidden with the main window
+    FileFacts Facts;  // what the analysis found, typed, beside the panes
     std::string WorkDir;
     RunOutcome LastOutcome = RunOutcome::None;
 

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "pictures/Unit2.h"
+#include "form/Unit2.h"
 
 namespace sondeur::gui {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "pictures/Unit2.h"
+#include "io/Bitmap.h"
 
 namespace sondeur {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "pictures/Unit2.h"
+#include "io/Bitmap.h"
 
 namespace sondeur {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "pictures/Unit2.h"
+#include "io/Bitmap.h"
 #include "io/Errors.h"
 
 namespace sondeur {

@@ -1,6 +1,6 @@
 #include "report/Report.h"
 
-#include <nlohmann/json.hpp>
+#include "report/JsonWriter.h"
 
 namespace sondeur {
 
@@ -16,55 +16,92 @@ void AddStream(Report& r) {
 
 namespace {
 
-nlohmann::ordered_json StreamJson(const std::optional<StreamSummary>& stream) {
-    using nlohmann::ordered_json;
-    if (!stream) return nullptr;
+template <typename T>
+void Optional(JsonWriter& w, std::string_view key, bool present, const T& value) {
+    w.Key(key);
+    if (present)
+        w.Value(value);
+    else
+        w.Null();
+}
+
+void StreamJson(JsonWriter& w, const std::optional<StreamSummary>& stream) {
+    if (!stream) {
+        w.Null();
+        return;
+    }
     const StreamSummary& s = *stream;
-    ordered_json j;
-    auto counted = [&](auto v) { return s.frameCounted ? ordered_json(v) : ordered_json(nullptr); };
-    j["frames"] = counted(s.frames);
-    j["duration_ms"] = s.durationMs;
-    j["gapless_duration_ms"] = s.gaplessDurationMs ? ordered_json(*s.gaplessDurationMs) : ordered_json(nullptr);
-    j["bitrate_mode"] = counted(s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR");
-    j["min_kbps"] = counted(s.minKbps);
-    j["max_kbps"] = counted(s.maxKbps);
-    j["avg_kbps"] = counted(s.avgKbps);
-    j["mismatched_frames"] = counted(s.mismatchedFrames);
-    j["junk_bytes"] = counted(s.junkBytes);
-    j["first_junk_offset"] = s.firstJunkOffset ? ordered_json(*s.firstJunkOffset) : ordered_json(nullptr);
-    j["truncated_last_frame"] = counted(s.truncatedLastFrame);
-    j["stream_offset"] = counted(s.streamOffset);
-    j["junk_before_bytes"] = counted(s.junkBeforeBytes);
-    j["layer"] = counted(s.layer);
-    auto announced = [&](const std::optional<int64_t> VbrFrameCounts::*field) {
-        return s.vbrFrame && (*s.vbrFrame.*field) ? ordered_json(*(*s.vbrFrame.*field)) : ordered_json(nullptr);
+    const bool c = s.frameCounted;
+    w.StartObject();
+    Optional(w, "frames", c, s.frames);
+    w.Member("duration_ms", s.durationMs);
+    Optional(w, "gapless_duration_ms", s.gaplessDurationMs.has_value(), s.gaplessDurationMs.value_or(0));
+    Optional(w, "bitrate_mode", c, s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR");
+    Optional(w, "min_kbps", c, s.minKbps);
+    Optional(w, "max_kbps", c, s.maxKbps);
+    Optional(w, "avg_kbps", c, s.avgKbps);
+    Optional(w, "mismatched_frames", c, s.mismatchedFrames);
+    Optional(w, "junk_bytes", c, s.junkBytes);
+    Optional(w, "first_junk_offset", s.firstJunkOffset.has_value(), s.firstJunkOffset.value_or(0));
+    Optional(w, "truncated_last_frame", c, s.truncatedLastFrame);
+    Optional(w, "stream_offset", c, s.streamOffset);
+    Optional(w, "junk_before_bytes", c, s.junkBeforeBytes);
+    Optional(w, "layer", c, s.layer);
+    auto announced = [&](std::string_view key, const std::optional<int64_t> VbrFrameCounts::*field) {
+        const bool present = s.vbrFrame && (*s.vbrFrame.*field);
+        Optional(w, key, present, present ? *(*s.vbrFrame.*field) : int64_t{0});
     };
-    j["header_frames"] = announced(&VbrFrameCounts::frames);
-    j["header_bytes"] = announced(&VbrFrameCounts::bytes);
-    j["shown_header_offset"] = s.shownHeaderOffset ? ordered_json(*s.shownHeaderOffset) : ordered_json(nullptr);
+    announced("header_frames", &VbrFrameCounts::frames);
+    announced("header_bytes", &VbrFrameCounts::bytes);
+    Optional(w, "shown_header_offset", s.shownHeaderOffset.has_value(), s.shownHeaderOffset.value_or(0));
     const std::optional<AsfPackets>& p = s.asfPackets;
-    j["header_packets"] = p ? ordered_json(p->header) : ordered_json(nullptr);
-    j["data_packets"] = p && p->data ? ordered_json(*p->data) : ordered_json(nullptr);
-    j["whole_packets"] = p && p->wholeInFile ? ordered_json(*p->wholeInFile) : ordered_json(nullptr);
-    return j;
+    Optional(w, "header_packets", p.has_value(), p ? p->header : 0);
+    Optional(w, "data_packets", p && p->data, p && p->data ? *p->data : 0);
+    Optional(w, "whole_packets", p && p->wholeInFile, p && p->wholeInFile ? *p->wholeInFile : 0);
+    w.EndObject();
+}
+
+void Strings(JsonWriter& w, const std::vector<std::string>& lines) {
+    w.StartArray();
+    for (const auto& l : lines) w.String(l);
+    w.EndArray();
 }
 
 }  // namespace
 
 void AppendJson(std::string& out, const Report& r) {
     const TForm1& f = r.form;
-    nlohmann::ordered_json j;
-    j["path"] = r.path;
-    j["caption"] = f.Caption;
-    j["labels"] = {f.Label1.Caption, f.Label2.Caption, f.Label3.Caption};
-    j["panes"] = {f.Memo1.Lines(), f.Memo2.Lines(), f.Memo3.Lines()};
-    j["messages"] = r.host.messages;
-    j["error"] = r.host.errors.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(r.host.errors.back());
+    JsonWriter w(out);
+    w.StartObject();
+    w.Member("path", r.path);
+    w.Member("caption", f.Caption);
+    w.Key("labels");
+    w.StartArray();
+    for (int i = 0; i < 3; ++i) w.String(Label(f, i).Caption);
+    w.EndArray();
+    w.Key("panes");
+    w.StartArray();
+    for (int i = 0; i < 3; ++i) Strings(w, Pane(f, i).Lines());
+    w.EndArray();
+    w.Key("messages");
+    Strings(w, r.host.messages);
+    w.Key("error");
+    if (r.host.errors.empty())
+        w.Null();
+    else
+        w.String(r.host.errors.back());
     const auto& picture = f.Form2.Image1.Picture;
-    j["picture"] = {{"visible", f.Form2.Visible}, {"width", picture.Width}, {"height", picture.Height}};
-    if (r.streamWalked) j["stream"] = StreamJson(r.stream);
-    // Bytes that are not UTF-8 cannot reach the panes, but never let one stop the report.
-    out += j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    w.Key("picture");
+    w.StartObject();
+    w.Member("visible", f.Form2.Visible);
+    w.Member("width", picture.Width);
+    w.Member("height", picture.Height);
+    w.EndObject();
+    if (r.streamWalked) {
+        w.Key("stream");
+        StreamJson(w, r.stream);
+    }
+    w.EndObject();
 }
 
 void AppendText(std::string& out, const Report& r) {

@@ -1,0 +1,68 @@
+#include "facts/Facts.h"
+
+#include <algorithm>
+
+namespace sondeur {
+
+const Fact* Fact::Find(std::string_view key) const {
+    for (const Fact& c : children_)
+        if (c.key_ == key) return &c;
+    return nullptr;
+}
+
+Fact* Fact::Find(std::string_view key) {
+    for (Fact& c : children_)
+        if (c.key_ == key) return &c;
+    return nullptr;
+}
+
+std::string_view SeverityName(Severity s) {
+    switch (s) {
+        case Severity::Info: return "info";
+        case Severity::Warning: return "warning";
+        case Severity::Error: return "error";
+    }
+    return "warning";
+}
+
+void FileFacts::Clear() {
+    summary = Summary();
+    fields = Fact::Object();
+    problems.clear();
+    tagOffsets_.clear();
+    std::fill(std::begin(rank_), std::end(rank_), uint8_t{255});
+}
+
+Fact& FileFacts::Structure(std::string_view name) {
+    if (Fact* f = fields.Find(name)) return *f;
+    return fields.AddObject(name);
+}
+
+void FileFacts::AddProblem(std::string code, Severity severity, std::optional<int64_t> offset, std::string message) {
+    problems.push_back({std::move(code), severity, offset, std::move(message)});
+}
+
+bool FileFacts::HasProblem(std::string_view code) const {
+    return std::any_of(problems.begin(), problems.end(), [&](const Problem& p) { return p.code == code; });
+}
+
+void FileFacts::OfferText(std::optional<std::string> Summary::*field, TagSource source, std::string value) {
+    static constexpr std::optional<std::string> Summary::*kFields[] = {
+        &Summary::title, &Summary::artist, &Summary::album, &Summary::year,
+        &Summary::track, &Summary::genre,  &Summary::comment};
+    const auto it = std::find(std::begin(kFields), std::end(kFields), field);
+    if (it == std::end(kFields) || value.empty()) return;
+    uint8_t& rank = rank_[it - std::begin(kFields)];
+    const auto r = static_cast<uint8_t>(source);
+    if (r >= rank) return;  // first of equal rank wins: the first frame of a kind
+    rank = r;
+    summary.*field = std::move(value);
+}
+
+void FileFacts::AddTagKind(std::string kind, int64_t offset) {
+    const auto at = std::upper_bound(tagOffsets_.begin(), tagOffsets_.end(), offset);
+    summary.tags.insert(summary.tags.begin() + (at - tagOffsets_.begin()), std::move(kind));
+    tagOffsets_.insert(at, offset);
+}
+
+}  // namespace sondeur

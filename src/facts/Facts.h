@@ -1,0 +1,170 @@
+// What a file holds, typed: one record per analysed file, filled by the
+// analyses as they read, beside the pane lines. Scripts read it in the JSON
+// and CSV reports, users in "Détails" and the library view.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sondeur {
+
+// A typed value of the structures read: what JSON can hold. An object's
+// members keep the order in which they were set; an array's items have no key.
+class Fact {
+public:
+    enum class Kind : uint8_t { Null, Bool, Int, Real, Text, Object, Array };
+
+    Fact() = default;
+    static Fact Object() { return Fact(Kind::Object); }
+    static Fact Array() { return Fact(Kind::Array); }
+
+    Kind kind() const { return kind_; }
+    const std::string& key() const { return key_; }
+    bool AsBool() const { return int_ != 0; }
+    int64_t AsInt() const { return int_; }
+    double AsReal() const { return real_; }
+    const std::string& AsText() const { return text_; }
+    const std::vector<Fact>& Children() const { return children_; }
+    bool Empty() const { return children_.empty(); }
+
+    // Members of an object (each returns the member, for chaining into it).
+    Fact& Set(std::string_view key, int64_t v) { return Add(key, Kind::Int).SetInt(v); }
+    Fact& Set(std::string_view key, int32_t v) { return Set(key, int64_t{v}); }
+    Fact& Set(std::string_view key, uint32_t v) { return Set(key, int64_t{v}); }
+    Fact& SetReal(std::string_view key, double v) { return Add(key, Kind::Real).SetRealValue(v); }
+    Fact& SetBool(std::string_view key, bool v) { return Add(key, Kind::Bool).SetInt(v ? 1 : 0); }
+    Fact& SetText(std::string_view key, std::string v) { return Add(key, Kind::Text).SetTextValue(std::move(v)); }
+    Fact& SetNull(std::string_view key) { return Add(key, Kind::Null); }
+    Fact& AddObject(std::string_view key) { return Add(key, Kind::Object); }
+    Fact& AddArray(std::string_view key) { return Add(key, Kind::Array); }
+    Fact& Adopt(std::string_view key, Fact f) {
+        f.key_ = key;
+        children_.push_back(std::move(f));
+        return children_.back();
+    }
+    // Items of an array.
+    Fact& Push(int64_t v) { return Add({}, Kind::Int).SetInt(v); }
+    Fact& PushText(std::string v) { return Add({}, Kind::Text).SetTextValue(std::move(v)); }
+    Fact& PushReal(double v) { return Add({}, Kind::Real).SetRealValue(v); }
+    Fact& PushObject() { return Add({}, Kind::Object); }
+    Fact& PushArray() { return Add({}, Kind::Array); }
+
+    // The first member of that key, or nothing.
+    const Fact* Find(std::string_view key) const;
+    Fact* Find(std::string_view key);
+
+    void Clear() {
+        children_.clear();
+        text_.clear();
+    }
+
+private:
+    explicit Fact(Kind k) : kind_(k) {}
+    Fact& Add(std::string_view key, Kind k) {
+        children_.push_back(Fact(k));
+        children_.back().key_ = key;
+        return children_.back();
+    }
+    Fact& SetInt(int64_t v) {
+        int_ = v;
+        return *this;
+    }
+    Fact& SetRealValue(double v) {
+        real_ = v;
+        return *this;
+    }
+    Fact& SetTextValue(std::string v) {
+        text_ = std::move(v);
+        return *this;
+    }
+
+    Kind kind_ = Kind::Null;
+    std::string key_;
+    int64_t int_ = 0;
+    double real_ = 0;
+    std::string text_;
+    std::vector<Fact> children_;
+};
+
+struct CoverFacts {
+    std::string mime;
+    int32_t pictureType = 0;
+    int32_t width = 0, height = 0;  // 0 when the picture does not decode
+    int64_t bytes = 0;
+    int64_t offset = 0;  // of the picture's bytes in the file
+    bool shown = false;   // in the picture window
+};
+
+struct ChapterFacts {
+    int64_t startMs = 0, endMs = 0;
+    std::optional<std::string> title;
+};
+
+struct ReplayGainFacts {
+    std::optional<double> trackGainDb, trackPeak, albumGainDb, albumPeak;
+    std::string source;  // "TXXX", "RVA2", "APE" or "LAME"
+};
+
+struct GaplessFacts {
+    int32_t encoderDelay = 0, encoderPadding = 0;
+};
+
+// The answers most asked for, each from the structure that states it.
+struct Summary {
+    std::string format;             // "MPEG-1 Layer III", "ASF audio", ...; empty when unknown
+    std::vector<std::string> tags;  // the kinds present, in the file's order: "ID3v2.4", "APEv2", "ID3v1.1"
+    std::optional<std::string> title, artist, album, year, track, genre, comment;
+    std::optional<double> durationS;
+    std::string durationSource;  // "frames", "xing", "vbri", "bitrate" or "asf"; empty without a duration
+    std::optional<int32_t> bitrateKbps;
+    std::optional<std::string> bitrateMode;  // "CBR" or "VBR"
+    std::optional<int32_t> sampleRateHz, channels;
+    std::optional<CoverFacts> cover;
+    std::vector<ChapterFacts> chapters;
+    std::optional<ReplayGainFacts> replaygain;
+    std::optional<GaplessFacts> gapless;
+};
+
+enum class Severity : uint8_t { Info, Warning, Error };
+std::string_view SeverityName(Severity s);  // "info", "warning", "error"
+
+// A fault found in the file. Codes are stable (docs/facts.md lists them);
+// the message is French, for the user.
+struct Problem {
+    std::string code;
+    Severity severity = Severity::Warning;
+    std::optional<int64_t> offset;
+    std::string message;
+};
+
+// Every text candidate of a summary field, from the structure that gave it:
+// the summary takes ID3v2 first, then APE, then ID3v1 (ASF: Content
+// Description, then the WM/ attributes), whatever order they were read in.
+enum class TagSource : uint8_t { Id3v2 = 0, Ape = 1, Id3v1 = 2, AsfContent = 0, AsfAttribute = 1 };
+
+class FileFacts {
+public:
+    Summary summary;
+    Fact fields = Fact::Object();
+    std::vector<Problem> problems;
+
+    void Clear();
+
+    // The structure of that name, made on first use.
+    Fact& Structure(std::string_view name);
+    void AddProblem(std::string code, Severity severity, std::optional<int64_t> offset, std::string message);
+    bool HasProblem(std::string_view code) const;
+    // A text value for a summary field, kept if no source of higher rank gave one.
+    void OfferText(std::optional<std::string> Summary::*field, TagSource source, std::string value);
+    // A tag found at that offset; the summary lists them in the file's order.
+    void AddTagKind(std::string kind, int64_t offset);
+
+private:
+    std::vector<int64_t> tagOffsets_;
+    // Rank of the source that gave each text field of the summary.
+    uint8_t rank_[7] = {255, 255, 255, 255, 255, 255, 255};
+};
+
+}  // namespace sondeur

@@ -1,0 +1,172 @@
+#include "report/JsonWriter.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace sondeur {
+
+void JsonWriter::Separate() {
+    if (afterKey_) {
+        afterKey_ = false;
+        return;
+    }
+    if (!filled_.empty()) {
+        if (filled_.back()) out_.push_back(',');
+        filled_.back() = true;
+    }
+}
+
+void JsonWriter::Open(char c) {
+    Separate();
+    out_.push_back(c);
+    filled_.push_back(false);
+}
+
+void JsonWriter::Close(char c) {
+    filled_.pop_back();
+    out_.push_back(c);
+}
+
+void JsonWriter::Key(std::string_view key) {
+    Separate();
+    Escaped(key);
+    out_.push_back(':');
+    afterKey_ = true;
+}
+
+void JsonWriter::String(std::string_view s) {
+    Separate();
+    Escaped(s);
+}
+
+void JsonWriter::Int(int64_t v) {
+    Separate();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+}
+
+void JsonWriter::UInt(uint64_t v) {
+    Separate();
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    out_.append(buf, r.ptr);
+}
+
+void JsonWriter::Double(double v) {
+    if (!std::isfinite(v)) {
+        Null();
+        return;
+    }
+    Separate();
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
+    out_.append(text);
+    // A whole number still reads as a real one.
+    if (text.find_first_of(".e") == std::string_view::npos) out_.append(".0");
+}
+
+void JsonWriter::Bool(bool v) {
+    Separate();
+    out_.append(v ? "true" : "false");
+}
+
+void JsonWriter::Null() {
+    Separate();
+    out_.append("null");
+}
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed UTF-8 sequence that starts at s[i], or 0 when
+// none does there. `rejectAt` is then the number of bytes of the ill-formed
+// start that belong to it (at least 1): the byte that broke it is read again
+// as the start of what follows, unless it was the lead byte itself.
+size_t Utf8Sequence(std::string_view s, size_t i, size_t& rejectAt) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    size_t length;
+    uint8_t low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b < 0x80) return 1;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+        rejectAt = 1;
+        return 0;
+    }
+    for (size_t k = 1; k < length; ++k) {
+        if (i + k >= s.size()) {
+            rejectAt = s.size() - i;  // cut by the end: all of it goes
+            return 0;
+        }
+        const auto c = static_cast<uint8_t>(s[i + k]);
+        const uint8_t lo = k == 1 ? low : 0x80, hi = k == 1 ? high : 0xBF;
+        if (c < lo || c > hi) {
+            rejectAt = k;
+            return 0;
+        }
+    }
+    return length;
+}
+
+}  // namespace
+
+void JsonWriter::Escaped(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_.push_back('"');
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        const auto b = static_cast<uint8_t>(c);
+        if (b >= 0x20 && b < 0x80 && c != '"' && c != '\\') {
+            // The common case: a run of plain ASCII.
+            size_t j = i + 1;
+            while (j < s.size()) {
+                const auto d = static_cast<uint8_t>(s[j]);
+                if (d < 0x20 || d >= 0x80 || s[j] == '"' || s[j] == '\\') break;
+                ++j;
+            }
+            out_.append(s.substr(i, j - i));
+            i = j;
+            continue;
+        }
+        switch (c) {
+            case '"': out_.append("\\\""); ++i; continue;
+            case '\\': out_.append("\\\\"); ++i; continue;
+            case '\b': out_.append("\\b"); ++i; continue;
+            case '\f': out_.append("\\f"); ++i; continue;
+            case '\n': out_.append("\\n"); ++i; continue;
+            case '\r': out_.append("\\r"); ++i; continue;
+            case '\t': out_.append("\\t"); ++i; continue;
+            default: break;
+        }
+        if (b < 0x20) {
+            const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+            out_.append(u, sizeof u);
+            ++i;
+            continue;
+        }
+        size_t rejectAt = 0;
+        const size_t length = Utf8Sequence(s, i, rejectAt);
+        if (length) {
+            out_.append(s.substr(i, length));
+            i += length;
+        } else {
+            out_.append(kReplacement);
+            i += rejectAt;
+        }
+    }
+    out_.push_back('"');
+}
+
+}  // namespace sondeur

@@ -1,0 +1,70 @@
+// The report's JSON writer: the same bytes as the general-purpose library that
+// the report used to build a tree with, strings and nesting alike.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+
+#include "report/JsonWriter.h"
+
+namespace {
+
+using sondeur::JsonWriter;
+
+std::string Library(const std::string& s) {
+    return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Ours(const std::string& s) {
+    std::string out;
+    JsonWriter(out).String(s);
+    return out;
+}
+
+TEST(JsonWriter, StringsAsTheLibraryWritesThem) {
+    const std::string cases[] = {
+        "", "plain", "é€中😀", "\"\\/", std::string("\0\x01\x1f\x7f", 4), "\b\f\n\r\t",
+        "\xff", "\xc3", "a\xc3", "\xe2\x82", "\xe2\x82z", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
+        "\xc0\xaf", "\xf0\x9f\x98", "\x80\x80", "\xc3\xa9\xff\xc3\xa9",
+    };
+    for (const std::string& s : cases) EXPECT_EQ(Ours(s), Library(s)) << testing::PrintToString(s);
+}
+
+TEST(JsonWriter, RandomBytesAsTheLibraryWritesThem) {
+    std::mt19937 rng(20261225);
+    // Bytes drawn mostly from the ranges where UTF-8 goes wrong.
+    const uint8_t pool[] = {0x00, 0x1f, 0x22, 0x41, 0x5c, 0x7f, 0x80, 0x8f, 0x90, 0x9f, 0xa0, 0xbf,
+                            0xc0, 0xc2, 0xdf, 0xe0, 0xe1, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    for (int n = 0; n < 20000; ++n) {
+        std::string s(rng() % 12, '\0');
+        for (char& c : s) c = static_cast<char>(pool[rng() % sizeof pool]);
+        ASSERT_EQ(Ours(s), Library(s)) << testing::PrintToString(s);
+    }
+}
+
+TEST(JsonWriter, NestingAndNumbers) {
+    std::string out;
+    JsonWriter w(out);
+    w.StartObject();
+    w.Member("a", 1);
+    w.Key("b");
+    w.StartArray();
+    w.Int(-9223372036854775807LL - 1);
+    w.UInt(18446744073709551615ULL);
+    w.StartObject();
+    w.EndObject();
+    w.StartArray();
+    w.EndArray();
+    w.Null();
+    w.Bool(false);
+    w.EndArray();
+    w.Member("c", 0.5);
+    w.Member("d", 3.0);
+    w.Member("e", 1e300 * 1e300);
+    w.EndObject();
+    EXPECT_EQ(out, R"({"a":1,"b":[-9223372036854775808,18446744073709551615,{},[],null,false],"c":0.5,"d":3.0,"e":null})");
+    EXPECT_EQ(nlohmann::json::parse(out)["b"][1].get<uint64_t>(), 18446744073709551615ULL);
+}
+
+}  // namespace
