@@ -27,6 +27,8 @@ TEST(JsonWriter, StringsAsTheLibraryWritesThem) {
         "", "plain", "é€中😀", "\"\\/", std::string("\0\x01\x1f\x7f", 4), "\b\f\n\r\t",
         "\xff", "\xc3", "a\xc3", "\xe2\x82", "\xe2\x82z", "\xe0\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80",
         "\xc0\xaf", "\xf0\x9f\x98", "\x80\x80", "\xc3\xa9\xff\xc3\xa9",
+        // Runs of plain text and UTF-8 broken by what must be escaped or replaced.
+        "Le G\xc3\xa9n\xc3\xa9rateur \"cit\xc3\xa9\"\r\nsuite\xe9 fin\\", "abc\x01" "def\xf0\x9f\x98\x80ghi\xc3",
     };
     for (const std::string& s : cases) EXPECT_EQ(Ours(s), Library(s)) << testing::PrintToString(s);
 }

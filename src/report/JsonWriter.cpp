@@ -1,20 +1,10 @@
 #include "report/JsonWriter.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
 namespace sondeur {
-
-void JsonWriter::Separate() {
-    if (afterKey_) {
-        afterKey_ = false;
-        return;
-    }
-    if (!filled_.empty()) {
-        if (filled_.back()) out_.push_back(',');
-        filled_.back() = true;
-    }
-}
 
 void JsonWriter::Open(char c) {
     Separate();
@@ -123,49 +113,51 @@ size_t Utf8Sequence(std::string_view s, size_t i, size_t& rejectAt) {
 
 void JsonWriter::Escaped(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
+    // Bytes copied as they are, in runs: plain ASCII, and whole well-formed
+    // UTF-8 sequences; only the rest is written one by one.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0x20; b < 0x80; ++b) t[static_cast<size_t>(b)] = b != '"' && b != '\\';
+        return t;
+    }();
+    out_.reserve(out_.size() + s.size() + 2);
     out_.push_back('"');
-    size_t i = 0;
-    while (i < s.size()) {
-        const char c = s[i];
-        const auto b = static_cast<uint8_t>(c);
-        if (b >= 0x20 && b < 0x80 && c != '"' && c != '\\') {
-            // The common case: a run of plain ASCII.
-            size_t j = i + 1;
-            while (j < s.size()) {
-                const auto d = static_cast<uint8_t>(s[j]);
-                if (d < 0x20 || d >= 0x80 || s[j] == '"' || s[j] == '\\') break;
-                ++j;
-            }
-            out_.append(s.substr(i, j - i));
-            i = j;
-            continue;
-        }
-        switch (c) {
-            case '"': out_.append("\\\""); ++i; continue;
-            case '\\': out_.append("\\\\"); ++i; continue;
-            case '\b': out_.append("\\b"); ++i; continue;
-            case '\f': out_.append("\\f"); ++i; continue;
-            case '\n': out_.append("\\n"); ++i; continue;
-            case '\r': out_.append("\\r"); ++i; continue;
-            case '\t': out_.append("\\t"); ++i; continue;
-            default: break;
-        }
-        if (b < 0x20) {
-            const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
-            out_.append(u, sizeof u);
+    size_t run = 0, i = 0;
+    const size_t n = s.size();
+    while (i < n) {
+        const auto b = static_cast<uint8_t>(s[i]);
+        if (kPlain[b]) {
             ++i;
             continue;
         }
         size_t rejectAt = 0;
-        const size_t length = Utf8Sequence(s, i, rejectAt);
-        if (length) {
-            out_.append(s.substr(i, length));
-            i += length;
-        } else {
-            out_.append(kReplacement);
-            i += rejectAt;
+        if (b >= 0x80) {
+            if (const size_t length = Utf8Sequence(s, i, rejectAt)) {
+                i += length;
+                continue;
+            }
         }
+        out_.append(s.data() + run, i - run);
+        switch (b) {
+            case '"': out_.append("\\\""); break;
+            case '\\': out_.append("\\\\"); break;
+            case '\b': out_.append("\\b"); break;
+            case '\f': out_.append("\\f"); break;
+            case '\n': out_.append("\\n"); break;
+            case '\r': out_.append("\\r"); break;
+            case '\t': out_.append("\\t"); break;
+            default:
+                if (b < 0x20) {
+                    const char u[] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 0xF]};
+                    out_.append(u, sizeof u);
+                } else {
+                    out_.append(kReplacement);
+                }
+        }
+        i += b >= 0x80 ? rejectAt : 1;
+        run = i;
     }
+    out_.append(s.data() + run, n - run);
     out_.push_back('"');
 }
 

@@ -47,7 +47,17 @@ public:
     void Value(double v) { Double(v); }
 
 private:
-    void Separate();
+    // The comma before a value, unless it follows its key or opens its container.
+    void Separate() {
+        if (afterKey_) {
+            afterKey_ = false;
+            return;
+        }
+        if (!filled_.empty()) {
+            if (filled_.back()) out_.push_back(',');
+            filled_.back() = true;
+        }
+    }
     void Open(char c);
     void Close(char c);
     void Escaped(std::string_view s);

@@ -7,6 +7,20 @@ namespace sondeur {
 namespace {
 const TMemo& Pane(const TForm1& form, int i) { return i == 0 ? form.Memo1 : i == 1 ? form.Memo2 : form.Memo3; }
 const TLabel& Label(const TForm1& form, int i) { return i == 0 ? form.Label1 : i == 1 ? form.Label2 : form.Label3; }
+
+// About the length of a report, so that it is written without growing its
+// buffer again and again; `perItem` is what each line or message adds to its text.
+size_t ReportSize(const Report& r, size_t perItem) {
+    const TForm1& f = r.form;
+    size_t size = 64 + r.path.size() + f.Caption.size();
+    for (int i = 0; i < 3; ++i) {
+        size += Label(f, i).Caption.size() + perItem;
+        for (const auto& line : Pane(f, i).Lines()) size += line.size() + perItem;
+    }
+    for (const auto& m : r.host.messages) size += m.size() + 12;
+    for (const auto& e : r.host.errors) size += e.size() + 12;
+    return size;
+}
 }  // namespace
 
 void AddStream(Report& r) {
@@ -71,6 +85,8 @@ void Strings(JsonWriter& w, const std::vector<std::string>& lines) {
 
 void AppendJson(std::string& out, const Report& r) {
     const TForm1& f = r.form;
+    // The members' names, the stream's included, and the quotes and commas.
+    out.reserve(out.size() + ReportSize(r, 4) + 512);
     JsonWriter w(out);
     w.StartObject();
     w.Member("path", r.path);
@@ -106,14 +122,7 @@ void AppendJson(std::string& out, const Report& r) {
 
 void AppendText(std::string& out, const Report& r) {
     const TForm1& f = r.form;
-    size_t size = 64 + r.path.size() + f.Caption.size();
-    for (int i = 0; i < 3; ++i) {
-        size += Label(f, i).Caption.size() + 4;
-        for (const auto& line : Pane(f, i).Lines()) size += line.size() + 3;
-    }
-    for (const auto& m : r.host.messages) size += m.size() + 12;
-    for (const auto& e : r.host.errors) size += e.size() + 12;
-    out.reserve(out.size() + size);
+    out.reserve(out.size() + ReportSize(r, 4));
 
     out.append("Fichier : ").append(r.path).append("\nFenêtre : ").append(f.Caption).append("\n");
     for (int i = 0; i < 3; ++i) {
