@@ -2,6 +2,7 @@
 
 #include "io/ReadField.h"
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -149,6 +150,59 @@ TEST(InputFile, SkipToByteFollowedByFindsTheSyncAtEveryOffset) {
         FileOf f(b);
         f.file.SkipToByteFollowedBy(0xFF, 0xE0);
         EXPECT_EQ(f.file.Position(), at);
+    }
+}
+
+// The reader keeps the blocks it has read: going back to one, as the
+// analysis does from the last bytes to those after the tags, asks nothing
+// more of the kernel; a fill starts on its position's page.
+TEST(InputFile, BlocksAlreadyReadAreNotReadAgain) {
+    const int64_t page = TInputFile::kPage, size = 20 * page + 1000;
+    Bytes b;
+    for (int64_t i = 0; i < size; ++i) b.u8(static_cast<uint8_t>(i * 13 + i / 251));  // no period of a page
+    FileOf f(b);
+    f.file.Advise(TInputFile::Access::Random);
+    struct Step { int64_t pos, fetchedAfter; };
+    const auto byteAt = [](int64_t i) { return static_cast<uint8_t>(i * 13 + i / 251); };
+    const Step steps[] = {{0, page}, {100, page}, {size - 128, page + 1000}, {size - 1000, page + 1000},
+                          {size - 1100, 2 * page + 1000}, {page - 1, 2 * page + 1000}, {size - 1, 2 * page + 1000},
+                          {size - page - 50, 2 * page + 1000}, {5 * page + 7, 3 * page + 1000},
+                          {size - 2, 3 * page + 1000}};
+    for (const Step& s : steps) {
+        f.file.Seek(s.pos);
+        EXPECT_EQ(f.file.ReadByte(), byteAt(s.pos)) << s.pos;
+        EXPECT_EQ(f.file.BytesFetched(), s.fetchedAfter) << s.pos;
+    }
+    // A read across two kept blocks joins them; the block used longest ago
+    // is the one replaced.
+    f.file.Seek(size - 1050);
+    std::vector<uint8_t> across(100);
+    f.file.Read(across.data(), 100);
+    for (int64_t i = 0; i < 100; ++i) EXPECT_EQ(across[static_cast<size_t>(i)], byteAt(size - 1050 + i)) << i;
+    EXPECT_EQ(f.file.BytesFetched(), 3 * page + 1000);
+    f.file.Seek(0);
+    EXPECT_EQ(f.file.ReadByte(), byteAt(0));
+    EXPECT_EQ(f.file.BytesFetched(), 4 * page + 1000);
+    f.file.Close();
+    EXPECT_EQ(f.file.BytesFetched(), 4 * page + 1000) << "kept after Close";
+}
+
+// A small tagged MP3 costs the kernel its first page and its last one or
+// two, whatever order the sections of the analysis read them in.
+TEST(InputFile, AnAnalysisReadsEachPageOnce) {
+    const Bytes tag = Id3v2Tag(3, Bytes().zeros(200));  // padding only
+    for (size_t frames : {std::size_t{3}, std::size_t{40}}) {
+        Bytes file;
+        file.raw(tag);
+        for (size_t i = 0; i < frames; ++i) file.raw(MpegFrame(0xFFFB9064, 417));
+        file.raw(Id3v1Tag("Titre"));
+        const AnalysedBytes r(file);
+        const int64_t size = static_cast<int64_t>(file.size()), page = TInputFile::kPage;
+        int64_t pages = 0;  // the first page, and those of the last 1001 bytes
+        for (int64_t p = 0; p * page < size; ++p)
+            if (p == 0 || (p + 1) * page > size - 1001) ++pages;
+        EXPECT_LE(r.a.form.InputFile.BytesFetched(), std::min(size, pages * page)) << frames;
+        EXPECT_EQ(r.memo1()[0], "Titre: Titre");
     }
 }
 

@@ -95,6 +95,7 @@ void TForm1::SetMp3Captions() {
 bool TForm1::OpenInputFile(const std::string& path) {
     try {
         InputFile.Open(path);
+        InputFile.Advise(TInputFile::Access::Random);
         return true;
     } catch (const TooLargeError&) {
         // 32-bit positions cannot describe such a file: refuse it rather than misread it.

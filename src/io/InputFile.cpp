@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace sondeur {
 
@@ -56,7 +58,35 @@ size_t FindPair(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
 #endif
     return FindPairIn<16>(p, n, value, mask);
 }
+
+// The buffers outlive the files of a thread: a library run opens one file
+// after another, and the allocator would give three blocks of 64 KiB back to
+// the system after each and ask for them again.
+struct BufferPool {
+    static constexpr size_t kKept = 6;
+    std::unique_ptr<uint8_t[]> blocks[kKept];
+    size_t count = 0;
+    bool closed = false;  // the thread is ending: what comes back is freed
+    ~BufferPool() { closed = true; }
+};
+thread_local BufferPool tPool;
+
+std::unique_ptr<uint8_t[]> TakeBuffer() {
+    if (tPool.count > 0) return std::move(tPool.blocks[--tPool.count]);
+    return std::make_unique_for_overwrite<uint8_t[]>(TInputFile::kBufferSize);
+}
+
+void GiveBack(std::unique_ptr<uint8_t[]>& b) {
+    if (b && !tPool.closed && tPool.count < BufferPool::kKept) tPool.blocks[tPool.count++] = std::move(b);
+    b.reset();
+}
 }  // namespace
+
+TInputFile::~TInputFile() {
+    Close();
+    GiveBack(buf_);
+    for (Block& b : spares_) GiveBack(b.data);
+}
 
 void TInputFile::Open(const std::string& path) {
     Close();
@@ -77,8 +107,15 @@ void TInputFile::Open(const std::string& path) {
     pos_ = 0;
     bufStart_ = 0;
     bufLen_ = 0;
+    for (Block& b : spares_) b.len = 0;
     fillSize_ = kFirstFill;
-    if (!buf_) buf_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
+    fetched_ = 0;
+    if (!buf_) buf_ = TakeBuffer();
+}
+
+void TInputFile::Advise(Access access) {
+    if (fd_ < 0) return;
+    ::posix_fadvise(fd_, 0, 0, access == Access::Random ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
 }
 
 void TInputFile::Close() noexcept {
@@ -87,24 +124,46 @@ void TInputFile::Close() noexcept {
     size_ = 0;
     pos_ = 0;
     bufLen_ = 0;
+    for (Block& b : spares_) b.len = 0;
 }
 
 void TInputFile::Fill() {
     if (fd_ < 0) throw IoError("Fichier non ouvert");
+    // The buffer goes to the front of the spares; the one that becomes the
+    // buffer leaves its place.
+    auto use = [this](Block* b) {
+        std::swap(buf_, b->data);
+        std::swap(bufStart_, b->start);
+        std::swap(bufLen_, b->len);
+        std::rotate(spares_, b, b + 1);
+    };
+    for (Block& b : spares_)
+        if (pos_ >= b.start && pos_ < b.start + b.len) {
+            use(&b);
+            return;
+        }
     // A walk that seeks forward frame by frame, over less than a fill each
     // time, reads on as sequentially as one that reads every byte.
     const int64_t bufEnd = bufStart_ + bufLen_;
     const bool sequential = bufLen_ > 0 && pos_ >= bufEnd && pos_ - bufEnd < fillSize_;
     fillSize_ = sequential ? std::min(2 * fillSize_, kBufferSize) : kFirstFill;
-    int64_t want = std::min<int64_t>(fillSize_, size_ - pos_);
+    // From the start of the position's page: the bytes before it come with
+    // that page anyway, and the fill ends on a page's end.
+    const int64_t from = pos_ - pos_ % kPage;
+    const int64_t want = std::min<int64_t>(fillSize_, size_ - from);
+    Block& oldest = spares_[std::size(spares_) - 1];
+    if (!oldest.data) oldest.data = TakeBuffer();
     ssize_t got;
     do {
-        got = ::pread(fd_, buf_.get(), static_cast<size_t>(want), pos_);
+        got = ::pread(fd_, oldest.data.get(), static_cast<size_t>(want), from);
     } while (got < 0 && errno == EINTR);
     // The size was taken at open; a file that shrinks since then ends here.
-    if (got <= 0) throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
-    bufStart_ = pos_;
-    bufLen_ = static_cast<int32_t>(got);
+    if (got <= 0 || from + got <= pos_)
+        throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
+    fetched_ += got;
+    oldest.start = from;
+    oldest.len = static_cast<int32_t>(got);
+    use(&oldest);
 }
 
 void TInputFile::ReadDirect(uint8_t* dst, int32_t count) {
@@ -113,6 +172,7 @@ void TInputFile::ReadDirect(uint8_t* dst, int32_t count) {
         const ssize_t got = ::pread(fd_, dst, static_cast<size_t>(count), at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
+        fetched_ += got;
         dst += got;
         at += got;
         count -= static_cast<int32_t>(got);

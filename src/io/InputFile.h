@@ -27,9 +27,17 @@ public:
     // bytes), so the first fill after one is small; sequential fills, and
     // those after a short forward seek, double up to kBufferSize.
     static constexpr int32_t kFirstFill = 1 << 12;
+    // Fills start on a page of the page cache, so that none touches a page
+    // more than its bytes need.
+    static constexpr int64_t kPage = 1 << 12;
+
+    // How the kernel should read ahead for this file: not at all beyond the
+    // bytes asked for the analysis, which jumps from the tags to the tail and
+    // back; generously for the stream walk, which reads it all in order.
+    enum class Access { Random, Sequential };
 
     TInputFile() = default;
-    ~TInputFile() { Close(); }
+    ~TInputFile();
     TInputFile(const TInputFile&) = delete;
     TInputFile& operator=(const TInputFile&) = delete;
 
@@ -38,6 +46,10 @@ public:
     void Open(const std::string& path);
     void Close() noexcept;
     bool IsOpen() const { return fd_ >= 0; }
+    // Advice only: a file system that ignores it reads as before.
+    void Advise(Access access);
+    // The bytes asked of the kernel since Open, kept after Close.
+    int64_t BytesFetched() const { return fetched_; }
 
     int32_t Size() const { return size_; }
     int64_t Position() const { return pos_; }
@@ -72,6 +84,10 @@ public:
 private:
     bool InBuffer() const { return pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_; }
     uint8_t ReadByteSlow();
+    // Makes the buffer hold the position: a spare block if one does, else a
+    // read into the block least recently used, which then becomes the
+    // buffer. The blocks it replaces are kept: the analysis reads the first
+    // bytes, the last page or two, then goes back to the first bytes.
     void Fill();
     // Reads count bytes at the position into dst, past the buffer.
     void ReadDirect(uint8_t* dst, int32_t count);
@@ -82,7 +98,14 @@ private:
     std::unique_ptr<uint8_t[]> buf_;
     int64_t bufStart_ = 0;
     int32_t bufLen_ = 0;
+    struct Block {
+        std::unique_ptr<uint8_t[]> data;
+        int64_t start = 0;
+        int32_t len = 0;
+    };
+    Block spares_[2];  // the most recently used first
     int32_t fillSize_ = kFirstFill;
+    int64_t fetched_ = 0;
 };
 
 }  // namespace sondeur

@@ -487,6 +487,7 @@ std::optional<StreamSummary> AnalyseStream(const std::string& path, const Stream
     try {
         TInputFile file;
         file.Open(path);
+        file.Advise(TInputFile::Access::Sequential);
         if (origin.expectedLayer == 0) {
             std::optional<StreamSummary> s = AsfStreamSummary(file);
             if (progressPercent) progressPercent->store(100, std::memory_order_relaxed);
