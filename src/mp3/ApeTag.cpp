@@ -49,12 +49,13 @@ void TForm1::LocateApeTag() {
     int64_t listedUpTo = 0;
 
     while (p < size - 8) {
-        ++p;
-        file.Seek(p);
         // The text of eight bytes is the key only when they are its bytes, so
-        // a position whose first byte is not the key's is passed over unread.
-        if (file.ReadByte() != kApeKey[0]) continue;
-        file.Seek(p);
+        // the positions whose first byte is not the key's are passed over
+        // unread, a buffer at a time.
+        file.Seek(p + 1);
+        file.SkipToByte(kApeKey[0]);
+        p = file.Position();
+        if (p > size - 8) break;
         if (ReadField(file, 8, fmText) != kApeKey) continue;
 
         const int64_t q = p;
