@@ -110,12 +110,14 @@ void TInputFile::Open(const std::string& path) {
     for (Block& b : spares_) b.len = 0;
     fillSize_ = kFirstFill;
     fetched_ = 0;
+    random_ = false;
     if (!buf_) buf_ = TakeBuffer();
 }
 
 void TInputFile::Advise(Access access) {
     if (fd_ < 0) return;
-    ::posix_fadvise(fd_, 0, 0, access == Access::Random ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
+    random_ = access == Access::Random;
+    ::posix_fadvise(fd_, 0, 0, random_ ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
 }
 
 void TInputFile::Close() noexcept {
@@ -140,6 +142,8 @@ void TInputFile::Fill() {
     for (Block& b : spares_)
         if (pos_ >= b.start && pos_ < b.start + b.len) {
             use(&b);
+            // Coming back to a block is a seek: a fill past it is a first one.
+            fillSize_ = kFirstFill / 2;
             return;
         }
     // A walk that seeks forward frame by frame, over less than a fill each
@@ -147,6 +151,9 @@ void TInputFile::Fill() {
     const int64_t bufEnd = bufStart_ + bufLen_;
     const bool sequential = bufLen_ > 0 && pos_ >= bufEnd && pos_ - bufEnd < fillSize_;
     fillSize_ = sequential ? std::min(2 * fillSize_, kBufferSize) : kFirstFill;
+    // A run of fills that has grown to the largest is a scan (a search
+    // through junk, a long tag): from here on the kernel may read ahead.
+    if (sequential && fillSize_ == kBufferSize && random_) Advise(Access::Sequential);
     // From the start of the position's page: the bytes before it come with
     // that page anyway, and the fill ends on a page's end.
     const int64_t from = pos_ - pos_ % kPage;

@@ -46,7 +46,8 @@ public:
     void Open(const std::string& path);
     void Close() noexcept;
     bool IsOpen() const { return fd_ >= 0; }
-    // Advice only: a file system that ignores it reads as before.
+    // Advice only: a file system that ignores it reads as before. Random
+    // turns to sequential by itself once the reads run on through 124 KiB.
     void Advise(Access access);
     // The bytes asked of the kernel since Open, kept after Close.
     int64_t BytesFetched() const { return fetched_; }
@@ -106,6 +107,7 @@ private:
     Block spares_[2];  // the most recently used first
     int32_t fillSize_ = kFirstFill;
     int64_t fetched_ = 0;
+    bool random_ = false;
 };
 
 }  // namespace sondeur
