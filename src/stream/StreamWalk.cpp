@@ -453,6 +453,7 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
         for (int32_t index = 0; index < 3; ++index)
             units += samplesByRate_[version][index] * 1000 * (kRateLcm / SampleRateTable[index][version]);
     s_.durationMs = RoundDiv(units, kRateLcm);
+    s_.seconds = static_cast<double>(units) / (1000.0 * kRateLcm);
     s_.avgKbps = static_cast<int32_t>(RoundDiv(bytes_ * 8 * kRateLcm, units));
     s_.bitrateMode = s_.minKbps == s_.maxKbps ? BitrateMode::Cbr : BitrateMode::Vbr;
     const int64_t trimmed = s_.samples - delay_ - padding_;

@@ -35,6 +35,7 @@ struct StreamSummary {
     bool frameCounted = true;
     int64_t frames = 0;  // audio frames: the Xing, Info or VBRI frame is not one
     int64_t samples = 0;
+    double seconds = 0;  // the duration unrounded: the samples over their rates
     // Milliseconds to the nearest, halves up.
     int64_t durationMs = 0;
     // Without LAME's encoder delay and padding; only when the LAME header
