@@ -59,6 +59,21 @@ void FileFacts::OfferText(std::optional<std::string> Summary::*field, TagSource 
     summary.*field = std::move(value);
 }
 
+ReplayGainFacts* FileFacts::ReplayGainFrom(std::string_view source) {
+    static constexpr std::string_view kRanks[] = {"TXXX", "RVA2", "APE", "LAME"};
+    auto rankOf = [](std::string_view s) {
+        return std::find(std::begin(kRanks), std::end(kRanks), s) - std::begin(kRanks);
+    };
+    if (summary.replaygain) {
+        const auto held = rankOf(summary.replaygain->source), offered = rankOf(source);
+        if (held < offered) return nullptr;
+        if (held == offered) return &*summary.replaygain;
+    }
+    summary.replaygain = ReplayGainFacts();
+    summary.replaygain->source = std::string(source);
+    return &*summary.replaygain;
+}
+
 void FileFacts::AddTagKind(std::string kind, int64_t offset) {
     const auto at = std::upper_bound(tagOffsets_.begin(), tagOffsets_.end(), offset);
     summary.tags.insert(summary.tags.begin() + (at - tagOffsets_.begin()), std::move(kind));

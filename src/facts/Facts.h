@@ -158,6 +158,9 @@ public:
     bool HasProblem(std::string_view code) const;
     // A text value for a summary field, kept if no source of higher rank gave one.
     void OfferText(std::optional<std::string> Summary::*field, TagSource source, std::string value);
+    // The ReplayGain record that `source` fills, if no source of higher rank
+    // (TXXX, then RVA2, APE, the LAME tag) has given one; else nothing.
+    ReplayGainFacts* ReplayGainFrom(std::string_view source);
     // A tag found at that offset; the summary lists them in the file's order.
     void AddTagKind(std::string kind, int64_t offset);
 
