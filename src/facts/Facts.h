@@ -93,7 +93,7 @@ struct CoverFacts {
     int32_t pictureType = 0;
     int32_t width = 0, height = 0;  // 0 when the picture does not decode
     int64_t bytes = 0;
-    int64_t offset = 0;  // of the picture's bytes in the file
+    std::optional<int64_t> offset;  // of the picture's bytes in the file, when they lie there as read
     bool shown = false;   // in the picture window
 };
 
