@@ -40,12 +40,11 @@ uint16_t Crc16(const uint8_t* p, size_t n) {
 }
 
 // A LAME ReplayGain field: name (1 radio, 2 audiophile), originator, sign and
-// tenths of a decibel; nothing when the name says the field is unset.
-std::optional<std::pair<int, double>> LameGain(uint32_t field) {
-    const int name = static_cast<int>(field >> 13 & 7);
-    if (name == 0) return std::nullopt;
+// tenths of a decibel; nothing unless its name is the one of its place.
+std::optional<double> LameGain(uint32_t field, uint32_t name) {
+    if ((field >> 13 & 7) != name) return std::nullopt;
     const double tenths = static_cast<double>(field & 0x1FF);
-    return std::pair{name, (field & 0x200) ? -tenths / 10 : tenths / 10};
+    return (field & 0x200) ? -tenths / 10 : tenths / 10;
 }
 
 struct VbrFacts {
@@ -74,14 +73,13 @@ void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t ava
     f.Set("vbr_method", int64_t{method});
     f.SetText("vbr_method_name", method < 10 ? kVbrMethods[method] : "unknown");
     f.Set("lowpass_hz", int64_t{l[10]} * 100);
-    // The peak is a 32-bit float: 1.0 is full scale.
+    // The peak in fixed point, 1.0 (full scale) at 2^23; 0 when not measured.
     const uint32_t peakBits = Be(l + 11, 4);
-    float peak;
-    std::memcpy(&peak, &peakBits, sizeof peak);
+    const double peak = peakBits / 8388608.0;
     if (peakBits != 0) f.SetReal("peak", peak); else f.SetNull("peak");
-    const auto radio = LameGain(Be(l + 15, 2)), audiophile = LameGain(Be(l + 17, 2));
-    if (radio) f.SetReal("track_gain_db", radio->second); else f.SetNull("track_gain_db");
-    if (audiophile) f.SetReal("album_gain_db", audiophile->second); else f.SetNull("album_gain_db");
+    const auto radio = LameGain(Be(l + 15, 2), 1), audiophile = LameGain(Be(l + 17, 2), 2);
+    if (radio) f.SetReal("track_gain_db", *radio); else f.SetNull("track_gain_db");
+    if (audiophile) f.SetReal("album_gain_db", *audiophile); else f.SetNull("album_gain_db");
     f.Set("encoding_flags", int64_t{l[19] >> 4});
     f.Set("ath_type", int64_t{l[19] & 15});
     f.Set("bitrate_kbps", int64_t{l[20]});
@@ -89,7 +87,8 @@ void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t ava
     f.Set("encoder_delay", delay);
     f.Set("encoder_padding", padding);
     f.Set("misc", int64_t{l[24]});
-    f.Set("mp3_gain", int64_t{static_cast<int8_t>(l[25])});
+    // Sign and magnitude, in steps of 1.5 dB.
+    f.Set("mp3_gain", (l[25] & 0x80) ? -int64_t{l[25] & 0x7F} : int64_t{l[25] & 0x7F});
     f.Set("preset", int64_t{Be(l + 26, 2) & 0x7FF});
     f.Set("music_length", int64_t{Be(l + 28, 4)});
     f.Set("music_crc", int64_t{Be(l + 32, 2)});
@@ -107,8 +106,8 @@ void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t ava
     facts.summary.gapless = GaplessFacts{delay, padding};
     if (radio || audiophile || peakBits != 0) {
         if (ReplayGainFacts* rg = facts.ReplayGainFrom("LAME")) {
-            if (radio) rg->trackGainDb = radio->second;
-            if (audiophile) rg->albumGainDb = audiophile->second;
+            if (radio) rg->trackGainDb = radio;
+            if (audiophile) rg->albumGainDb = audiophile;
             if (peakBits != 0) rg->trackPeak = peak;
         }
     }
