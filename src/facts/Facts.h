@@ -161,6 +161,9 @@ public:
     // The ReplayGain record that `source` fills, if no source of higher rank
     // (TXXX, then RVA2, APE, the LAME tag) has given one; else nothing.
     ReplayGainFacts* ReplayGainFrom(std::string_view source);
+    // Chapters that end past the duration, as it stands now (an estimate,
+    // then the walk's exact one): said once, against the latest duration.
+    void CheckChaptersAgainstDuration();
     // A tag found at that offset; the summary lists them in the file's order.
     void AddTagKind(std::string kind, int64_t offset);
 

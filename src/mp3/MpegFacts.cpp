@@ -264,6 +264,7 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     if (!s.bitrateKbps && bitrate > 0) s.bitrateKbps = bitrate;
     s.bitrateMode = (vbr.key == "Xing" || vbr.key == "VBRI") ? "VBR" : "CBR";
     if (bitrate == 0 && vbr.key.empty()) s.bitrateMode.reset();  // free format: the rate is not stated
+    facts.CheckChaptersAgainstDuration();
 }
 
 }  // namespace sondeur

@@ -110,6 +110,7 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     sum.channels = s.channels;
     sum.durationS = s.seconds;
     sum.durationSource = "frames";
+    facts.CheckChaptersAgainstDuration();
     sum.bitrateMode = s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR";
     sum.bitrateKbps = s.avgKbps;
 }
