@@ -441,6 +441,7 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
         f.Set("size", static_cast<int64_t>(size));
         if (ctx.version != 2) f.Set("flags", static_cast<int64_t>(flags));
         if (size > c.Left()) {
+            f.SetText("kind", "truncated");
             ctx.facts.AddProblem("id3v2_subframe_past_end", Severity::Warning, frameOffset,
                                  "la sous-trame " + Latin1(id) + " dépasse la trame qui la contient");
             break;
@@ -477,6 +478,10 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
     f.SetText("id", std::string(id));
     f.Set("offset", frameOffset);
     f.Set("size", size);
+    const int64_t tagEnd = tag.Find("offset")->AsInt() + tag.Find("size")->AsInt();
+    if (frameOffset + (version == 2 ? 6 : 10) + int64_t{size} > tagEnd || size < 0)
+        facts.AddProblem("id3v2_frame_past_tag", Severity::Warning, frameOffset,
+                         "la trame " + std::string(id) + " dépasse la fin du tag");
     if (version != 2) f.Set("flags", flags);
     if (opaque) {
         f.SetText("kind", "stored");  // compressed or encrypted: kept as stored
