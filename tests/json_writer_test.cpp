@@ -33,6 +33,19 @@ TEST(JsonWriter, StringsAsTheLibraryWritesThem) {
     for (const std::string& s : cases) EXPECT_EQ(Ours(s), Library(s)) << testing::PrintToString(s);
 }
 
+TEST(JsonWriter, KeysEscapedAsStrings) {
+    for (const std::string key : {"plain_key", "a\"b", "tab\there", "\xc3\xa9t\xc3\xa9", "\xff", ""}) {
+        std::string out;
+        JsonWriter w(out);
+        w.StartObject();
+        w.Member(key, 1);
+        w.EndObject();
+        nlohmann::json o = nlohmann::json::object();
+        o[key] = 1;
+        EXPECT_EQ(out, o.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)) << testing::PrintToString(key);
+    }
+}
+
 TEST(JsonWriter, RandomBytesAsTheLibraryWritesThem) {
     std::mt19937 rng(20261225);
     // Bytes drawn mostly from the ranges where UTF-8 goes wrong.

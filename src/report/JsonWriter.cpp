@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace sondeur {
 
@@ -17,10 +18,37 @@ void JsonWriter::Close(char c) {
     out_.push_back(c);
 }
 
+namespace {
+// The bytes that go into a JSON string as they are: printable ASCII but the
+// quote and the backslash.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0x20; b < 0x80; ++b) t[static_cast<size_t>(b)] = b != '"' && b != '\\';
+    return t;
+}();
+
+size_t PlainPrefix(std::string_view s) {
+    size_t i = 0;
+    while (i < s.size() && kPlain[static_cast<uint8_t>(s[i])]) ++i;
+    return i;
+}
+}  // namespace
+
 void JsonWriter::Key(std::string_view key) {
     Separate();
-    Escaped(key);
-    out_.push_back(':');
+    // Keys are the report's own names nearly always: one append for the lot.
+    if (PlainPrefix(key) == key.size()) {
+        const size_t at = out_.size();
+        out_.resize(at + key.size() + 3);
+        char* p = out_.data() + at;
+        *p++ = '"';
+        std::memcpy(p, key.data(), key.size());
+        p[key.size()] = '"';
+        p[key.size() + 1] = ':';
+    } else {
+        Escaped(key);
+        out_.push_back(':');
+    }
     afterKey_ = true;
 }
 
@@ -115,15 +143,10 @@ void JsonWriter::Escaped(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     // Bytes copied as they are, in runs: plain ASCII, and whole well-formed
     // UTF-8 sequences; only the rest is written one by one.
-    static constexpr auto kPlain = [] {
-        std::array<bool, 256> t{};
-        for (int b = 0x20; b < 0x80; ++b) t[static_cast<size_t>(b)] = b != '"' && b != '\\';
-        return t;
-    }();
-    out_.reserve(out_.size() + s.size() + 2);
-    out_.push_back('"');
-    size_t run = 0, i = 0;
     const size_t n = s.size();
+    size_t run = 0, i = PlainPrefix(s);
+    out_.reserve(out_.size() + n + 2);
+    out_.push_back('"');
     while (i < n) {
         const auto b = static_cast<uint8_t>(s[i]);
         if (kPlain[b]) {

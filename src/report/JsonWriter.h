@@ -64,7 +64,7 @@ private:
 
     std::string& out_;
     // Per open container: whether a value has been written in it yet.
-    std::vector<bool> filled_;
+    std::vector<uint8_t> filled_;
     bool afterKey_ = false;
 };
 
