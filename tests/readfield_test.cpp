@@ -183,8 +183,16 @@ TEST(InputFile, BlocksAlreadyReadAreNotReadAgain) {
     f.file.Seek(0);
     EXPECT_EQ(f.file.ReadByte(), byteAt(0));
     EXPECT_EQ(f.file.BytesFetched(), 4 * page + 1000);
+    // A run from the front, as the stream walk's, keeps the last bytes even
+    // when they were used longest ago: the walk ends on them.
+    for (const Step& s : {Step{7 * page, 5 * page + 1000}, Step{8 * page, 7 * page + 1000},
+                          Step{size - 1, 7 * page + 1000}}) {
+        f.file.Seek(s.pos);
+        EXPECT_EQ(f.file.ReadByte(), byteAt(s.pos)) << s.pos;
+        EXPECT_EQ(f.file.BytesFetched(), s.fetchedAfter) << s.pos;
+    }
     f.file.Close();
-    EXPECT_EQ(f.file.BytesFetched(), 4 * page + 1000) << "kept after Close";
+    EXPECT_EQ(f.file.BytesFetched(), 7 * page + 1000) << "kept after Close";
 }
 
 // A small tagged MP3 costs the kernel its first page and its last one or

@@ -157,20 +157,26 @@ void TInputFile::Fill() {
     // From the start of the position's page: the bytes before it come with
     // that page anyway, and the fill ends on a page's end.
     const int64_t from = pos_ - pos_ % kPage;
-    const int64_t want = std::min<int64_t>(fillSize_, size_ - from);
-    Block& oldest = spares_[std::size(spares_) - 1];
-    if (!oldest.data) oldest.data = TakeBuffer();
+    int64_t want = std::min<int64_t>(fillSize_, size_ - from);
+    // Up to a kept block at most: its bytes are not read again.
+    for (const Block& b : spares_)
+        if (b.len > 0 && b.start > from && b.start < from + want) want = b.start - from;
+    // The block used longest ago goes, unless it holds the last bytes: every
+    // reader of a file comes back to its end, for the tags there.
+    Block* victim = &spares_[std::size(spares_) - 1];
+    if (victim->len > 0 && victim->start + victim->len == size_) --victim;
+    if (!victim->data) victim->data = TakeBuffer();
     ssize_t got;
     do {
-        got = ::pread(fd_, oldest.data.get(), static_cast<size_t>(want), from);
+        got = ::pread(fd_, victim->data.get(), static_cast<size_t>(want), from);
     } while (got < 0 && errno == EINTR);
     // The size was taken at open; a file that shrinks since then ends here.
     if (got <= 0 || from + got <= pos_)
         throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
     fetched_ += got;
-    oldest.start = from;
-    oldest.len = static_cast<int32_t>(got);
-    use(&oldest);
+    victim->start = from;
+    victim->len = static_cast<int32_t>(got);
+    use(victim);
 }
 
 void TInputFile::ReadDirect(uint8_t* dst, int32_t count) {
