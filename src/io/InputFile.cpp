@@ -1,6 +1,9 @@
 #include "io/InputFile.h"
 
 #include <fcntl.h>
+#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,9 +55,23 @@ template <size_t Width>
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+bool HasAvx2() {
+#if __has_include(<sys/platform/x86.h>)
+    // What the C library's loader found at start: asking the processor again,
+    // as the compiler's own test does at every start, costs a trap to the
+    // hypervisor per question in a virtual machine.
+    static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
+    return avx2;
+}
+#endif
+
 size_t FindPair(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return FindPairAvx2(p, n, value, mask);
+    if (HasAvx2()) return FindPairAvx2(p, n, value, mask);
 #endif
     return FindPairIn<16>(p, n, value, mask);
 }

@@ -86,9 +86,10 @@ private:
     bool InBuffer() const { return pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_; }
     uint8_t ReadByteSlow();
     // Makes the buffer hold the position: a spare block if one does, else a
-    // read into the block least recently used, which then becomes the
-    // buffer. The blocks it replaces are kept: the analysis reads the first
-    // bytes, the last page or two, then goes back to the first bytes.
+    // read into the spare used longest ago (the one with the file's last
+    // bytes goes last), which then becomes the buffer. The blocks it replaces
+    // are kept: the analysis reads the first bytes, the last page or two,
+    // then goes back to the first bytes.
     void Fill();
     // Reads count bytes at the position into dst, past the buffer.
     void ReadDirect(uint8_t* dst, int32_t count);
