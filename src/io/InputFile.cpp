@@ -4,12 +4,15 @@
 #if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #endif
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <utility>
 
 namespace sondeur {
@@ -76,33 +79,75 @@ size_t FindPair(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
     return FindPairIn<16>(p, n, value, mask);
 }
 
-// The buffers outlive the files of a thread: a library run opens one file
-// after another, and the allocator would give three blocks of 64 KiB back to
-// the system after each and ask for them again.
-struct BufferPool {
-    static constexpr size_t kKept = 6;
-    std::unique_ptr<uint8_t[]> blocks[kKept];
-    size_t count = 0;
-    bool closed = false;  // the thread is ending: what comes back is freed
-    ~BufferPool() { closed = true; }
-};
-thread_local BufferPool tPool;
+// The memory of a reader's three blocks, in one mapping that outlives the
+// files of a thread: a library run opens one file after another, and blocks
+// taken from the allocator would grow and shrink each thread's heap, one
+// mprotect at a time under the process's memory lock, with every file.
+constexpr size_t kSlabBytes = 3 * static_cast<size_t>(TInputFile::kBufferSize);
 
-std::unique_ptr<uint8_t[]> TakeBuffer() {
-    if (tPool.count > 0) return std::move(tPool.blocks[--tPool.count]);
-    return std::make_unique_for_overwrite<uint8_t[]>(TInputFile::kBufferSize);
+// What the threads that ended left, for the next ones: a thread that ends
+// unmapping its memory would stop every other for the change of mappings.
+struct SharedSlabs {
+    static constexpr size_t kKept = 64;
+    std::mutex lock;
+    uint8_t* slabs[kKept] = {};
+    size_t count = 0;
+};
+SharedSlabs& Shared() {
+    static SharedSlabs* shared = new SharedSlabs;  // never destroyed: threads may end after main
+    return *shared;
 }
 
-void GiveBack(std::unique_ptr<uint8_t[]>& b) {
-    if (b && !tPool.closed && tPool.count < BufferPool::kKept) tPool.blocks[tPool.count++] = std::move(b);
-    b.reset();
+struct SlabPool {
+    static constexpr size_t kKept = 2;  // a form and the next one, alive at once
+    uint8_t* slabs[kKept] = {};
+    size_t count = 0;
+    bool closed = false;  // the thread is ending: what comes back goes to the shared pool
+    ~SlabPool() {
+        closed = true;
+        SharedSlabs& shared = Shared();
+        const std::lock_guard<std::mutex> hold(shared.lock);
+        for (size_t i = 0; i < count; ++i) {
+            if (shared.count < SharedSlabs::kKept)
+                shared.slabs[shared.count++] = slabs[i];
+            else
+                ::munmap(slabs[i], kSlabBytes);
+        }
+        count = 0;
+    }
+};
+thread_local SlabPool tPool;
+
+uint8_t* TakeSlab() {
+    if (tPool.count > 0) return tPool.slabs[--tPool.count];
+    {
+        SharedSlabs& shared = Shared();
+        const std::lock_guard<std::mutex> hold(shared.lock);
+        if (shared.count > 0) return shared.slabs[--shared.count];
+    }
+    void* p = ::mmap(nullptr, kSlabBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return static_cast<uint8_t*>(p);
+}
+
+void GiveBack(uint8_t* slab) {
+    if (!slab) return;
+    if (!tPool.closed && tPool.count < SlabPool::kKept) {
+        tPool.slabs[tPool.count++] = slab;
+        return;
+    }
+    SharedSlabs& shared = Shared();
+    const std::lock_guard<std::mutex> hold(shared.lock);
+    if (shared.count < SharedSlabs::kKept)
+        shared.slabs[shared.count++] = slab;
+    else
+        ::munmap(slab, kSlabBytes);
 }
 }  // namespace
 
 TInputFile::~TInputFile() {
     Close();
-    GiveBack(buf_);
-    for (Block& b : spares_) GiveBack(b.data);
+    GiveBack(slab_);
 }
 
 void TInputFile::Open(const std::string& path) {
@@ -128,7 +173,12 @@ void TInputFile::Open(const std::string& path) {
     fillSize_ = kFirstFill;
     fetched_ = 0;
     random_ = false;
-    if (!buf_) buf_ = TakeBuffer();
+    if (!slab_) {
+        slab_ = TakeSlab();
+        buf_ = slab_;
+        spares_[0].data = slab_ + kBufferSize;
+        spares_[1].data = slab_ + 2 * kBufferSize;
+    }
 }
 
 void TInputFile::Advise(Access access) {
@@ -182,10 +232,9 @@ void TInputFile::Fill() {
     // reader of a file comes back to its end, for the tags there.
     Block* victim = &spares_[std::size(spares_) - 1];
     if (victim->len > 0 && victim->start + victim->len == size_) --victim;
-    if (!victim->data) victim->data = TakeBuffer();
     ssize_t got;
     do {
-        got = ::pread(fd_, victim->data.get(), static_cast<size_t>(want), from);
+        got = ::pread(fd_, victim->data, static_cast<size_t>(want), from);
     } while (got < 0 && errno == EINTR);
     // The size was taken at open; a file that shrinks since then ends here.
     if (got <= 0 || from + got <= pos_)
@@ -228,7 +277,7 @@ void TInputFile::Read(uint8_t* dst, int32_t count) {
         if (!InBuffer()) Fill();
         int64_t avail = bufStart_ + bufLen_ - pos_;
         int32_t n = static_cast<int32_t>(std::min<int64_t>(avail, count));
-        std::memcpy(dst, buf_.get() + (pos_ - bufStart_), static_cast<size_t>(n));
+        std::memcpy(dst, buf_ + (pos_ - bufStart_), static_cast<size_t>(n));
         dst += n;
         pos_ += n;
         count -= n;
@@ -238,7 +287,7 @@ void TInputFile::Read(uint8_t* dst, int32_t count) {
 void TInputFile::SkipToByte(uint8_t value) {
     while (pos_ < size_) {
         if (!InBuffer()) Fill();
-        const uint8_t* from = buf_.get() + (pos_ - bufStart_);
+        const uint8_t* from = buf_ + (pos_ - bufStart_);
         const size_t left = static_cast<size_t>(bufStart_ + bufLen_ - pos_);
         if (const void* hit = std::memchr(from, value, left)) {
             pos_ += static_cast<const uint8_t*>(hit) - from;
@@ -251,7 +300,7 @@ void TInputFile::SkipToByte(uint8_t value) {
 void TInputFile::SkipToByteFollowedBy(uint8_t value, uint8_t nextMask) {
     while (pos_ < size_) {
         if (!InBuffer()) Fill();
-        const uint8_t* from = buf_.get() + (pos_ - bufStart_);
+        const uint8_t* from = buf_ + (pos_ - bufStart_);
         const size_t left = static_cast<size_t>(bufStart_ + bufLen_ - pos_);
         const size_t at = FindPair(from, left, value, nextMask);
         pos_ += static_cast<int64_t>(at);

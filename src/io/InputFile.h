@@ -2,7 +2,6 @@
 // buffer underneath so that byte-by-byte reading stays cheap.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "io/Errors.h"
@@ -97,11 +96,12 @@ private:
     int fd_ = -1;
     int32_t size_ = 0;
     int64_t pos_ = 0;
-    std::unique_ptr<uint8_t[]> buf_;
+    uint8_t* slab_ = nullptr;  // the three blocks' memory, kept per thread
+    uint8_t* buf_ = nullptr;
     int64_t bufStart_ = 0;
     int32_t bufLen_ = 0;
     struct Block {
-        std::unique_ptr<uint8_t[]> data;
+        uint8_t* data = nullptr;
         int64_t start = 0;
         int32_t len = 0;
     };
