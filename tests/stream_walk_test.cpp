@@ -190,9 +190,14 @@ TEST(StreamWalk, AsfPacketCountsAgreeOrTheLineSaysSo) {
         uint32_t flags;
         size_t packetBytes;  // after the Data object's header, whose size counts three packets
         std::string line;
+        uint64_t dataSize = 50 + 300;
     };
     const Case cases[] = {
         {"all agree", 3, 3, 2, 300, "Durée exacte : 1,000 s"},
+        // A size near 2^63: the packets are those the file holds, with no overflow on the way.
+        {"a Data object of 2^63 - 1 bytes", 3, 3, 2, 300, "Durée exacte : 1,000 s", INT64_MAX},
+        {"a Data object of 2^63 - 40 bytes", 3, 3, 2, 250,
+         "Durée exacte : 1,000 s · 2 paquets entiers dans le fichier, 3 annoncés", INT64_MAX - 39},
         {"the Data object counts another", 3, 4, 2, 300, "Durée exacte : 1,000 s · l'objet Data annonce 4 paquets, l'en-tête 3"},
         {"the file cut inside its packets", 3, 3, 2, 250,
          "Durée exacte : 1,000 s · 2 paquets entiers dans le fichier, 3 annoncés"},
@@ -207,7 +212,7 @@ TEST(StreamWalk, AsfPacketCountsAgreeOrTheLineSaysSo) {
         Bytes data;
         data.zeros(16).le64(c.data).le16(0x0101).fill(c.packetBytes, 0x82);
         const std::string path = dir.write(
-            "t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, props), AsfObject(AsfDataObjectGuid, 50 + 300, data)));
+            "t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, props), AsfObject(AsfDataObjectGuid, c.dataSize, data)));
         Analysis a;
         a.open(path);
         const auto s = AnalyseStream(path, StreamOriginOf(a.form));

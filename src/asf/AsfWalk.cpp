@@ -46,14 +46,15 @@ void TForm1::traitementWMA(const std::string& path) {
     if (!OpenInputFile(path)) return;
     BeginAnalysis(path);
     InputFileCloser closer(InputFile);
+
+    // Whatever the first GUID, the first 30 bytes are taken as the header.
+    // A file too short for it fails here, before the captions change.
+    const std::string header = ReadField(InputFile, 16, fmHex);
+    if (header != AsfHeaderObjectGuid) Memo1.Add("Type de WMA incorrecte | " + header);
     const bool wma = UpperCase(ExtensionOf(path)) == ".WMA";
     Label1.Caption = wma ? "Tag WMA" : "Tag WMV";
     Label2.Caption = wma ? "GUID WMA" : "GUID WMV";
     Label3.Caption = wma ? "Audio WMA" : "Audio WMV";
-
-    // Whatever the first GUID, the first 30 bytes are taken as the header.
-    const std::string header = ReadField(InputFile, 16, fmHex);
-    if (header != AsfHeaderObjectGuid) Memo1.Add("Type de WMA incorrecte | " + header);
 
     int32_t headerSize = 0;
     if (!ReadObjectSize(InputFile, headerSize)) {

@@ -85,7 +85,8 @@ std::optional<StreamSummary> AsfStreamSummary(TInputFile& file) {
         if (data) {
             packets.data = data->packets;
             if (props->minPacket == props->maxPacket && props->minPacket > 0) {
-                const int64_t end = std::min<int64_t>(data->pos + data->size, file.Size());
+                // A declared size near 2^63 would overflow the sum: the file's end bounds it first.
+                const int64_t end = data->size > file.Size() - data->pos ? file.Size() : data->pos + data->size;
                 packets.wholeInFile = std::max<int64_t>(0, end - data->pos - kDataObjectHeader) / props->minPacket;
             }
         }
