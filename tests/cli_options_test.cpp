@@ -41,6 +41,7 @@ TEST(CliOptions, FaultsAndHelpEndTheReadingAtTheFirst) {
         {{}, Outcome::UsageError, ""},
         {{"--json"}, Outcome::UsageError, ""},
         {{"-j", "0", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 0 »\n"},
+        {{"-j65", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 65 »\n"},
         {{"-j1025", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 1025 »\n"},
         {{"a", "-j"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect «  »\n"},
         {{"-json", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « son »\n"},

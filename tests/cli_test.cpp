@@ -1,6 +1,9 @@
 // sondeur-dump as a whole process: the JSON shape, exit statuses, folders.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -221,3 +224,58 @@ TEST(Cli, AReportThatCannotBeWrittenFails) {
 }
 
 }  // namespace
+
+// A name that is not UTF-8 gets a form of its bytes that round-trips; a
+// folder that cannot be read is named and fails the run.
+TEST(Cli, NamesThatAreNotUtf8AndFoldersThatCannotBeRead) {
+    TempDir dir;
+    const std::string ff = dir.write("bad\xff.mp3", Id3v1File("A"));
+    const std::string fe = dir.write("bad\xfe.mp3", Id3v1File("B"));
+    const std::string plain = dir.write("été.mp3", Id3v1File("C"));
+    std::vector<json> runs;
+    const DumpRun r = Dump("--json " + Quote(ff) + " " + Quote(fe) + " " + Quote(plain));
+    for (size_t at = 0, nl; (nl = r.out.find('\n', at)) != std::string::npos; at = nl + 1)
+        runs.push_back(json::parse(r.out.substr(at, nl - at)));
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[0]["path_escaped"], dir.path() + "/bad%FF.mp3");
+    EXPECT_EQ(runs[1]["path_escaped"], dir.path() + "/bad%FE.mp3");
+    EXPECT_FALSE(runs[2].contains("path_escaped"));
+    EXPECT_EQ(runs[2]["path"], plain);
+
+    // Deeper than PATH_MAX: made by descending with chdir, folder by folder.
+    TempDir deep;
+    const std::string top = deep.path();
+    dir.write("keep.mp3", Id3v1File("D"));
+    const int fd = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(chdir(top.c_str()), 0);
+    const std::string level(200, 'd');
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(mkdir(level.c_str(), 0755), 0);
+        ASSERT_EQ(chdir(level.c_str()), 0);
+    }
+    ASSERT_EQ(fchdir(fd), 0);
+    close(fd);
+    for (const char* jobs : {"-j 1", "-j 4"}) {
+        const std::string cmd = std::string(SONDEUR_DUMP) + " -r " + jobs + " " + Quote(top) + " " + Quote(dir.path()) +
+                                " 2>&1 >/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string err;
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+        const int st = pclose(p);
+        EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1) << jobs;
+        EXPECT_NE(err.find("sondeur-dump : dossier illisible, passé : " + top + "/" + level), std::string::npos) << jobs;
+        EXPECT_NE(err.find("(le nom est trop long)"), std::string::npos) << err.substr(0, 200);
+    }
+    // Removed from the bottom up, by the same steps, before TempDir removes the rest.
+    const int back = open(".", O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(chdir(top.c_str()), 0);
+    for (int i = 0; i < 24; ++i) ASSERT_EQ(chdir(level.c_str()), 0);
+    for (int i = 0; i < 25; ++i) {
+        ASSERT_EQ(rmdir(level.c_str()), 0);
+        ASSERT_EQ(chdir(".."), 0);
+    }
+    ASSERT_EQ(fchdir(back), 0);
+    close(back);
+}

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "form/Unit1.h"
+#include "io/Errors.h"
 
 namespace fs = std::filesystem;
 
@@ -29,8 +31,9 @@ std::string Below(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
-std::vector<FileWalk::Entry> FileWalk::List(const std::string& path) {
+std::vector<FileWalk::Entry> FileWalk::List(const std::string& path, int& error) {
     std::vector<Entry> entries;
+    error = 0;
     // readdir's entry types spare a stat of each entry: a library is mostly
     // plain files and folders. A link is followed to a file, never to a folder.
     if (DIR* dir = ::opendir(path.c_str())) {
@@ -51,6 +54,8 @@ std::vector<FileWalk::Entry> FileWalk::List(const std::string& path) {
             if (type == DT_REG) entries.push_back({std::string(name), false});
         }
         ::closedir(dir);
+    } else {
+        error = errno;
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return entries;
@@ -63,6 +68,17 @@ void FileWalk::Announce(const std::string& path, const std::vector<Entry>& entri
     for (const Entry& e : entries)
         if (e.folder) folders.push_back(Below(path, std::string_view(e.key).substr(0, e.key.size() - 1)));
     ahead_.insert(ahead_.begin(), std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
+}
+
+// Called with the lock held. A folder that cannot be read (one deeper than
+// the system's longest path, for one) is said, so the run does not pass for whole.
+void FileWalk::Unlisted(const std::string& path, int error) {
+    if (error != 0) unreadable_.push_back(path + " (" + FrenchReason(error) + ")");
+}
+
+std::vector<std::string> FileWalk::Unreadable() {
+    std::lock_guard lock(m_);
+    return unreadable_;
 }
 
 void FileWalk::Enter(const std::string& path) {
@@ -78,8 +94,10 @@ void FileWalk::Enter(const std::string& path) {
             // Nobody listed it ahead: the walk does, and it need not be listed again.
             if (auto it = std::find(ahead_.begin(), ahead_.end(), path); it != ahead_.end()) ahead_.erase(it);
             lock.unlock();
-            f.entries = List(path);
+            int error = 0;
+            f.entries = List(path, error);
             lock.lock();
+            Unlisted(path, error);
             Announce(path, f.entries);
         }
     }
@@ -95,9 +113,11 @@ bool FileWalk::ListAhead() {
         ahead_.pop_front();
         listing_.insert(path);
     }
-    std::vector<Entry> entries = List(path);
+    int error = 0;
+    std::vector<Entry> entries = List(path, error);
     {
         std::lock_guard lock(m_);
+        Unlisted(path, error);
         Announce(path, entries);
         listed_.emplace(path, std::move(entries));
         listing_.erase(path);

@@ -27,6 +27,8 @@ public:
     // threads; any thread may call it while another walks. False when no
     // folder is waiting, or enough are listed ahead.
     bool ListAhead();
+    // The folders that could not be read, each with the reason, in the order met.
+    std::vector<std::string> Unreadable();
 
 private:
     struct Entry {
@@ -38,7 +40,9 @@ private:
         std::vector<Entry> entries;
         size_t next = 0;
     };
-    static std::vector<Entry> List(const std::string& path);
+    // Sets `error` to the errno of a folder that cannot be opened, 0 otherwise.
+    static std::vector<Entry> List(const std::string& path, int& error);
+    void Unlisted(const std::string& path, int error);
     void Announce(const std::string& path, const std::vector<Entry>& entries);
     void Enter(const std::string& path);
 
@@ -54,6 +58,7 @@ private:
     std::deque<std::string> ahead_;  // to be listed, the next in the walk's order first
     std::unordered_set<std::string> listing_;
     std::unordered_map<std::string, std::vector<Entry>> listed_;
+    std::vector<std::string> unreadable_;
 };
 
 // How many files a walk over these paths gives.

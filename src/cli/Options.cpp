@@ -10,7 +10,7 @@ const char* const kUsage =
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
     "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
-    "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n"
+    "  -j N        analyse sur N fils d'exécution, de 1 à 64 (par défaut : le nombre de cœurs, 64 au plus)\n"
     "  --save-picture PNG\n"
     "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n";
 
@@ -19,7 +19,7 @@ namespace {
 bool ParseJobs(const std::string& text, unsigned& jobs) {
     char* end = nullptr;
     long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
+    if (text.empty() || *end != '\0' || n < 1 || n > static_cast<long>(kMaxJobs)) return false;
     jobs = static_cast<unsigned>(n);
     return true;
 }

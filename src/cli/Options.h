@@ -6,6 +6,8 @@
 namespace sondeur::cli {
 
 extern const char* const kUsage;
+// Beyond this, more threads only add memory: the analysis is bound by the disk.
+constexpr unsigned kMaxJobs = 64;
 
 struct Options {
     bool json = false;

@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     // A session is one window, in order; so is the run whose last window gives the picture.
     unsigned jobs = 1;
     if (!opt.session && opt.savePicture.empty() && (opt.recursive || opt.paths.size() > 1))
-        jobs = opt.jobs ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
+        jobs = opt.jobs ? opt.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
     Progress progress(Progress::Wanted() ? CountFiles(opt.paths, opt.recursive) : 0);
     FileWalk walk(opt.paths, opt.recursive);
 
@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
         status = RunInOrder(walk, opt, progress);
     }
     progress.Finish();
+    for (const std::string& folder : walk.Unreadable()) {
+        std::fprintf(stderr, "sondeur-dump : dossier illisible, passé : %s\n", folder.c_str());
+        status = 1;
+    }
     // A report that did not reach its reader (a full disk, a closed pipe) is
     // a failure, not a success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include "io/Text.h"
 #include "report/JsonWriter.h"
 
 namespace sondeur {
@@ -74,6 +75,8 @@ void AppendJson(std::string& out, const Report& r) {
     JsonWriter w(out);
     w.StartObject();
     w.Member("path", r.path);
+    // JSON strings are UTF-8: a name that is not gets a form of its bytes as well.
+    if (!IsUtf8(r.path)) w.Member("path_escaped", PercentEscapedBytes(r.path));
     w.Member("caption", f.Caption);
     w.Key("labels");
     w.StartArray();
