@@ -164,7 +164,8 @@ TEST(Cli, StreamMemberAndLineOnlyWithTheOption) {
     for (auto it = j["stream"].begin(); it != j["stream"].end(); ++it) keys.push_back(it.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"frames", "duration_ms", "gapless_duration_ms", "bitrate_mode",
                                               "min_kbps", "max_kbps", "avg_kbps", "mismatched_frames",
-                                              "junk_bytes", "first_junk_offset", "truncated_last_frame",
+                                              "junk_bytes", "first_junk_offset", "trailing_junk_bytes",
+                                              "trailing_junk_offset", "truncated_last_frame",
                                               "stream_offset", "junk_before_bytes", "layer", "header_frames",
                                               "header_bytes", "shown_header_offset", "header_packets",
                                               "data_packets", "whole_packets"}));
@@ -172,7 +173,15 @@ TEST(Cli, StreamMemberAndLineOnlyWithTheOption) {
     EXPECT_EQ(j["stream"]["gapless_duration_ms"], 1000);
     EXPECT_EQ(j["stream"]["bitrate_mode"], "VBR");
     EXPECT_TRUE(j["stream"]["first_junk_offset"].is_null());
+    EXPECT_EQ(j["stream"]["trailing_junk_bytes"], 0);
+    EXPECT_TRUE(j["stream"]["trailing_junk_offset"].is_null());
     EXPECT_TRUE(json::parse(Dump("--json --stream " + none).out)["stream"].is_null());
+    // 102 400 bytes put after the stream's 17 135 by make-stream-faults.
+    const auto noisy =
+        json::parse(Dump("--json --stream " + Quote(std::string(SONDEUR_TEST_DATA) + "/stream/fault-noise-after.mp3")).out);
+    EXPECT_EQ(noisy["stream"]["trailing_junk_bytes"], 102400);
+    EXPECT_EQ(noisy["stream"]["trailing_junk_offset"], 17135);
+    EXPECT_EQ(noisy["stream"]["junk_bytes"], 0);
     EXPECT_FALSE(json::parse(Dump("--json " + vbr).out).contains("stream"));
 
     // The text report gains one line at its end, and only that.

@@ -44,6 +44,8 @@ void StreamJson(JsonWriter& w, const std::optional<StreamSummary>& stream) {
     Optional(w, "mismatched_frames", c, s.mismatchedFrames);
     Optional(w, "junk_bytes", c, s.junkBytes);
     Optional(w, "first_junk_offset", s.firstJunkOffset.has_value(), s.firstJunkOffset.value_or(0));
+    Optional(w, "trailing_junk_bytes", s.trailingJunkBytes.has_value(), s.trailingJunkBytes.value_or(0));
+    Optional(w, "trailing_junk_offset", s.trailingJunkOffset.has_value(), s.trailingJunkOffset.value_or(0));
     Optional(w, "truncated_last_frame", c, s.truncatedLastFrame);
     Optional(w, "stream_offset", c, s.streamOffset);
     Optional(w, "junk_before_bytes", c, s.junkBeforeBytes);
