@@ -22,11 +22,22 @@ const AsfReaderRow kTopLevelReaders[] = {
 };
 
 // An object's 64-bit size, or false when the file ends within it or its upper
-// half is not zero.
-bool ReadObjectSize(TInputFile& file, int32_t& size) {
+// half is not zero. A size past 7FFFFFFF is taken as it is when the object
+// still ends within the file, which only a file of more than 2 GiB allows (a
+// Data object of several GiB); otherwise it is the 32-bit pattern it has
+// always been, upper half zero, and the chain stops on it as before.
+bool ReadObjectSize(TInputFile& file, int64_t& size) {
+    const int64_t start = file.Position() - 16;
     try {
-        size = ReadNumber(file, 8, fmHexRev);
-        return true;
+        const int64_t wide = ReadNumber64(file);
+        if (wide > INT32_MAX && wide <= file.Size() - start) {
+            size = wide;
+            return true;
+        }
+        if (wide >> 32 == 0) {
+            size = static_cast<int32_t>(static_cast<uint32_t>(wide));
+            return true;
+        }
     } catch (const IoError&) {
     } catch (const ConvertError&) {
     }
@@ -37,8 +48,9 @@ bool ReadObjectSize(TInputFile& file, int32_t& size) {
 
 void TForm1::DumpFileTail() {
     Memo2.Add("========Trouvé en fin de fichier========");
-    const int64_t rest = std::max<int64_t>(0, InputFile.Size() - InputFile.Position());
-    // One addition, however long: the pane splits it at the CR and LF it keeps.
+    // One addition, however long: the pane splits it at the CR and LF it
+    // keeps. Past 2 GiB it stops, as one field cannot hold more.
+    const int64_t rest = std::clamp<int64_t>(InputFile.Size() - InputFile.Position(), 0, INT32_MAX);
     Memo2.Add(ReadField(InputFile, static_cast<int32_t>(rest), fmText));
 }
 
@@ -56,8 +68,8 @@ void TForm1::traitementWMA(const std::string& path) {
     Label2.Caption = wma ? "GUID WMA" : "GUID WMV";
     Label3.Caption = wma ? "Audio WMA" : "Audio WMV";
 
-    int32_t headerSize = 0;
-    if (!ReadObjectSize(InputFile, headerSize)) {
+    int64_t headerSize = 0;
+    if (!ReadObjectSize(InputFile, headerSize) || headerSize > INT32_MAX) {
         host.ShowMessage("Fichier trop long ou erreur dans taille la taille de l'entête");
         InputFile.Seek(0);
         DumpFileTail();
@@ -72,7 +84,7 @@ void TForm1::traitementWMA(const std::string& path) {
     // nothing after it fails on that read.
     do {
         const std::string guid = ReadField(InputFile, 16, fmHex);
-        int32_t size = 0;
+        int64_t size = 0;
         if (!ReadObjectSize(InputFile, size)) {
             host.ShowMessage("erreur dans taille la taille du bloc ou absence de bloc");
             InputFile.Seek(p);

@@ -96,9 +96,6 @@ bool TForm1::OpenInputFile(const std::string& path) {
     try {
         InputFile.Open(path);
         return true;
-    } catch (const TooLargeError&) {
-        // 32-bit positions cannot describe such a file: refuse it rather than misread it.
-        host.ShowMessage("Fichier " + path + " trop volumineux (2 Go ou plus) : analyse impossible");
     } catch (const std::exception&) {
         host.ShowMessage("Fichier " + path + "inaccessible!");
     }

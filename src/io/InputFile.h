@@ -14,14 +14,8 @@ struct OpenError : IoError {
     using IoError::IoError;
 };
 
-// Raised by Open for files that 32-bit signed positions cannot describe.
-struct TooLargeError : IoError {
-    using IoError::IoError;
-};
-
 class TInputFile {
 public:
-    static constexpr int64_t kMaxSize = INT32_MAX;  // 2 GiB - 1
     static constexpr int32_t kBufferSize = 1 << 16;
     // Most reads after a seek want a few bytes (a tag's header, the last 128
     // bytes), so the first fill after one is small; sequential fills, and
@@ -39,7 +33,8 @@ public:
     void Close() noexcept;
     bool IsOpen() const { return fd_ >= 0; }
 
-    int32_t Size() const { return size_; }
+    // Positions and sizes are 64-bit: recordings of several GB are common.
+    int64_t Size() const { return size_; }
     int64_t Position() const { return pos_; }
     bool Eof() const { return pos_ >= size_; }
 
@@ -73,11 +68,15 @@ private:
     bool InBuffer() const { return pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_; }
     uint8_t ReadByteSlow();
     void Fill();
+    // Past the hole of a sparse file that starts at the position, if any: a
+    // hole reads as zeros, so a search for another byte need not read it.
+    void SkipHole();
+    bool StillWhole() const;
     // Reads count bytes at the position into dst, past the buffer.
     void ReadDirect(uint8_t* dst, int32_t count);
 
     int fd_ = -1;
-    int32_t size_ = 0;
+    int64_t size_ = 0;
     int64_t pos_ = 0;
     std::unique_ptr<uint8_t[]> buf_;
     int64_t bufStart_ = 0;

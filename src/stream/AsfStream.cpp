@@ -14,13 +14,6 @@ constexpr int64_t kFilePropertiesSize = 104;
 constexpr int64_t kDataObjectHeader = 50;  // the object header, the file ID, the count, two reserved bytes
 constexpr int32_t kBroadcast = 1;          // then the counts and durations are not known
 
-// A 64-bit little-endian number, as two halves of the one reader of numbers.
-int64_t ReadNumber64(TInputFile& file) {
-    const uint32_t low = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
-    const uint32_t high = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
-    return static_cast<int64_t>(uint64_t{high} << 32 | low);
-}
-
 struct FileProperties {
     int64_t packets = 0;
     int64_t play = 0;     // 100-ns units
