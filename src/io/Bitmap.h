@@ -1,6 +1,7 @@
 // A decoded picture as plain bytes, and the bound on what decoding one may
 // hold: below both the decoders and the picture window that shows it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "pictures/JpegUnit.h"
 
+#include "pictures/PictureBudget.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -108,20 +110,32 @@ bool ReadJpegHeader(jpeg_decompress_struct* cinfo, JpegErrors* errors) {
     return true;
 }
 
-// A picture of several scans (progressive ones, for one) is held whole as
-// coefficients, two bytes each, before any row comes out: that buffer counts
-// toward the bound.
-bool FitsTheBound(jpeg_decompress_struct& cinfo) {
-    if (!jpeg_has_multiple_scans(&cinfo)) return PictureFits(cinfo.output_width, cinfo.output_height);
+// The bytes of the coefficients of a picture of several scans (progressive
+// ones, for one), which is held whole, two bytes each, before any row comes
+// out; 0 for a picture of one scan.
+int64_t CoefficientBytes(jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(&cinfo)) return 0;
     int64_t coefficients = 0;
     for (int c = 0; c < cinfo.num_components; ++c) {
         const jpeg_component_info& comp = cinfo.comp_info[c];
         const int64_t across = (comp.width_in_blocks + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
         const int64_t down = (comp.height_in_blocks + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
         coefficients += across * down * DCTSIZE2;
+        if (coefficients > MaxPicturePixelBytes) return MaxPicturePixelBytes + 1;
     }
-    if (coefficients > MaxPicturePixelBytes) return false;
-    return PictureFits(cinfo.output_width, cinfo.output_height, coefficients * static_cast<int64_t>(sizeof(JCOEF)));
+    return coefficients * static_cast<int64_t>(sizeof(JCOEF));
+}
+
+// The coefficients count toward the bound.
+bool FitsTheBound(jpeg_decompress_struct& cinfo) {
+    return PictureFits(cinfo.output_width, cinfo.output_height, CoefficientBytes(cinfo));
+}
+
+// What the decoder holds whole: the coefficients, and the bitmap when the
+// pixels are wanted. Reserved from the budget of all threads.
+int64_t WholeBuffers(jpeg_decompress_struct& cinfo, bool pixels) {
+    return CoefficientBytes(cinfo) +
+           (pixels ? int64_t{cinfo.output_width} * cinfo.output_height * 3 : 0);
 }
 
 // After this, nothing but the rows is left to decode, and no row can fail:
@@ -178,9 +192,11 @@ struct JpegDecoder {
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    PictureMemoryHold hold;
     JpegDecoder d(data, size);
-    if (!ReadJpegHeader(&d.cinfo, &d.errors) || !FitsTheBound(d.cinfo) || !StartJpeg(&d.cinfo, &d.errors))
-        return false;
+    if (!ReadJpegHeader(&d.cinfo, &d.errors) || !FitsTheBound(d.cinfo)) return false;
+    hold.Take(WholeBuffers(d.cinfo, pixels));
+    if (!StartJpeg(&d.cinfo, &d.errors)) return false;
     const auto width = static_cast<int32_t>(d.cinfo.output_width);
     const auto height = static_cast<int32_t>(d.cinfo.output_height);
     if (!pixels) {
@@ -196,9 +212,13 @@ bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) 
 std::optional<bool> JpegVerdictFromPrefix(const uint8_t* data, size_t size, TBitmap& bitmap) {
     // The decoder has looked at none of the bytes past the prefix, so they
     // cannot change what it came to.
+    PictureMemoryHold hold;
     JpegDecoder d(data, size, true);
-    const bool decoded =
-        ReadJpegHeader(&d.cinfo, &d.errors) && FitsTheBound(d.cinfo) && StartJpeg(&d.cinfo, &d.errors);
+    bool decoded = ReadJpegHeader(&d.cinfo, &d.errors) && FitsTheBound(d.cinfo);
+    if (decoded) {
+        hold.Take(WholeBuffers(d.cinfo, false));
+        decoded = StartJpeg(&d.cinfo, &d.errors);
+    }
     if (d.errors.ranOut) return std::nullopt;
     if (decoded) bitmap = SizeOnly(static_cast<int32_t>(d.cinfo.output_width), static_cast<int32_t>(d.cinfo.output_height));
     return decoded;
