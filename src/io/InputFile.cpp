@@ -74,6 +74,7 @@ void TInputFile::Open(const std::string& path) {
     bufStart_ = 0;
     bufLen_ = 0;
     fillSize_ = kFirstFill;
+    holes_ = Holes::Unknown;
     if (!buf_) buf_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
@@ -142,6 +143,14 @@ void TInputFile::Read(uint8_t* dst, int32_t count) {
 }
 
 void TInputFile::SkipHole() {
+    // Most files have no hole: they are asked once, and only when a search
+    // has a long way to go.
+    if (holes_ == Holes::None || size_ - pos_ < kHoleWorthy) return;
+    if (holes_ == Holes::Unknown) {
+        const off_t hole = ::lseek(fd_, 0, SEEK_HOLE);
+        holes_ = hole >= 0 && hole < size_ ? Holes::Some : Holes::None;
+        if (holes_ == Holes::None) return;
+    }
     const off_t data = ::lseek(fd_, pos_, SEEK_DATA);
     if (data > pos_)
         pos_ = std::min<int64_t>(data, size_);

@@ -82,6 +82,8 @@ private:
     int64_t bufStart_ = 0;
     int32_t bufLen_ = 0;
     int32_t fillSize_ = kFirstFill;
+    static constexpr int64_t kHoleWorthy = 16 << 20;
+    enum class Holes { Unknown, None, Some } holes_ = Holes::Unknown;
 };
 
 }  // namespace sondeur
