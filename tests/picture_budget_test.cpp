@@ -45,21 +45,27 @@ TEST(PictureBudget, HoldsNeverExceedTheBudgetAndAllAreServed) {
     EXPECT_EQ(PictureMemoryHeld(), kPictureBudgetBytes);
 }
 
-// Progressive JPEGs of 5176 x 5176 in 214 bytes or so, decoded without
-// pixels by many threads at once: each reserves its coefficients (160 MB),
-// so no more than the budget is held, and the verdict is the one of a
-// decode alone.
+// Progressive JPEGs of 5176 x 5176 in a few hundred bytes. Without pixels
+// (the report) their verdict costs their bytes: nothing of the size they
+// claim is reserved. With pixels (the window), decoded by many threads at
+// once, each reserves its coefficients and its bitmap, so no more than the
+// budget is held, and the verdict is the one of a decode alone.
 TEST(PictureBudget, ProgressiveBombsOnManyThreadsStayWithinTheBudget) {
     const std::vector<uint8_t> bomb = JpegClaiming(5176, 5176, JpegCoding::Progressive);
+    TBitmap sized;
+    const PictureVerdict verdict = DecodePicture(PictureKind::Jpeg, bomb.data(), bomb.size(), false, sized);
+    EXPECT_TRUE(verdict.decoded);
+    EXPECT_EQ(PictureMemoryHeldAtMost(), 0);
     TBitmap alone;
-    const PictureVerdict expected = DecodePicture(PictureKind::Jpeg, bomb.data(), bomb.size(), false, alone);
-    ASSERT_GE(PictureMemoryHeldAtMost(), int64_t{5176} * 5176 * 3);  // the coefficients, counted
+    const PictureVerdict expected = DecodePicture(PictureKind::Jpeg, bomb.data(), bomb.size(), true, alone);
+    EXPECT_EQ(expected, verdict);
+    ASSERT_GE(PictureMemoryHeldAtMost(), int64_t{5176} * 5176 * 3);  // the bitmap and the coefficients, counted
     std::atomic<int> same{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             TBitmap b;
-            if (DecodePicture(PictureKind::Jpeg, bomb.data(), bomb.size(), false, b) == expected) ++same;
+            if (DecodePicture(PictureKind::Jpeg, bomb.data(), bomb.size(), true, b) == expected) ++same;
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(same.load(), 8);

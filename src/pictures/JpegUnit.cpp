@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jerror.h>
@@ -189,16 +190,72 @@ struct JpegDecoder {
     JpegDecoder& operator=(const JpegDecoder&) = delete;
 };
 
+// Where the frame header's height and width stand, or 0 when the markers
+// before it do not lead there as plainly as libjpeg reads them.
+size_t FrameSizeAt(const uint8_t* data, size_t size, const jpeg_decompress_struct& cinfo) {
+    size_t at = 2;  // past the start of image
+    while (at + 4 <= size) {
+        if (data[at] != 0xFF) return 0;
+        while (at + 1 < size && data[at + 1] == 0xFF) ++at;  // fill bytes
+        if (at + 4 > size) return 0;
+        const uint8_t marker = data[at + 1];
+        if (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7) {
+            at += 2;
+            continue;
+        }
+        const size_t length = size_t{data[at + 2]} << 8 | data[at + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 8 || at + 9 > size) return 0;
+            const unsigned height = unsigned{data[at + 5]} << 8 | data[at + 6];
+            const unsigned width = unsigned{data[at + 7]} << 8 | data[at + 8];
+            return height == cinfo.image_height && width == cinfo.image_width ? at + 5 : 0;
+        }
+        if (marker == JPEG_EOI || marker == 0xDA || marker == 0x00 || length < 2) return 0;  // no frame before
+        at += 2 + length;
+    }
+    return 0;
+}
+
+// The verdict without pixels of a picture of several scans, at the cost of
+// its bytes rather than of the size its header claims. Whether such a
+// picture decodes is told by its markers alone: damaged or missing scan data
+// is only warned of, and the decoder goes from marker to marker, past the
+// scan data that a smaller frame does not need, in the same order. So the
+// same bytes with a frame of at most 16 x 16 come to the same verdict, and
+// the decoder holds 16 x 16 coefficients instead of all of them. Nothing
+// when the frame header cannot be found plainly.
+std::optional<bool> SmallFrameVerdict(const uint8_t* data, size_t size, const jpeg_decompress_struct& cinfo) {
+    const size_t at = FrameSizeAt(data, size, cinfo);
+    if (at == 0) return std::nullopt;
+    std::vector<uint8_t> small(data, data + size);
+    const unsigned height = std::min(cinfo.image_height, JDIMENSION{16});
+    const unsigned width = std::min(cinfo.image_width, JDIMENSION{16});
+    small[at] = static_cast<uint8_t>(height >> 8);
+    small[at + 1] = static_cast<uint8_t>(height);
+    small[at + 2] = static_cast<uint8_t>(width >> 8);
+    small[at + 3] = static_cast<uint8_t>(width);
+    JpegDecoder d(small.data(), small.size());
+    return ReadJpegHeader(&d.cinfo, &d.errors) && jpeg_has_multiple_scans(&d.cinfo) &&
+           StartJpeg(&d.cinfo, &d.errors);
+}
+
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
     PictureMemoryHold hold;
     JpegDecoder d(data, size);
     if (!ReadJpegHeader(&d.cinfo, &d.errors) || !FitsTheBound(d.cinfo)) return false;
-    hold.Take(WholeBuffers(d.cinfo, pixels));
-    if (!StartJpeg(&d.cinfo, &d.errors)) return false;
     const auto width = static_cast<int32_t>(d.cinfo.output_width);
     const auto height = static_cast<int32_t>(d.cinfo.output_height);
+    if (!pixels && jpeg_has_multiple_scans(&d.cinfo)) {
+        if (const std::optional<bool> verdict = SmallFrameVerdict(data, size, d.cinfo)) {
+            if (*verdict) bitmap = SizeOnly(width, height);
+            return *verdict;
+        }
+    }
+    hold.Take(WholeBuffers(d.cinfo, pixels));
+    if (!StartJpeg(&d.cinfo, &d.errors)) return false;
     if (!pixels) {
         bitmap = SizeOnly(width, height);
         return true;
@@ -215,6 +272,8 @@ std::optional<bool> JpegVerdictFromPrefix(const uint8_t* data, size_t size, TBit
     PictureMemoryHold hold;
     JpegDecoder d(data, size, true);
     bool decoded = ReadJpegHeader(&d.cinfo, &d.errors) && FitsTheBound(d.cinfo);
+    // Several scans want every byte: the whole picture's verdict is DecodeJpeg's.
+    if (!d.errors.ranOut && decoded && jpeg_has_multiple_scans(&d.cinfo)) return std::nullopt;
     if (decoded) {
         hold.Take(WholeBuffers(d.cinfo, false));
         decoded = StartJpeg(&d.cinfo, &d.errors);
