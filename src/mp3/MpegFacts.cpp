@@ -186,7 +186,7 @@ VbrFacts DecodeVbri(Fact& fields, const uint8_t* frame, size_t available, size_t
 
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
     int64_t start = fileSize;
-    for (const char* name : {"id3v1", "ape"}) {
+    for (const char* name : {"id3v1", "ape", "lyrics3"}) {
         const Fact* f = facts.fields.Find(name);
         if (!f) continue;
         // APE tags are a list: a file may hold several.
