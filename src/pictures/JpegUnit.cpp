@@ -217,6 +217,16 @@ size_t FrameSizeAt(const uint8_t* data, size_t size, const jpeg_decompress_struc
     return 0;
 }
 
+// The same bytes with the frame header at `at` claiming another size.
+std::vector<uint8_t> WithFrameSize(const uint8_t* data, size_t size, size_t at, unsigned height, unsigned width) {
+    std::vector<uint8_t> copy(data, data + size);
+    copy[at] = static_cast<uint8_t>(height >> 8);
+    copy[at + 1] = static_cast<uint8_t>(height);
+    copy[at + 2] = static_cast<uint8_t>(width >> 8);
+    copy[at + 3] = static_cast<uint8_t>(width);
+    return copy;
+}
+
 // The verdict without pixels of a picture of several scans, at the cost of
 // its bytes rather than of the size its header claims. Whether such a
 // picture decodes is told by its markers alone: damaged or missing scan data
@@ -228,33 +238,64 @@ size_t FrameSizeAt(const uint8_t* data, size_t size, const jpeg_decompress_struc
 std::optional<bool> SmallFrameVerdict(const uint8_t* data, size_t size, const jpeg_decompress_struct& cinfo) {
     const size_t at = FrameSizeAt(data, size, cinfo);
     if (at == 0) return std::nullopt;
-    std::vector<uint8_t> small(data, data + size);
-    const unsigned height = std::min(cinfo.image_height, JDIMENSION{16});
-    const unsigned width = std::min(cinfo.image_width, JDIMENSION{16});
-    small[at] = static_cast<uint8_t>(height >> 8);
-    small[at + 1] = static_cast<uint8_t>(height);
-    small[at + 2] = static_cast<uint8_t>(width >> 8);
-    small[at + 3] = static_cast<uint8_t>(width);
+    std::vector<uint8_t> small = WithFrameSize(data, size, at, std::min(cinfo.image_height, JDIMENSION{16}),
+                                               std::min(cinfo.image_width, JDIMENSION{16}));
     JpegDecoder d(small.data(), small.size());
     return ReadJpegHeader(&d.cinfo, &d.errors) && jpeg_has_multiple_scans(&d.cinfo) &&
            StartJpeg(&d.cinfo, &d.errors);
 }
 
+// The pixels of a picture of several scans whose data ends in its first
+// rows, at the cost of those rows. Its first scan gives every block one bit
+// at the least, so the bytes bound the rows it reaches; the same bytes with
+// a frame of that height, and a margin of four rows of blocks for what the
+// rows below feed into the ones above (smoothing, upsampling), decode the
+// same first rows, every scan cut where it is cut in the whole picture. When
+// the scans of the smaller frame all end above its margin, so do the whole
+// picture's, and its rows below stay white: the bitmap is the same.
+// Otherwise, or with arithmetic coding (whose ends are not told), nothing.
+std::optional<bool> FirstRowsPicture(const uint8_t* data, size_t size, const jpeg_decompress_struct& cinfo,
+                                     TBitmap& bitmap) {
+    if (cinfo.arith_code || cinfo.num_components < 1) return std::nullopt;
+    const int64_t rowsPerIMcu = int64_t{cinfo.max_v_samp_factor} * DCTSIZE;
+    const jpeg_component_info& first = cinfo.comp_info[0];
+    const int64_t blockRows = static_cast<int64_t>(size) * 8 / std::max<int64_t>(1, first.width_in_blocks) + 1;
+    const int64_t reach = blockRows * DCTSIZE * cinfo.max_v_samp_factor / std::max(1, first.v_samp_factor);
+    const int64_t margin = 4 * rowsPerIMcu;
+    const int64_t height = (reach + margin + rowsPerIMcu - 1) / rowsPerIMcu * rowsPerIMcu;
+    if (height >= int64_t{cinfo.image_height}) return std::nullopt;
+    const size_t at = FrameSizeAt(data, size, cinfo);
+    if (at == 0) return std::nullopt;
+    std::vector<uint8_t> rows = WithFrameSize(data, size, at, static_cast<unsigned>(height), cinfo.image_width);
+    JpegDecoder d(rows.data(), rows.size());
+    if (!ReadJpegHeader(&d.cinfo, &d.errors) || !jpeg_has_multiple_scans(&d.cinfo)) return std::nullopt;
+    if (!StartJpeg(&d.cinfo, &d.errors)) return false;
+    if (RowsHeld(d.cinfo, d.errors) + margin > height) return std::nullopt;
+    TBitmap decoded = WhiteBitmap(static_cast<int32_t>(cinfo.output_width), static_cast<int32_t>(cinfo.output_height));
+    if (!ReadJpegRows(&d.cinfo, &d.errors, decoded.Rgb.data())) return false;
+    bitmap = std::move(decoded);
+    return true;
+}
+
 }  // namespace
 
-bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+namespace {
+
+bool Decode(const uint8_t* data, size_t size, bool pixels, bool shortcuts, TBitmap& bitmap) {
     PictureMemoryHold hold;
     JpegDecoder d(data, size);
     if (!ReadJpegHeader(&d.cinfo, &d.errors) || !FitsTheBound(d.cinfo)) return false;
     const auto width = static_cast<int32_t>(d.cinfo.output_width);
     const auto height = static_cast<int32_t>(d.cinfo.output_height);
-    if (!pixels && jpeg_has_multiple_scans(&d.cinfo)) {
+    if (shortcuts && !pixels && jpeg_has_multiple_scans(&d.cinfo)) {
         if (const std::optional<bool> verdict = SmallFrameVerdict(data, size, d.cinfo)) {
             if (*verdict) bitmap = SizeOnly(width, height);
             return *verdict;
         }
     }
     hold.Take(WholeBuffers(d.cinfo, pixels));
+    if (shortcuts && pixels && jpeg_has_multiple_scans(&d.cinfo))
+        if (const std::optional<bool> decoded = FirstRowsPicture(data, size, d.cinfo, bitmap)) return *decoded;
     if (!StartJpeg(&d.cinfo, &d.errors)) return false;
     if (!pixels) {
         bitmap = SizeOnly(width, height);
@@ -264,6 +305,16 @@ bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) 
     if (!ReadJpegRows(&d.cinfo, &d.errors, decoded.Rgb.data())) return false;
     bitmap = std::move(decoded);
     return true;
+}
+
+}  // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    return Decode(data, size, pixels, true, bitmap);
+}
+
+bool DecodeJpegWhole(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap) {
+    return Decode(data, size, pixels, false, bitmap);
 }
 
 std::optional<bool> JpegVerdictFromPrefix(const uint8_t* data, size_t size, TBitmap& bitmap) {
