@@ -103,9 +103,9 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
     // The frame's text fields ran past its end: the picture cannot be read.
     if (count < 0) throw IoError("Lecture au-delà de la fin du fichier");
     // The frame readers never pass more; no buffer is made by a larger size.
-    if (count > MaxPictureBytes) {
+    if (count > form.PictureBytesLimit) {
         form.InputFile.Skip(count);
-        form.host.ShowMessage("Image trop grosse > 500Ko");
+        form.host.ShowMessage(PictureTooLarge(form.PictureBytesLimit));
         return;
     }
 
@@ -140,6 +140,9 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
         return;
     }
 
+    // A limit raised to hundreds of megabytes: nothing is allocated for
+    // bytes that the file does not hold.
+    if (count > file.Size() - file.Position()) throw IoError("Lecture au-delà de la fin du fichier");
     std::vector<uint8_t> picture(static_cast<size_t>(count));
     file.Read(picture.data(), count);
     ShowPicture(form, std::move(picture), typeText);
