@@ -1,10 +1,15 @@
 #include "gui/PictureWindow.h"
 
+#include <QAction>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <cstdlib>
+
+#include "gui/WindowGeometry.h"
 
 #ifdef SONDEUR_HAVE_XCB
 #include <xcb/xcb.h>
@@ -51,20 +56,61 @@ QImage ToQImage(const TBitmap& bitmap) {
     return image;
 }
 
-PictureWindow::PictureWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+QPoint PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed, const QRect& available) {
+    constexpr int kGap = 8;
+    const QRect at(designed, size);
+    if (!at.intersects(avoid) || available.isEmpty()) return designed;
+    auto top = [&](int y) { return std::clamp(y, available.top(), std::max(available.top(), available.bottom() - size.height() + 1)); };
+    auto left = [&](int x) { return std::clamp(x, available.left(), std::max(available.left(), available.right() - size.width() + 1)); };
+    const QPoint tries[] = {
+        {avoid.right() + 1 + kGap, top(avoid.top())},
+        {avoid.left() - kGap - size.width(), top(avoid.top())},
+        {left(avoid.left()), avoid.bottom() + 1 + kGap},
+        {left(avoid.left()), avoid.top() - kGap - size.height()},
+    };
+    for (const QPoint& p : tries)
+        if (available.contains(QRect(p, size))) return p;
+    return designed;
+}
+
+QString PictureSource(const std::string& path, const TBitmap& picture, int64_t bytes) {
+    if (picture.Empty()) return {};
+    const QLocale french(QLocale::French, QLocale::France);
+    const size_t slash = path.rfind('/');
+    const QString name = QFile::decodeName(QByteArray::fromStdString(slash == std::string::npos ? path : path.substr(slash + 1)));
+    QString text = QString("« %1 » : %2 × %3").arg(name).arg(picture.Width).arg(picture.Height);
+    if (bytes > 0) text += ", " + french.toString(static_cast<qlonglong>(bytes)) + " octets";
+    return text;
+}
+
+PictureWindow::PictureWindow(QWidget* owner, QSettings& settings)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      kept_(new KeptGeometry(*this, settings, "image/geometrie")) {
     setObjectName("Form2");
     // Closing the main window ends the program, whatever this one shows.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // A cover that appears while stepping must not take the keys meant for
+    // the main window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     TForm2 designed;
     move(designed.Left, designed.Top);
     resize(designed.Width, designed.Height);
     setWindowTitle(QString::fromStdString(designed.Caption));
+    kept_->Restore();
+
+    auto* menuKey = new QAction(this);
+    menuKey->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+    menuKey->setShortcutContext(Qt::WindowShortcut);
+    connect(menuKey, &QAction::triggered, this, [this] { OpenContextMenu(mapToGlobal(rect().center())); });
+    addAction(menuKey);
 }
 
-void PictureWindow::SyncFrom(const TForm2& form) {
+PictureWindow::~PictureWindow() = default;
+
+void PictureWindow::SyncFrom(const TForm2& form, const std::string& path) {
     setWindowTitle(QString::fromStdString(form.Caption));
     image_ = ToQImage(form.Image1.Picture);
+    setToolTip(PictureSource(path, form.Image1.Picture, form.PictureBytes));
     update();
     if (form.Visible) {
         show();
@@ -74,17 +120,36 @@ void PictureWindow::SyncFrom(const TForm2& form) {
     }
 }
 
+void PictureWindow::ShowAgain() {
+    show();
+    raise();
+}
+
+void PictureWindow::StoreGeometry() { kept_->Store(); }
+
+void PictureWindow::PlaceBesideOwner() {
+    QWidget* owner = parentWidget();
+    if (!owner || !owner->isVisible() || kept_->HasKept() || kept_->ChangedByUser()) return;
+    const QRect avoid = owner->frameGeometry();
+    TForm2 designed;
+    move(PlaceBeside(avoid, frameGeometry().size(), QPoint(designed.Left, designed.Top), AvailableAround(avoid)));
+    kept_->Adopt();  // our place, not the user's
+}
+
 void PictureWindow::showEvent(QShowEvent* event) {
+    PlaceBesideOwner();
     AskForNoTitleButtons(*this);
     QWidget::showEvent(event);
 }
 
-void PictureWindow::contextMenuEvent(QContextMenuEvent* event) {
+void PictureWindow::OpenContextMenu(const QPoint& globalPos) {
     if (contextActions_.isEmpty()) return;
     QMenu menu(this);
     menu.addActions(contextActions_);
-    menu.exec(event->globalPos());
+    menu.exec(globalPos);
 }
+
+void PictureWindow::contextMenuEvent(QContextMenuEvent* event) { OpenContextMenu(event->globalPos()); }
 
 void PictureWindow::paintEvent(QPaintEvent*) {
     if (image_.isNull()) return;

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     // path goes on as bytes, the way the file system names it.
     if (argc > 1) {
         std::vector<std::string> paths(argv + 1, argv + argc);
-        QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths); });
+        QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths, sondeur::gui::ListOrigin::CommandLine); });
     }
     return app.exec();
 }

@@ -129,7 +129,7 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
             }
             if (decoded) {
                 file.Seek(end);
-                if (*decoded) form.Form2.SetPicture(std::move(bitmap));
+                if (*decoded) form.Form2.SetPicture(std::move(bitmap), count);
                 form.Form2.Show();
                 return;
             }
@@ -166,7 +166,7 @@ void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& 
     try {
         TBitmap bitmap;
         if (DecodePicture(kind, picture.data(), picture.size(), form.Form2.PixelsWanted, bitmap).decoded)
-            form.Form2.SetPicture(std::move(bitmap));
+            form.Form2.SetPicture(std::move(bitmap), static_cast<int64_t>(picture.size()));
     } catch (...) {
         // An undecodable picture is not reported: the window keeps what it showed.
     }
