@@ -72,15 +72,7 @@ protected:
     QString status() { return window.Status().Label()->text(); }
     std::string caption() { return window.Form().Caption; }
     void openAndWait(const std::string& path) { OpenAndWait(window, path); }
-    // Until it is the active window: an earlier window's activation may
-    // still be on its way.
-    void activate(QWidget& w) {
-        for (int i = 0; i < 100 && QApplication::activeWindow() != &w; ++i) {
-            w.activateWindow();
-            QTest::qWait(10);
-        }
-        ASSERT_EQ(QApplication::activeWindow(), &w);
-    }
+    void activate(QWidget& w) { Activate(w); }
 
     TempDir dir;
     TempSettings settings;

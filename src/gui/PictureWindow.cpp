@@ -1,6 +1,8 @@
 #include "gui/PictureWindow.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
@@ -112,17 +114,30 @@ void PictureWindow::SyncFrom(const TForm2& form, const std::string& path) {
     image_ = ToQImage(form.Image1.Picture);
     setToolTip(PictureSource(path, form.Image1.Picture, form.PictureBytes));
     update();
-    if (form.Visible) {
-        show();
-        raise();
-    } else {
+    if (form.Visible)
+        ShowAgain();
+    else
         hide();
-    }
 }
 
 void PictureWindow::ShowAgain() {
+    QWidget* before = QApplication::activeWindow();
     show();
     raise();
+    // Where the platform gives it the focus all the same, it goes back at
+    // once; a click on it later is the user's, and keeps it.
+    if (!before || before == this) return;
+    giveBack_ = before;
+    QTimer::singleShot(500, this, [this] { giveBack_.clear(); });
+}
+
+bool PictureWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && giveBack_) {
+        QWidget* back = giveBack_;
+        giveBack_.clear();
+        back->activateWindow();
+    }
+    return QWidget::event(event);
 }
 
 void PictureWindow::StoreGeometry() { kept_->Store(); }

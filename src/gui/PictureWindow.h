@@ -4,6 +4,7 @@
 // user gives it, and never takes the focus from the main window.
 #pragma once
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <string>
 
@@ -48,6 +49,7 @@ public:
     void SetContextActions(QList<QAction*> actions) { contextActions_ = std::move(actions); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -56,6 +58,7 @@ private:
     void PlaceBesideOwner();
 
     KeptGeometry* kept_;
+    QPointer<QWidget> giveBack_;  // the window that had the focus when this one was shown
     QImage image_;
     QList<QAction*> contextActions_;
 };
