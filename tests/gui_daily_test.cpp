@@ -213,14 +213,17 @@ TEST_F(Daily, AGeometryKeptOnALargeScreenOpensWholeOnASmallOneAndIsNotOverwritte
     window->resize(1200, 900);  // a user's size, larger than that screen
     QCoreApplication::processEvents();
     window->close();
-    const QByteArray kept = settings.qsettings.value("fenetre/geometrie").toByteArray();
-    ASSERT_FALSE(kept.isEmpty());
+    const QRect kept = settings.qsettings.value("fenetre/geometrie-cadre").toRect();
+    ASSERT_EQ(kept, QRect(small->geometry().left() + 300, 100, 1200, 900));
 
     Restart();
     QTest::qWait(400);  // until the window has settled
     EXPECT_TRUE(small->availableGeometry().contains(window->frameGeometry())) << window->frameGeometry().x();
+    // As large as it fits, less the guess of a frame made before it showed.
+    EXPECT_GT(window->frameGeometry().width(), small->availableGeometry().width() - 40);
+    EXPECT_GT(window->frameGeometry().height(), small->availableGeometry().height() - 40);
     window->close();  // the user did nothing: the kept geometry stays
-    EXPECT_EQ(settings.qsettings.value("fenetre/geometrie").toByteArray(), kept);
+    EXPECT_EQ(settings.qsettings.value("fenetre/geometrie-cadre").toRect(), kept);
 }
 
 // Where the pane breaks each line it shows.

@@ -46,11 +46,17 @@ KeptGeometry::KeptGeometry(QWidget& window, QSettings& settings, QString key)
     window_.installEventFilter(this);
 }
 
-bool KeptGeometry::HasKept() const { return !settings_.value(key_).toByteArray().isEmpty(); }
+bool KeptGeometry::HasKept() const { return settings_.value(key_ + "-cadre").toRect().isValid(); }
 
 bool KeptGeometry::Restore() {
-    const QByteArray kept = settings_.value(key_).toByteArray();
-    const bool restored = !kept.isEmpty() && window_.restoreGeometry(kept);
+    // The frame kept as a plain rectangle: Qt's own saved geometry is
+    // dropped on a screen smaller than the one it was saved on.
+    const QRect kept = settings_.value(key_ + "-cadre").toRect();
+    const bool restored = kept.isValid();
+    if (restored) {
+        window_.move(kept.topLeft());
+        window_.resize(kept.size());
+    }
     // Not yet shown: the frame is a guess, set right once it is known. Until
     // then the position is that of the frame, the size that of the inside.
     const QSize border(kGuessedFrame.left() + kGuessedFrame.right(), kGuessedFrame.top() + kGuessedFrame.bottom());
@@ -60,6 +66,7 @@ bool KeptGeometry::Restore() {
         window_.resize((fitted.size() - border).expandedTo(window_.minimumSize()));
         window_.move(fitted.topLeft());
     }
+    if (restored && settings_.value(key_ + "-agrandie").toBool()) window_.setWindowState(Qt::WindowMaximized);
     Adopt();
     return restored;
 }
@@ -85,7 +92,11 @@ void KeptGeometry::Adopt() {
 
 void KeptGeometry::Store() {
     if (!ChangedByUser()) return;
-    settings_.setValue(key_, window_.saveGeometry());
+    // The frame's place and the inside's size, as move() and resize() take them.
+    const QRect normal = window_.normalGeometry();
+    const QPoint frameOffset = window_.geometry().topLeft() - window_.frameGeometry().topLeft();
+    settings_.setValue(key_ + "-cadre", QRect(normal.topLeft() - frameOffset, normal.size()));
+    settings_.setValue(key_ + "-agrandie", window_.isMaximized());
 }
 
 bool KeptGeometry::eventFilter(QObject* watched, QEvent* event) {
