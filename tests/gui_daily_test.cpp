@@ -133,6 +133,12 @@ TEST_F(Daily, MessagesInTheStatusLineStopNothing) {
     window->OpenFile(refused);  // refused: said on the line, the window as it was
     EXPECT_EQ(status(), "Fichier différent de MP1, 2 ou 3");
     EXPECT_EQ(caption(), album[1]);
+    // A step that cannot be made says why on the line too.
+    const std::string gone = dir.write("parti.mp3", TaggedFile("p"));
+    window->OpenFiles({album[0], gone}, ListOrigin::Drop);
+    std::filesystem::remove(gone);
+    window->StepFile(+1);
+    EXPECT_TRUE(status().startsWith(QString::fromStdString("Le fichier « " + gone + " » n'existe plus"))) << status().toStdString();
     EXPECT_EQ(boxes.seen, 0);
 }
 
@@ -287,6 +293,40 @@ TEST_F(Daily, TheOpenDialogTakesSeveralFilesAndKeepsItsFolder) {
     ModalWatcher again([&](QWidget* modal) { opened = qobject_cast<QFileDialog*>(modal)->directory().absolutePath(); });
     window->Button1Click();
     EXPECT_EQ(opened.toStdString(), std::filesystem::canonical(dir.path()).string());
+}
+
+TEST_F(Daily, TheSaveDialogKeepsItsFolderAndFormat) {
+    window->OpenFile(dir.write("a.mp3", TaggedFile("a")));
+    TempDir elsewhere;
+    {
+        ModalWatcher first([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->selectedNameFilter(), "Rapport texte (*.txt)");
+            dialog->setDirectory(QString::fromStdString(elsewhere.path()));
+            dialog->selectNameFilter("Rapport JSON (*.json)");
+            emit dialog->filterSelected("Rapport JSON (*.json)");
+            dialog->selectFile("rapport");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        window->SaveReportAs();
+    }
+    EXPECT_TRUE(std::filesystem::exists(elsewhere.path() + "/rapport.json"));
+    Restart();
+    window->OpenFile(dir.path() + "/a.mp3");
+    QString folder, filter, name;
+    {
+        ModalWatcher second([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            folder = dialog->directory().absolutePath();
+            filter = dialog->selectedNameFilter();
+            name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+        });
+        window->SaveReportAs();
+    }
+    EXPECT_EQ(folder.toStdString(), std::filesystem::canonical(elsewhere.path()).string());
+    EXPECT_EQ(filter, "Rapport JSON (*.json)");
+    EXPECT_EQ(name, "a.json");
 }
 
 TEST(DropPlan, AnnouncesOnlyWhatWillOpenAndNamesWhatWillNot) {

@@ -465,7 +465,7 @@ void MainWindow::StepFile(int direction) {
             if (shownAt_ && to < *shownAt_) --*shownAt_;
             else if (shownAt_ == to) shownAt_.reset();
             ShowPosition();
-            return Warn("Le fichier « " + path + " » n'existe plus : il est retiré de la liste des " + ListName(origin_) + ".");
+            return Say("Le fichier « " + path + " » n'existe plus : il est retiré de la liste des " + ListName(origin_) + ".");
         }
         droppedAt_ = to;
         if (Analyse(path, false)) shownAt_ = to;
@@ -476,9 +476,9 @@ void MainWindow::StepFile(int direction) {
     const Step step = StepInFolder(stepFrom_, direction);
     if (!step.problem.empty()) {
         if (step.end) return status_->ShowNotice(QString::fromStdString(step.problem), false, true);
-        return Warn(step.problem);
+        return Say(step.problem);
     }
-    if (!IsFile(step.path)) return Warn("Le fichier « " + step.path + " » n'existe plus.");
+    if (!IsFile(step.path)) return Say("Le fichier « " + step.path + " » n'existe plus.");
     if (Analyse(step.path, false)) {
         folderPosition_ = QString("fichier %1 sur %2").arg(step.number).arg(step.count);
         ShowPosition();
@@ -510,6 +510,11 @@ void MainWindow::Warn(const std::string& text) {
     box.setObjectName("Warning");
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void MainWindow::Say(const std::string& text) {
+    if (host_.Boxes()) return Warn(text);
+    status_->ShowNotice(QString::fromStdString(text), false, true);
 }
 
 std::string MainWindow::Outcome(const std::string& why, const std::string& saved, const std::string& failed) {

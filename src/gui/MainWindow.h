@@ -118,6 +118,9 @@ private:
     // Writes the settings out; a file that cannot be written is said once.
     void StoreSettings();
     void Warn(const std::string& text);
+    // What stops a step: a box, or the status line when the user asked for
+    // the messages there.
+    void Say(const std::string& text);
     // The end of a save: a notice, or the reason shown and given back.
     std::string Outcome(const std::string& why, const std::string& saved, const std::string& failed);
     std::array<TLabel*, 3> ModelLabels() { return {&form_.Label1, &form_.Label2, &form_.Label3}; }
