@@ -447,12 +447,16 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
     if (s_.frames == 0) return std::nullopt;
 
     s_.layer = 4 - ref_.layer;
+    s_.version = ref_.version;
+    s_.sampleRate = SampleRateOf(ref_);
+    s_.channels = ref_.mode == 3 ? 1 : 2;
     if (origin.expectedLayer != 0) s_.extensionLayer = 4 - origin.expectedLayer;
     int64_t units = 0;  // samples x 1000 x kRateLcm / rate, summed over the rates
     for (int32_t version : {0, 2, 3})
         for (int32_t index = 0; index < 3; ++index)
             units += samplesByRate_[version][index] * 1000 * (kRateLcm / SampleRateTable[index][version]);
     s_.durationMs = RoundDiv(units, kRateLcm);
+    s_.seconds = static_cast<double>(units) / (1000.0 * kRateLcm);
     s_.avgKbps = static_cast<int32_t>(RoundDiv(bytes_ * 8 * kRateLcm, units));
     s_.bitrateMode = s_.minKbps == s_.maxKbps ? BitrateMode::Cbr : BitrateMode::Vbr;
     const int64_t trimmed = s_.samples - delay_ - padding_;

@@ -1,0 +1,118 @@
+#include "stream/StreamFacts.h"
+
+#include "io/ReadField.h"
+
+namespace sondeur {
+
+namespace {
+
+std::string Hex(int64_t offset) { return "0x" + IntToHex(offset, 1); }
+std::string Grouped(int64_t n) { return GroupedDigits(IntToStr(n)); }
+
+void SetOptional(Fact& f, std::string_view key, const std::optional<int64_t>& v) {
+    if (v)
+        f.Set(key, *v);
+    else
+        f.SetNull(key);
+}
+
+void MpegProblems(FileFacts& facts, const StreamSummary& s) {
+    if (s.junkBeforeBytes > 0)
+        facts.AddProblem("stream_junk_before", Severity::Warning, s.streamOffset - s.junkBeforeBytes,
+                         Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + Hex(s.streamOffset));
+    if (s.shownHeaderOffset && !s.shownHeaderInStream)
+        facts.AddProblem("stream_shown_header_apart", Severity::Warning, *s.shownHeaderOffset,
+                         "l'en-tête affiché à " + Hex(*s.shownHeaderOffset) + " ne fait pas partie du flux");
+    if (s.vbrFrame) {
+        const VbrFrameCounts& v = *s.vbrFrame;
+        if (v.frames && *v.frames != s.frames)
+            facts.AddProblem("vbr_frames_mismatch", Severity::Warning, s.streamOffset,
+                             "l'en-tête " + v.key + " annonce " + Grouped(*v.frames) + " trames, " +
+                                 Grouped(s.frames) + " comptées");
+        if (v.bytes && *v.bytes != s.streamBytes)
+            facts.AddProblem("vbr_bytes_mismatch", Severity::Warning, s.streamOffset,
+                             "l'en-tête " + v.key + " annonce " + Grouped(*v.bytes) + " octets, " +
+                                 Grouped(s.streamBytes) + " comptés");
+    }
+    static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
+    if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3)
+        facts.AddProblem("layer_extension_mismatch", Severity::Warning, s.audioOffset,
+                         "flux " + std::string(kLayers[s.layer]) + " dans un fichier " + s.extension);
+    if (s.mismatchedFrames > 0)
+        facts.AddProblem("stream_mismatched_frames", Severity::Warning, std::nullopt,
+                         Grouped(s.mismatchedFrames) + " trames dont la version, la couche, la fréquence ou le mode "
+                                                       "diffèrent de la première");
+    if (s.junkBytes > 0)
+        facts.AddProblem("stream_junk_inside", Severity::Warning, s.firstJunkOffset,
+                         Grouped(s.junkBytes) + " octets parasites entre les trames, le premier à " +
+                             Hex(s.firstJunkOffset.value_or(0)));
+    if (s.truncatedLastFrame)
+        facts.AddProblem("stream_truncated_last_frame", Severity::Warning, std::nullopt, "dernière trame tronquée");
+}
+
+void AsfProblems(FileFacts& facts, const AsfPackets& p) {
+    if (p.data && *p.data != p.header)
+        facts.AddProblem("asf_packets_mismatch", Severity::Warning, std::nullopt,
+                         "l'objet Data annonce " + Grouped(*p.data) + " paquets, l'en-tête " + Grouped(p.header));
+    if (p.wholeInFile && *p.wholeInFile != p.header)
+        facts.AddProblem("asf_packets_missing", Severity::Warning, std::nullopt,
+                         Grouped(*p.wholeInFile) + " paquets entiers dans le fichier, " + Grouped(p.header) +
+                             " annoncés");
+}
+
+}  // namespace
+
+void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream) {
+    if (facts.fields.Find("stream")) return;  // walked once already
+    if (!stream) {
+        facts.fields.SetNull("stream");
+        facts.AddProblem("no_stream", Severity::Error, std::nullopt, "aucun flux audio trouvé");
+        return;
+    }
+    const StreamSummary& s = *stream;
+    Fact& f = facts.Structure("stream");
+    f.Set("duration_ms", s.durationMs);
+    SetOptional(f, "gapless_duration_ms", s.gaplessDurationMs);
+    if (s.asfPackets) {
+        const AsfPackets& p = *s.asfPackets;
+        f.Set("header_packets", p.header);
+        SetOptional(f, "data_packets", p.data);
+        SetOptional(f, "whole_packets", p.wholeInFile);
+        AsfProblems(facts, p);
+    }
+    if (!s.frameCounted) return;
+
+    f.Set("offset", s.streamOffset);
+    f.Set("size", s.streamBytes);
+    f.Set("audio_offset", s.audioOffset);
+    f.Set("layer", s.layer);
+    f.Set("frames", s.frames);
+    f.Set("samples", s.samples);
+    f.SetText("bitrate_mode", s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR");
+    f.Set("min_kbps", s.minKbps);
+    f.Set("max_kbps", s.maxKbps);
+    f.Set("avg_kbps", s.avgKbps);
+    f.Set("junk_before_bytes", s.junkBeforeBytes);
+    f.Set("junk_bytes", s.junkBytes);
+    SetOptional(f, "first_junk_offset", s.firstJunkOffset);
+    f.Set("mismatched_frames", s.mismatchedFrames);
+    f.SetBool("truncated_last_frame", s.truncatedLastFrame);
+    f.Set("audio_end", s.audioEnd);
+    MpegProblems(facts, s);
+
+    Summary& sum = facts.summary;
+    // The stream found stands for the file, whatever header the analysis showed.
+    static constexpr const char* kVersions[] = {"MPEG-2.5", "", "MPEG-2", "MPEG-1"};
+    static constexpr const char* kLayerNames[] = {"", "Layer I", "Layer II", "Layer III"};
+    if (s.version >= 0 && s.version <= 3 && s.version != 1 && s.layer >= 1 && s.layer <= 3)
+        sum.format = std::string(kVersions[s.version]) + " " + kLayerNames[s.layer];
+    sum.sampleRateHz = s.sampleRate;
+    sum.channels = s.channels;
+    sum.durationS = s.seconds;
+    sum.durationSource = "frames";
+    facts.CheckChaptersAgainstDuration();
+    sum.bitrateMode = s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR";
+    sum.bitrateKbps = s.avgKbps;
+}
+
+}  // namespace sondeur
