@@ -130,18 +130,48 @@ MainWindow::MainWindow(QSettings* settings)
 
 MainWindow::~MainWindow() = default;
 
+template <class Slot>
+QAction* MainWindow::WindowAction(const QString& text, const char* name, QKeySequence keys, Slot slot) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!keys.isEmpty()) a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, slot);
+    addAction(a);
+    picture_->addAction(a);
+    return a;
+}
+
+void MainWindow::BuildViewMenu() {
+    QMenu* view = menuBar()->addMenu("Affic&hage");
+    view->setObjectName("MenuAffichage");
+    showPicture_ = WindowAction("Afficher l'&image", "AfficherImage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+                                [this] { picture_->ShowAgain(); });
+    view->addAction(showPicture_);
+    view->addSeparator();
+    view->addAction(WindowAction("&Rechercher…", "Rechercher", QKeySequence(QKeySequence::Find), [this] { search_->Open(); }));
+    view->addAction(WindowAction("Résultat suiva&nt", "RechercheSuivant", QKeySequence(Qt::Key_F3), [this] {
+        search_->Open();
+        search_->Next();
+    }));
+    view->addAction(WindowAction("Résultat pré&cédent", "RecherchePrecedent", QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
+        search_->Open();
+        search_->Previous();
+    }));
+    view->addSeparator();
+    QAction* zoomIn = WindowAction("&Agrandir le texte", "Agrandir", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { SetZoom(zoom_ + 1); });
+    // Ctrl+= too: on most keyboards + needs Maj.
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    view->addAction(zoomIn);
+    view->addAction(WindowAction("Ré&duire le texte", "Reduire", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { SetZoom(zoom_ - 1); }));
+    view->addAction(WindowAction("&Taille normale", "TailleNormale", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetZoom(0); }));
+}
+
 void MainWindow::BuildMenus() {
     // Every shortcut works in the picture window too, which is a window of
     // its own: the actions belong to both.
     auto action = [this](const QString& text, const char* name, QKeySequence keys, auto slot) {
-        auto* a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!keys.isEmpty()) a->setShortcut(keys);
-        a->setShortcutContext(Qt::WindowShortcut);
-        connect(a, &QAction::triggered, this, slot);
-        addAction(a);
-        picture_->addAction(a);
-        return a;
+        return WindowAction(text, name, keys, slot);
     };
 
     // The designed item, first and alone in its place; Alt+O by its mnemonic.
@@ -178,28 +208,7 @@ void MainWindow::BuildMenus() {
     fileMenu_->addSeparator();
     fileMenu_->addAction(action("&Quitter", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::close));
 
-    QMenu* view = menuBar()->addMenu("Affic&hage");
-    view->setObjectName("MenuAffichage");
-    showPicture_ = action("Afficher l'&image", "AfficherImage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
-                          [this] { picture_->ShowAgain(); });
-    view->addAction(showPicture_);
-    view->addSeparator();
-    view->addAction(action("&Rechercher…", "Rechercher", QKeySequence(QKeySequence::Find), [this] { search_->Open(); }));
-    view->addAction(action("Résultat suiva&nt", "RechercheSuivant", QKeySequence(Qt::Key_F3), [this] {
-        search_->Open();
-        search_->Next();
-    }));
-    view->addAction(action("Résultat pré&cédent", "RecherchePrecedent", QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
-        search_->Open();
-        search_->Previous();
-    }));
-    view->addSeparator();
-    QAction* zoomIn = action("&Agrandir le texte", "Agrandir", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { SetZoom(zoom_ + 1); });
-    // Ctrl+= too: on most keyboards + needs Maj.
-    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    view->addAction(zoomIn);
-    view->addAction(action("Ré&duire le texte", "Reduire", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { SetZoom(zoom_ - 1); }));
-    view->addAction(action("&Taille normale", "TailleNormale", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetZoom(0); }));
+    BuildViewMenu();
 
     QMenu* help = menuBar()->addMenu("&Aide");
     help->setObjectName("MenuAide");

@@ -108,6 +108,11 @@ private:
     void FormResize();
     void ApplyLayout();
     void BuildMenus();
+    // Affichage: the picture window again, the search, the zoom.
+    void BuildViewMenu();
+    // An action of the window, whose shortcut works in the picture window too.
+    template <class Slot>
+    QAction* WindowAction(const QString& text, const char* name, QKeySequence keys, Slot slot);
     void FillRecentMenu();
     // True when the window shows the file's analysis; a refused or
     // unopened file leaves it as it was. Only a file opened on purpose
