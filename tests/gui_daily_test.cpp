@@ -146,15 +146,19 @@ TEST(PicturePlace, BesideTheMainWindowWhereTheScreenHasRoom) {
     const QRect screen(0, 0, 1600, 1000);
     const QSize size(260, 262);
     const QPoint designed(182, 122);
-    struct Case { const char* what; QRect main; QPoint expected; };
+    struct Case { const char* what; QRect main; QRect expected; };
     const Case cases[] = {
-        {"away from it: the designed place", QRect(500, 400, 668, 318), designed},
-        {"over it: to its right", QRect(274, 79, 668, 318), QPoint(274 + 668 + 8, 79)},
-        {"no room right: to its left", QRect(300, 100, 1300, 318), QPoint(300 - 8 - 260, 100)},
-        {"no room beside: below", QRect(100, 79, 1400, 318), QPoint(100, 79 + 318 + 8)},
-        {"no room anywhere: the designed place", QRect(0, 0, 1600, 1000), designed},
+        {"away from it: the designed place", QRect(500, 400, 668, 318), QRect(designed, size)},
+        {"over it: to its right", QRect(274, 79, 668, 318), QRect(274 + 668 + 8, 79, 260, 262)},
+        {"no room right: to its left", QRect(300, 100, 1300, 318), QRect(300 - 8 - 260, 100, 260, 262)},
+        {"no room beside: below", QRect(100, 79, 1400, 318), QRect(100, 79 + 318 + 8, 260, 262)},
+        // An 800 x 600 screen whose width the main window fills: smaller, below it.
+        {"short room: smaller below", QRect(0, 99, 800, 306), QRect(0, 413, 260, 187)},
+        {"no room anywhere: the designed place", QRect(0, 0, 1600, 1000), QRect(designed, size)},
     };
-    for (const Case& c : cases) EXPECT_EQ(PlaceBeside(c.main, size, designed, screen), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(PlaceBeside(c.main, size, designed, c.main.width() == 800 ? QRect(0, 0, 800, 600) : screen), c.expected)
+            << c.what;
 }
 
 TEST_F(Daily, ThePictureWindowSaysWhatItShowsNeverHidesThePanesAndComesBack) {

@@ -58,21 +58,39 @@ QImage ToQImage(const TBitmap& bitmap) {
     return image;
 }
 
-QPoint PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed, const QRect& available) {
+QRect PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed, const QRect& available) {
     constexpr int kGap = 8;
+    // Smaller than this, a cover says too little: better over the panes.
+    constexpr QSize kSmallest(160, 120);
     const QRect at(designed, size);
-    if (!at.intersects(avoid) || available.isEmpty()) return designed;
-    auto top = [&](int y) { return std::clamp(y, available.top(), std::max(available.top(), available.bottom() - size.height() + 1)); };
-    auto left = [&](int x) { return std::clamp(x, available.left(), std::max(available.left(), available.right() - size.width() + 1)); };
-    const QPoint tries[] = {
-        {avoid.right() + 1 + kGap, top(avoid.top())},
-        {avoid.left() - kGap - size.width(), top(avoid.top())},
-        {left(avoid.left()), avoid.bottom() + 1 + kGap},
-        {left(avoid.left()), avoid.top() - kGap - size.height()},
+    if (!at.intersects(avoid) || available.isEmpty()) return at;
+    auto top = [&](int y, int h) { return std::clamp(y, available.top(), std::max(available.top(), available.bottom() - h + 1)); };
+    auto left = [&](int x, int w) { return std::clamp(x, available.left(), std::max(available.left(), available.right() - w + 1)); };
+    // The free bands beside it: right, left, below, above.
+    const QRect bands[] = {
+        QRect(QPoint(avoid.right() + 1 + kGap, available.top()), available.bottomRight()),
+        QRect(available.topLeft(), QPoint(avoid.left() - 1 - kGap, available.bottom())),
+        QRect(QPoint(available.left(), avoid.bottom() + 1 + kGap), available.bottomRight()),
+        QRect(available.topLeft(), QPoint(available.right(), avoid.top() - 1 - kGap)),
     };
-    for (const QPoint& p : tries)
-        if (available.contains(QRect(p, size))) return p;
-    return designed;
+    QRect best;
+    for (int i = 0; i < 4; ++i) {
+        const QSize fits = size.boundedTo(bands[i].size());
+        if (fits.width() < std::min(size.width(), kSmallest.width()) ||
+            fits.height() < std::min(size.height(), kSmallest.height()))
+            continue;
+        const bool beside = i < 2;
+        const QPoint p(i == 0   ? bands[i].left()
+                       : i == 1 ? bands[i].right() - fits.width() + 1
+                                : left(avoid.left(), fits.width()),
+                       beside ? top(avoid.top(), fits.height())
+                       : i == 2 ? bands[i].top()
+                                : bands[i].bottom() - fits.height() + 1);
+        // The whole window in the first band with room; else the largest part.
+        if (fits == size) return QRect(p, fits);
+        if (int64_t(fits.width()) * fits.height() > int64_t(best.width()) * best.height()) best = QRect(p, fits);
+    }
+    return best.isEmpty() ? at : best;
 }
 
 QString PictureSource(const std::string& path, const TBitmap& picture, int64_t bytes) {
@@ -145,9 +163,13 @@ void PictureWindow::StoreGeometry() { kept_->Store(); }
 void PictureWindow::PlaceBesideOwner() {
     QWidget* owner = parentWidget();
     if (!owner || !owner->isVisible() || kept_->HasKept() || kept_->ChangedByUser()) return;
-    const QRect avoid = owner->frameGeometry();
+    const QRect avoid = FrameOf(*owner);
     TForm2 designed;
-    move(PlaceBeside(avoid, frameGeometry().size(), QPoint(designed.Left, designed.Top), AvailableAround(avoid)));
+    const QRect frame = FrameOf(*this);
+    const QRect to = PlaceBeside(avoid, frame.size(), QPoint(designed.Left, designed.Top), AvailableAround(avoid));
+    // Where the room beside is short, smaller rather than over the panes.
+    if (to.size() != frame.size()) resize(size() - (frame.size() - to.size()));
+    move(to.topLeft());
     kept_->Adopt();  // our place, not the user's
 }
 

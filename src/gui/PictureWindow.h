@@ -18,8 +18,9 @@ class KeptGeometry;
 
 // Where a window of `size` (its frame) goes: at `designed` unless that lies
 // over `avoid`; then beside it, to the right, the left, below or above,
-// where `available` has room; at `designed` when it has none.
-QPoint PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed, const QRect& available);
+// where `available` has room; with room for none, smaller in the largest
+// band beside it that holds a useful picture; at `designed` when none does.
+QRect PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed, const QRect& available);
 
 // What the window says of its picture: the file it comes from, W × H, bytes.
 QString PictureSource(const std::string& path, const TBitmap& picture, int64_t bytes);

@@ -29,6 +29,12 @@ QRect ClampedTo(const QRect& frame, const QRect& available) {
     return r;
 }
 
+QRect FrameOf(const QWidget& window) {
+    const QRect frame = window.frameGeometry();
+    if (frame != window.geometry()) return frame;
+    return QRect(window.pos(), window.size().grownBy(kGuessedFrame));
+}
+
 QRect AvailableAround(const QRect& frame) {
     QScreen* best = nullptr;
     int bestArea = 0;

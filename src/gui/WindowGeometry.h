@@ -15,6 +15,10 @@ namespace sondeur::gui {
 // `frame` moved, and shrunk where it is larger, to lie inside `available`.
 QRect ClampedTo(const QRect& frame, const QRect& available);
 
+// The window's frame: the window manager's once it is known, else the
+// inside grown by a frame's usual size.
+QRect FrameOf(const QWidget& window);
+
 // The available area of the screen that holds most of `frame`, or of the
 // primary screen when none does.
 QRect AvailableAround(const QRect& frame);
