@@ -267,6 +267,20 @@ TEST_F(Daily, LongValuesWrapBetweenWordsAndCopyAsTheyAre) {
     memo(2)->selectAll();
     memo(2)->copy();
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), value);
+
+    // A value longer than a paragraph of the pane goes on between words too.
+    std::string lyrics = "USLT : ";
+    while (lyrics.size() < 3 * Pane::kParagraphBytes) lyrics += "paroles éèêàùç « refrain » ";
+    window->Form().Memo2.Clear();
+    window->Form().Memo2.Add(lyrics);
+    window->Sync();
+    QCoreApplication::processEvents();
+    ASSERT_GT(memo(2)->document()->blockCount(), 2);
+    for (QTextBlock b = memo(2)->document()->begin().next(); b.isValid(); b = b.next()) {
+        EXPECT_FALSE(b.text().startsWith(' ')) << b.blockNumber();
+        EXPECT_TRUE(b.previous().text().endsWith(' ')) << b.blockNumber();
+    }
+    EXPECT_EQ(memo(2)->Text().toStdString(), lyrics);
 }
 
 TEST_F(Daily, TheOpenDialogTakesSeveralFilesAndKeepsItsFolder) {

@@ -72,6 +72,13 @@ void Pane::SetLines(const TMemo& memo) {
             // Never inside a character: back up to the start of one.
             while (cut > at + 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
             if (cut == at + 1) cut = at + kParagraphBytes;  // not UTF-8 after all
+            // Between words when the last quarter holds a blank: the next
+            // paragraph starts on a new line, with a word, not a blank.
+            for (size_t after = cut; after > at + kParagraphBytes * 3 / 4; --after)
+                if (line[after - 1] == ' ') {
+                    cut = after;
+                    break;
+                }
             text.append(line, at, cut - at);
             text.push_back('\n');
             continued.push_back(++paragraph);
