@@ -116,6 +116,19 @@ TEST_F(Daily, LargeCoversFollowThePreferencesKeptAcrossARestart) {
     EXPECT_EQ(boxes.seen, 0);
 }
 
+TEST(PreferencesFile, HandEditedLimitsBroughtBackToSoundOnes) {
+    struct Case { const char* stored; int32_t limit; };
+    const Case cases[] = {
+        {"16777216", LargePictureBytes}, {"1000", 1000},  {"0", MaxPictureBytes},
+        {"-5", MaxPictureBytes},         {"beaucoup", MaxPictureBytes}, {"99999999999", UnboundedPictureBytes},
+    };
+    for (const Case& c : cases) {
+        TempSettings settings;
+        settings.qsettings.setValue("preferences/taille-pochettes", c.stored);
+        EXPECT_EQ(Preferences::Load(settings.qsettings).pictureBytes, c.limit) << c.stored;
+    }
+}
+
 TEST_F(Daily, MessagesInTheStatusLineStopNothing) {
     Preferences prefs;
     prefs.messagesInStatusLine = true;
