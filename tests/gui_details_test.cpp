@@ -157,7 +157,9 @@ TEST_F(Details, CopiesANodeOrItsBranchAndKeepsOpenBranchesFromFileToFile) {
     tree()->setCurrentItem(frame);
     details().findChild<QAction*>("CopierBranche")->trigger();
     const QString branch = QApplication::clipboard()->text();
-    EXPECT_TRUE(branch.startsWith("TIT2 : Le titre\n  Position : 0xA (10)\n  Taille : 9\n")) << branch.toStdString();
+    EXPECT_TRUE(branch.startsWith("TIT2 : Le titre\n  Position : 0xA (10)\n  Taille : 9\n  Drapeaux : 0x0 (0)\n"
+                                  "  Nature : texte\n"))
+        << branch.toStdString();
     EXPECT_TRUE(branch.endsWith("\n")) << branch.toStdString();
 
     // The user opened the frame: it stays open in the next file's tree.
@@ -201,6 +203,7 @@ TEST(DetailsTree, RendersOffsetsBooleansNullsUnknownKeysAndProblemsInFrench) {
     Fact& mpeg = facts.Structure("mpeg");
     mpeg.Set("offset", int64_t{500});
     mpeg.Set("data_offset", int64_t{0x10000});
+    mpeg.Set("flags", int64_t{0x40});
     mpeg.SetBool("crc", true);
     mpeg.SetBool("copyright", false);
     mpeg.SetNull("emphasis");
@@ -220,6 +223,7 @@ TEST(DetailsTree, RendersOffsetsBooleansNullsUnknownKeysAndProblemsInFrench) {
     EXPECT_EQ(BranchText(tree[1]), "MPEG\n"
                                    "  Position : 0x1F4 (500)\n"
                                    "  data_offset : 0x10000 (65536)\n"
+                                   "  Drapeaux : 0x40 (64)\n"
                                    "  crc : oui\n"
                                    "  copyright : non\n"
                                    "  emphasis : —\n"

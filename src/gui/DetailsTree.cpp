@@ -106,6 +106,31 @@ constexpr Name kMembers[] = {
     {"whole_packets", "Paquets entiers"},
 };
 
+// The natures of frames and items, in words.
+constexpr Name kKinds[] = {
+    {"text", "texte"},
+    {"user_text", "texte libre"},
+    {"comment", "commentaire"},
+    {"lyrics", "paroles"},
+    {"synchronised_lyrics", "paroles synchronisées"},
+    {"url", "adresse"},
+    {"user_url", "adresse libre"},
+    {"picture", "image"},
+    {"chapter", "chapitre"},
+    {"table_of_contents", "table des chapitres"},
+    {"popularimeter", "popularité"},
+    {"play_counter", "compteur d'écoutes"},
+    {"unique_file_id", "identifiant unique"},
+    {"private", "données privées"},
+    {"object", "objet encapsulé"},
+    {"relative_volume", "volume relatif"},
+    {"podcast", "podcast"},
+    {"other", "autre"},
+    {"stored", "gardée telle quelle (compressée ou chiffrée)"},
+    {"binary", "binaire"},
+    {"link", "lien"},
+};
+
 // The ID3v2 picture types, by number.
 constexpr std::string_view kPictureTypes[] = {
     "autre",          "icône 32 × 32",          "autre icône",     "couverture (recto)",      "couverture (verso)",
@@ -119,7 +144,7 @@ constexpr std::string_view kPictureTypes[] = {
 // an object by its name, an APE item by its key.
 constexpr std::string_view kItemNames[] = {"id", "name", "key"};
 // What an item shows beside its name.
-constexpr std::string_view kItemPreviews[] = {"values", "text", "url", "element_id", "value"};
+constexpr std::string_view kItemPreviews[] = {"values", "text", "url", "element_id", "value", "mime"};
 
 std::string_view Lookup(const Name* begin, const Name* end, std::string_view key) {
     for (const Name* n = begin; n != end; ++n)
@@ -133,6 +158,8 @@ std::string MemberLabel(std::string_view key) {
 }
 
 bool IsOffsetKey(std::string_view key) { return key == "offset" || key.ends_with("_offset"); }
+// Flags read best in hexadecimal too.
+bool IsHexKey(std::string_view key) { return IsOffsetKey(key) || key == "flags"; }
 
 std::string Decimal(int64_t n) {
     char buffer[32];
@@ -194,9 +221,14 @@ std::string ScalarText(const Fact& f, std::string_view key) {
     switch (f.kind()) {
         case Fact::Kind::Null: return "—";
         case Fact::Kind::Bool: return f.AsBool() ? "oui" : "non";
-        case Fact::Kind::Int: return IsOffsetKey(key) ? OffsetText(f.AsInt()) : Decimal(f.AsInt());
+        case Fact::Kind::Int: return IsHexKey(key) ? OffsetText(f.AsInt()) : Decimal(f.AsInt());
         case Fact::Kind::Real: return Real(f.AsReal());
-        case Fact::Kind::Text: return f.AsText();
+        case Fact::Kind::Text:
+            if (key == "kind") {
+                const std::string_view french = Lookup(std::begin(kKinds), std::end(kKinds), f.AsText());
+                if (!french.empty()) return std::string(french);
+            }
+            return f.AsText();
         case Fact::Kind::Object:
         case Fact::Kind::Array: break;
     }

@@ -116,7 +116,7 @@ bool DetailsWindow::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::Show && settings_.value(kOpenKey, false).toBool() && !isVisible()) {
             // Open again as it was left, behind the main window, which keeps the focus.
             setAttribute(Qt::WA_ShowWithoutActivating, true);
-            show();
+            ShowPlaced();
             setAttribute(Qt::WA_ShowWithoutActivating, false);
             ownerClosing_ = false;
         } else if (event->type() == QEvent::Close) {
@@ -147,15 +147,22 @@ void DetailsWindow::AddStream(const std::optional<StreamSummary>& stream) {
     if (isVisible()) Rebuild();
 }
 
-void DetailsWindow::Open() {
+void DetailsWindow::ShowPlaced() {
+    // Placed before it is mapped: a window manager reads a move of a mapped
+    // window as that of its inside, whose frame Qt does not know yet.
+    if (!placed_) PlaceBesideOwner();
+    placed_ = true;
     show();
+}
+
+void DetailsWindow::Open() {
+    ShowPlaced();
     raise();
     activateWindow();
     tree_->setFocus();
 }
 
 void DetailsWindow::showEvent(QShowEvent* event) {
-    if (!placed_) PlaceBesideOwner();
     placed_ = true;
     if (dirty_) Rebuild();
     QWidget::showEvent(event);
@@ -173,7 +180,9 @@ void DetailsWindow::PlaceBesideOwner() {
     if (!screen) return;
     const QRect room = screen->availableGeometry();
     const QRect main = owner_->frameGeometry();
-    const QSize frame = frameGeometry().size() - geometry().size();  // nothing yet before the first show
+    // Its frame is not known before it is shown: the main window's, drawn by
+    // the same window manager, stands in for it.
+    const QSize frame = main.size() - owner_->geometry().size();
     const int right = room.right() - main.right() - frame.width();
     const int left = main.left() - room.left() - frame.width();
     const int below = room.bottom() - main.bottom() - frame.height();

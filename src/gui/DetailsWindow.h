@@ -56,6 +56,7 @@ private:
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const DetailsNode& node);
     // Beside the owner, where the screen has room, the first time.
     void PlaceBesideOwner();
+    void ShowPlaced();
     void Remember(bool open);
     static const DetailsNode* NodeOf(const QTreeWidgetItem* item);
 
