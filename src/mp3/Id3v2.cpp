@@ -185,7 +185,16 @@ void TForm1::ListId3v2Frames() {
         Memo2.SetText("Version tag inconnu");
     }
     FinishId3v2Tag(Facts, tagFacts, int64_t{10} + tagSize, InputFile.Size());
-    Memo2.Add("Fin des tags trouvée : " + IntToStr(InputFile.Position()));
+    const int64_t end = InputFile.Position();
+    Memo2.Add("Fin des tags trouvée : " + IntToStr(end));
+    // Taggers that do not find a tag write another in front of the audio.
+    if (int64_t{10} + tagSize + 3 <= InputFile.Size()) {
+        InputFile.Seek(int64_t{10} + tagSize);
+        if (ReadField(InputFile, 3, fmText) == "ID3")
+            Facts.AddProblem("id3v2_several_tags", Severity::Warning, int64_t{10} + tagSize,
+                             "un second tag ID3v2 suit le premier");
+        InputFile.Seek(end);
+    }
 }
 
 }  // namespace sondeur

@@ -60,6 +60,7 @@ public:
         return rest.substr(0, n);
     }
     std::string Text(TextEncoding e) { return DecodeText(Terminated(e), e, Breaks::Keep); }
+    std::string_view Peek() const { return bytes_.substr(pos_); }
     std::string_view Rest() {
         const std::string_view r = bytes_.substr(pos_);
         pos_ = bytes_.size();
@@ -352,7 +353,7 @@ void DecodeTableOfContents(FrameContext ctx, Fact& f, Content& c) {
 }
 
 enum class Kind { Text, Described, Comment, Lyrics, SyncLyrics, Url, UserUrl, Picture, Chapter, Toc, Popularimeter,
-                  PlayCounter, UniqueId, Private, Object, RelativeVolume, Podcast, Other };
+                  PlayCounter, UniqueId, Private, Object, RelativeVolume, Podcast, Feed, Other };
 
 struct FrameKind {
     const char* v2;
@@ -365,7 +366,7 @@ constexpr FrameKind kKinds[] = {
     {"", "CHAP", Kind::Chapter},       {"", "CTOC", Kind::Toc},             {"POP", "POPM", Kind::Popularimeter},
     {"CNT", "PCNT", Kind::PlayCounter}, {"UFI", "UFID", Kind::UniqueId},    {"", "PRIV", Kind::Private},
     {"GEO", "GEOB", Kind::Object},     {"", "RVA2", Kind::RelativeVolume}, {"", "PCST", Kind::Podcast},
-    {"", "WFED", Kind::Text},
+    {"", "WFED", Kind::Feed},
 };
 
 Kind KindOf(std::string_view id, int32_t version) {
@@ -379,9 +380,10 @@ Kind KindOf(std::string_view id, int32_t version) {
 constexpr const char* kKindNames[] = {"text", "user_text", "comment", "lyrics", "synchronised_lyrics", "url",
                                       "user_url", "picture", "chapter", "table_of_contents", "popularimeter",
                                       "play_counter", "unique_file_id", "private", "object",
-                                      "relative_volume", "podcast", "other"};
+                                      "relative_volume", "podcast", "podcast_feed", "other"};
 
 void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c) {
+    const std::string_view content = c.Peek();
     const Kind kind = KindOf(id, ctx.version);
     f.SetText("kind", kKindNames[static_cast<int>(kind)]);
     switch (kind) {
@@ -406,6 +408,13 @@ void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c) {
         case Kind::Object: DecodeObject(f, c); break;
         case Kind::RelativeVolume: DecodeRelativeVolume(ctx, f, c); break;
         case Kind::Podcast: Counter(f, "value", c); break;
+        case Kind::Feed:
+            // iTunes writes the feed as text, with an encoding byte; other taggers as a bare URL.
+            if (!content.empty() && static_cast<uint8_t>(content[0]) <= 3)
+                DecodeTextFrame(ctx, f, id, c);
+            else
+                DecodeUrl(f, c);
+            break;
         case Kind::Other: break;
     }
 }
@@ -432,6 +441,7 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
         f.Set("size", static_cast<int64_t>(size));
         if (ctx.version != 2) f.Set("flags", static_cast<int64_t>(flags));
         if (size > c.Left()) {
+            f.SetText("kind", "truncated");
             ctx.facts.AddProblem("id3v2_subframe_past_end", Severity::Warning, frameOffset,
                                  "la sous-trame " + Latin1(id) + " dépasse la trame qui la contient");
             break;
@@ -468,6 +478,10 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
     f.SetText("id", std::string(id));
     f.Set("offset", frameOffset);
     f.Set("size", size);
+    const int64_t tagEnd = tag.Find("offset")->AsInt() + tag.Find("size")->AsInt();
+    if (frameOffset + (version == 2 ? 6 : 10) + int64_t{size} > tagEnd || size < 0)
+        facts.AddProblem("id3v2_frame_past_tag", Severity::Warning, frameOffset,
+                         "la trame " + std::string(id) + " dépasse la fin du tag");
     if (version != 2) f.Set("flags", flags);
     if (opaque) {
         f.SetText("kind", "stored");  // compressed or encrypted: kept as stored

@@ -50,7 +50,7 @@ void WriteSummary(JsonWriter& w, const Summary& s) {
         w.Member("width", c.width);
         w.Member("height", c.height);
         w.Member("bytes", c.bytes);
-        w.Member("offset", c.offset);
+        Maybe(w, "offset", c.offset);
         w.Member("shown", c.shown);
         w.EndObject();
     } else {
