@@ -208,7 +208,19 @@ TEST(DetailsTree, RendersOffsetsBooleansNullsUnknownKeysAndProblemsInFrench) {
     mpeg.SetBool("copyright", false);
     mpeg.SetNull("emphasis");
     mpeg.SetReal("ratio", 0.25);
+    mpeg.SetText("channel_mode", "joint_stereo");
     facts.Structure("novelty").SetText("what", "as it is");
+    Fact& apes = facts.fields.AddArray("ape");
+    for (int version : {2000, 1000}) {
+        Fact& tag = apes.PushObject();
+        tag.Set("version", version);
+        Fact& item = tag.AddArray("items").PushObject();
+        item.SetText("key", "Cover Art (Front)");
+        item.SetText("kind", "binary");
+        Fact& data = item.AddObject("data");
+        data.Set("offset", int64_t{300});
+        data.Set("size", int64_t{1234});
+    }
     facts.AddProblem("id3v2_frame_past_end", Severity::Error, 0x1F4, "la trame dépasse la fin du tag");
     facts.AddProblem("stream_truncated_last_frame", Severity::Warning, std::nullopt, "dernière trame tronquée");
     facts.summary.durationS = 3725.5;
@@ -218,21 +230,31 @@ TEST(DetailsTree, RendersOffsetsBooleansNullsUnknownKeysAndProblemsInFrench) {
     const std::vector<DetailsNode> tree = DetailsTreeOf(facts);
     std::vector<std::string> labels;
     for (const DetailsNode& n : tree) labels.push_back(n.label);
-    EXPECT_EQ(labels, (std::vector<std::string>{"Résumé", "MPEG", "novelty", "Chapitres", "Problèmes"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Résumé", "MPEG", "novelty", "APE (1 sur 2)", "APE (2 sur 2)", "Chapitres",
+                                                "Problèmes"}));
 
     EXPECT_EQ(BranchText(tree[1]), "MPEG\n"
                                    "  Position : 0x1F4 (500)\n"
                                    "  data_offset : 0x10000 (65536)\n"
                                    "  Drapeaux : 0x40 (64)\n"
                                    "  crc : oui\n"
-                                   "  copyright : non\n"
-                                   "  emphasis : —\n"
-                                   "  ratio : 0,25\n");
+                                   "  Copyright : non\n"
+                                   "  Accentuation : —\n"
+                                   "  ratio : 0,25\n"
+                                   "  Mode des canaux : stéréo jointe\n");
     EXPECT_EQ(BranchText(tree[2]), "novelty\n  what : as it is\n");
-    EXPECT_EQ(NodeLine(tree[3]), "Chapitres : 2 chapitres");
-    EXPECT_EQ(NodeLine(tree[3].children[0]), "1 : 0:00,000 – 1:01,000 · Ouverture");
-    EXPECT_EQ(NodeLine(tree[3].children[1]), "2 : 1:01,000 – 1:02:05,500");
-    EXPECT_EQ(BranchText(tree[4]), "Problèmes : 2 problèmes\n"
+    EXPECT_EQ(BranchText(tree[4]), "APE (2 sur 2) : version 1000, 1 élément\n"
+                                   "  Version : 1000\n"
+                                   "  Éléments : 1 élément\n"
+                                   "    Cover Art (Front)\n"
+                                   "      Nature : binaire\n"
+                                   "      Données : 1 234 octets à 0x12C (300)\n"
+                                   "        Position : 0x12C (300)\n"
+                                   "        Taille : 1234\n");
+    EXPECT_EQ(NodeLine(tree[5]), "Chapitres : 2 chapitres");
+    EXPECT_EQ(NodeLine(tree[5].children[0]), "1 : 0:00,000 – 1:01,000 · Ouverture");
+    EXPECT_EQ(NodeLine(tree[5].children[1]), "2 : 1:01,000 – 1:02:05,500");
+    EXPECT_EQ(BranchText(tree[6]), "Problèmes : 2 problèmes\n"
                                    "  Erreur : la trame dépasse la fin du tag (à 0x1F4 (500))\n"
                                    "    Code : id3v2_frame_past_end\n"
                                    "    Position : 0x1F4 (500)\n"

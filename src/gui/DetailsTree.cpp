@@ -104,6 +104,68 @@ constexpr Name kMembers[] = {
     {"header_packets", "Paquets annoncés par l'en-tête"},
     {"data_packets", "Paquets annoncés par l'objet Data"},
     {"whole_packets", "Paquets entiers"},
+    {"genre_name", "Nom du genre"},
+    {"key", "Clé"},
+    {"item_count", "Nombre d'éléments"},
+    {"flags_high_byte", "Octet haut des drapeaux"},
+    {"data", "Données"},
+    {"identifier", "Identifiant"},
+    {"identifier_text", "Identifiant (texte)"},
+    {"object", "Objet"},
+    {"counter_bytes", "Octets du compteur"},
+    {"header", "En-tête"},
+    {"version_bits", "Bits de version"},
+    {"crc_protected", "Protégé par CRC"},
+    {"bitrate_index", "Indice de débit"},
+    {"sample_rate_index", "Indice de fréquence"},
+    {"padding", "Remplissage"},
+    {"private", "Bit privé"},
+    {"channel_mode", "Mode des canaux"},
+    {"mode_extension", "Extension de mode"},
+    {"copyright", "Copyright"},
+    {"original", "Original"},
+    {"emphasis", "Accentuation"},
+    {"samples_per_frame", "Échantillons par trame"},
+    {"frame_length", "Longueur de trame"},
+    {"toc", "Table de positions"},
+    {"quality", "Qualité"},
+    {"delay", "Délai"},
+    {"toc_entries", "Entrées de la table"},
+    {"toc_scale", "Échelle de la table"},
+    {"toc_entry_size", "Taille d'une entrée"},
+    {"frames_per_entry", "Trames par entrée"},
+    {"tag_revision", "Révision du tag"},
+    {"vbr_method", "Méthode VBR"},
+    {"vbr_method_name", "Nom de la méthode VBR"},
+    {"lowpass_hz", "Passe-bas (Hz)"},
+    {"track_gain_db", "Gain de la piste (dB)"},
+    {"album_gain_db", "Gain de l'album (dB)"},
+    {"encoding_flags", "Options d'encodage"},
+    {"ath_type", "Type ATH"},
+    {"misc", "Divers"},
+    {"mp3_gain", "Gain MP3"},
+    {"preset", "Préréglage"},
+    {"music_length", "Longueur de la musique"},
+    {"music_crc", "CRC de la musique"},
+    {"tag_crc", "CRC du tag"},
+    {"tag_crc_ok", "CRC du tag vérifié"},
+    {"music_crc_ok", "CRC de la musique vérifié"},
+};
+
+// Values of a few members, in words; any other is shown as it is.
+struct Word {
+    std::string_view key, value, french;
+};
+constexpr Word kWords[] = {
+    {"channel_mode", "stereo", "stéréo"},
+    {"channel_mode", "joint_stereo", "stéréo jointe"},
+    {"channel_mode", "dual_channel", "double canal"},
+    {"channel_mode", "mono", "mono"},
+    {"emphasis", "none", "aucune"},
+    {"emphasis", "reserved", "réservée"},
+    {"timestamp_format", "ms", "millisecondes"},
+    {"timestamp_format", "mpeg_frames", "trames MPEG"},
+    {"timestamp_format", "unknown", "inconnu"},
 };
 
 // The natures of frames and items, in words.
@@ -129,6 +191,9 @@ constexpr Name kKinds[] = {
     {"stored", "gardée telle quelle (compressée ou chiffrée)"},
     {"binary", "binaire"},
     {"link", "lien"},
+    {"reserved", "réservée"},
+    {"podcast_feed", "flux de podcast"},
+    {"truncated", "tronquée"},
 };
 
 // The ID3v2 picture types, by number.
@@ -228,6 +293,8 @@ std::string ScalarText(const Fact& f, std::string_view key) {
                 const std::string_view french = Lookup(std::begin(kKinds), std::end(kKinds), f.AsText());
                 if (!french.empty()) return std::string(french);
             }
+            for (const Word& w : kWords)
+                if (w.key == key && w.value == f.AsText()) return std::string(w.french);
             return f.AsText();
         case Fact::Kind::Object:
         case Fact::Kind::Array: break;
@@ -270,7 +337,22 @@ const Fact* ItemName(const Fact& item) {
     return nullptr;
 }
 
+// A binary value, given by where it lies: {offset, size, mime}.
+bool IsBinary(const Fact& f) {
+    const Fact* size = f.Find("size");
+    if (!size || size->kind() != Fact::Kind::Int || !f.Find("offset")) return false;
+    for (const Fact& c : f.Children())
+        if (c.key() != "offset" && c.key() != "size" && c.key() != "mime") return false;
+    return true;
+}
+
 std::string Preview(const Fact& item) {
+    if (IsBinary(item)) {
+        const Fact* offset = item.Find("offset");
+        std::string text = Plural(item.Find("size")->AsInt(), "octet", "octets");
+        if (offset->kind() == Fact::Kind::Int) text += " à " + OffsetText(offset->AsInt());
+        return text;
+    }
     for (std::string_view k : kItemPreviews) {
         const Fact* p = item.Find(k);
         if (!p) continue;
@@ -388,7 +470,7 @@ DetailsNode SummaryNode(const Summary& s) {
                            Leaf("Largeur", Decimal(c.width), "summary.cover.width"),
                            Leaf("Hauteur", Decimal(c.height), "summary.cover.height"),
                            Leaf("Taille", Plural(c.bytes, "octet", "octets"), "summary.cover.bytes"),
-                           Leaf("Position", OffsetText(c.offset), "summary.cover.offset"),
+                           Leaf("Position", c.offset ? OffsetText(*c.offset) : "—", "summary.cover.offset"),
                            Leaf("Affichée", c.shown ? "oui" : "non", "summary.cover.shown")};
     }
     add("Chapitres", s.chapters.empty() ? "aucun" : Plural(static_cast<int64_t>(s.chapters.size()), "chapitre", "chapitres"),
@@ -457,15 +539,23 @@ DetailsNode ProblemsNode(const std::vector<Problem>& problems) {
     return n;
 }
 
-// One ID3v2 tag: its version beside the name, each frame a child.
-DetailsNode Id3v2Node(const Fact& tag, std::string label, const std::string& key) {
-    DetailsNode n = FromFact(tag, std::move(label), "id3v2", key);
+// One tag of a list (ID3v2, APE): its version and what it holds beside the
+// name; the frames of an ID3v2 tag are its children.
+DetailsNode TagNode(const Fact& tag, std::string label, std::string_view structure, const std::string& key) {
+    DetailsNode n = FromFact(tag, std::move(label), structure, key);
+    if (tag.kind() != Fact::Kind::Object) return n;
     const Fact* version = tag.Find("version");
     const Fact* revision = tag.Find("revision");
-    const Fact* frames = tag.Find("frames");
-    if (version && revision)
-        n.value = "version 2." + Decimal(version->AsInt()) + "." + Decimal(revision->AsInt());
-    if (frames) n.value += (n.value.empty() ? "" : ", ") + Plural(static_cast<int64_t>(frames->Children().size()), "trame", "trames");
+    n.value.clear();
+    if (version && version->kind() == Fact::Kind::Int)
+        n.value = "version " + (structure == "id3v2" && revision ? "2." + Decimal(version->AsInt()) + "." + Decimal(revision->AsInt())
+                                                                  : Decimal(version->AsInt()));
+    std::string held;
+    if (const Fact* frames = tag.Find("frames"))
+        held = Plural(static_cast<int64_t>(frames->Children().size()), "trame", "trames");
+    else if (const Fact* items = tag.Find("items"))
+        held = Plural(static_cast<int64_t>(items->Children().size()), "élément", "éléments");
+    if (!held.empty()) n.value += (n.value.empty() ? "" : ", ") + held;
     return n;
 }
 
@@ -527,16 +617,18 @@ std::vector<DetailsNode> DetailsTreeOf(const FileFacts& facts) {
         const std::string key = Member("fields", f.key());
         const std::string_view french = Lookup(std::begin(kStructures), std::end(kStructures), f.key());
         std::string label = french.empty() ? f.key() : std::string(french);
-        if (f.key() == "id3v2" && f.kind() == Fact::Kind::Array) {
-            // A file may hold several tags: one node each.
+        if (f.kind() == Fact::Kind::Array && !f.Empty() && !AllScalar(f)) {
+            // A file may hold several tags of a kind: one node each.
             const auto& tags = f.Children();
             for (size_t t = 0; t < tags.size(); ++t) {
                 std::string name = label;
-                if (tags.size() > 1) name += " (" + Decimal(static_cast<int64_t>(t + 1)) + " sur " + Decimal(static_cast<int64_t>(tags.size())) + ")";
-                top.push_back(Id3v2Node(tags[t], std::move(name), Indexed(key, t)));
+                if (tags.size() > 1)
+                    name += " (" + Decimal(static_cast<int64_t>(t + 1)) + " sur " +
+                            Decimal(static_cast<int64_t>(tags.size())) + ")";
+                top.push_back(TagNode(tags[t], std::move(name), f.key(), Indexed(key, t)));
             }
-            // The chapters that the tag's frames make, right after them.
-            addChapters();
+            // The chapters that the ID3v2 frames make, right after them.
+            if (f.key() == "id3v2") addChapters();
             continue;
         }
         top.push_back(FromFact(f, std::move(label), f.key(), key));
