@@ -86,8 +86,8 @@ constexpr Name kMembers[] = {
     {"bitrate_kbps", "Débit (kbit/s)"},
     {"sample_rate_hz", "Fréquence (Hz)"},
     {"encoder", "Encodeur"},
-    {"encoder_delay", "Délai de l'encodeur"},
-    {"encoder_padding", "Remplissage de l'encodeur"},
+    {"encoder_delay", "Délai (encodeur)"},
+    {"encoder_padding", "Remplissage (encodeur)"},
     {"audio_offset", "Position de l'audio"},
     {"audio_end", "Fin de l'audio"},
     {"layer", "Couche"},
@@ -97,12 +97,12 @@ constexpr Name kMembers[] = {
     {"max_kbps", "Débit maximal (kbit/s)"},
     {"avg_kbps", "Débit moyen (kbit/s)"},
     {"junk_before_bytes", "Octets parasites avant"},
-    {"junk_bytes", "Octets parasites entre les trames"},
-    {"first_junk_offset", "Position du premier parasite"},
+    {"junk_bytes", "Octets parasites (entre)"},
+    {"first_junk_offset", "Premier parasite"},
     {"mismatched_frames", "Trames dissemblables"},
     {"truncated_last_frame", "Dernière trame tronquée"},
-    {"header_packets", "Paquets annoncés par l'en-tête"},
-    {"data_packets", "Paquets annoncés par l'objet Data"},
+    {"header_packets", "Paquets (en-tête)"},
+    {"data_packets", "Paquets (objet Data)"},
     {"whole_packets", "Paquets entiers"},
     {"genre_name", "Nom du genre"},
     {"key", "Clé"},
@@ -136,7 +136,7 @@ constexpr Name kMembers[] = {
     {"frames_per_entry", "Trames par entrée"},
     {"tag_revision", "Révision du tag"},
     {"vbr_method", "Méthode VBR"},
-    {"vbr_method_name", "Nom de la méthode VBR"},
+    {"vbr_method_name", "Méthode VBR (nom)"},
     {"lowpass_hz", "Passe-bas (Hz)"},
     {"track_gain_db", "Gain de la piste (dB)"},
     {"album_gain_db", "Gain de l'album (dB)"},
@@ -145,11 +145,11 @@ constexpr Name kMembers[] = {
     {"misc", "Divers"},
     {"mp3_gain", "Gain MP3"},
     {"preset", "Préréglage"},
-    {"music_length", "Longueur de la musique"},
-    {"music_crc", "CRC de la musique"},
+    {"music_length", "Longueur musicale"},
+    {"music_crc", "CRC musique"},
     {"tag_crc", "CRC du tag"},
     {"tag_crc_ok", "CRC du tag vérifié"},
-    {"music_crc_ok", "CRC de la musique vérifié"},
+    {"music_crc_ok", "CRC musique vérifié"},
 };
 
 // Values of a few members, in words; any other is shown as it is.
@@ -489,8 +489,7 @@ DetailsNode SummaryNode(const Summary& s) {
     DetailsNode* gapless = add("Sans blanc (gapless)", "—", "gapless");
     if (s.gapless) {
         const GaplessFacts& g = *s.gapless;
-        gapless->value = "délai " + Grouped(g.encoderDelay) + ", remplissage " +
-                         Plural(g.encoderPadding, "échantillon", "échantillons");
+        gapless->value = "délai " + Grouped(g.encoderDelay) + ", remplissage " + Grouped(g.encoderPadding);
         gapless->children = {
             Leaf("Délai de l'encodeur", Plural(g.encoderDelay, "échantillon", "échantillons"), "summary.gapless.encoder_delay"),
             Leaf("Remplissage de l'encodeur", Plural(g.encoderPadding, "échantillon", "échantillons"),

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +39,16 @@ QString OneLine(const QString& value) {
     return line;
 }
 
+// Rows a little higher than the font: the accents of capitals ("Étiquettes")
+// otherwise touch the row above.
+class RoomyRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, 4);
+    }
+};
+
 QString WindowTitleOf(const QString& name) { return name.isEmpty() ? QString("Détails") : "Détails — " + name; }
 }  // namespace
 
@@ -54,8 +65,9 @@ DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
     tree_->setHeaderLabels({"Élément", "Valeur"});
     tree_->header()->setSectionResizeMode(0, QHeaderView::Interactive);
     tree_->header()->setStretchLastSection(true);
-    tree_->setColumnWidth(0, 190);
+    tree_->setColumnWidth(0, 210);
     tree_->setUniformRowHeights(true);
+    tree_->setItemDelegate(new RoomyRows(tree_));
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
