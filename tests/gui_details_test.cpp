@@ -36,7 +36,9 @@ Bytes TaggedMp3(const Bytes& frames) {
     return file;
 }
 
+// The child of that label, its parent opened as the user would.
 QTreeWidgetItem* Child(QTreeWidgetItem* parent, const QString& label) {
+    parent->setExpanded(true);
     for (int i = 0; i < parent->childCount(); ++i)
         if (parent->child(i)->text(0) == label) return parent->child(i);
     return nullptr;
@@ -99,6 +101,9 @@ TEST_F(Details, ShowsTheFileAsAFrenchTreeAndTheWalkJoinsIt) {
     EXPECT_TRUE(top.contains("Flux"));  // the walk's facts, once it ended
     EXPECT_EQ(top.back(), "Problèmes");
     EXPECT_EQ(details().windowTitle(), "Détails — tagged.mp3");
+    // The summary open at first, the structures closed.
+    EXPECT_TRUE(Top(tree(), "Résumé")->isExpanded());
+    EXPECT_FALSE(Top(tree(), "ID3v2")->isExpanded());
 
     EXPECT_EQ(value("Résumé", "Titre"), "Premier titre");
     EXPECT_EQ(value("Résumé", "Artiste"), "Un artiste");
@@ -168,7 +173,6 @@ TEST_F(Details, CopiesANodeOrItsBranchAndKeepsOpenBranchesFromFileToFile) {
     QTreeWidgetItem* again = Child(Top(tree(), "ID3v2"), "TIT2");
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->isExpanded());
-    EXPECT_TRUE(Top(tree(), "Résumé")->isExpanded());
 }
 
 TEST_F(Details, OpensFromTheMenuAndBothWindowsKeysHidesByEscapeAndRemembersItsPlace) {

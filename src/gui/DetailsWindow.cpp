@@ -112,8 +112,10 @@ DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
         copy->setEnabled(true);
         branch->setEnabled(true);
     });
-    connect(tree_, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { expanded_.insert(item->data(0, kKeyRole).toString().toStdString()); });
+    connect(tree_, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        Populate(item);
+        expanded_.insert(item->data(0, kKeyRole).toString().toStdString());
+    });
     connect(tree_, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { expanded_.erase(item->data(0, kKeyRole).toString().toStdString()); });
     expanded_ = {"summary", "problems"};
@@ -231,8 +233,22 @@ QTreeWidgetItem* DetailsWindow::AddNode(QTreeWidgetItem* parent, const DetailsNo
     item->setData(0, kKeyRole, QString::fromStdString(node.key));
     item->setToolTip(0, QString::fromStdString(node.key));
     if (item->text(1) != value) item->setToolTip(1, value);
-    for (const DetailsNode& child : node.children) AddNode(item, child);
+    // Its children are made when it is first opened: a file of ten thousand
+    // chapters would otherwise hold the window for a second.
+    if (!node.children.empty()) item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
+}
+
+void DetailsWindow::Populate(QTreeWidgetItem* item) {
+    const DetailsNode* node = NodeOf(item);
+    if (!node || item->childCount() > 0) return;
+    for (const DetailsNode& child : node->children) AddNode(item, child);
+}
+
+void DetailsWindow::Reopen(QTreeWidgetItem* item, const std::set<std::string>& expanded) {
+    if (!expanded.count(item->data(0, kKeyRole).toString().toStdString())) return;
+    item->setExpanded(true);  // which populates it
+    for (int i = 0; i < item->childCount(); ++i) Reopen(item->child(i), expanded);
 }
 
 void DetailsWindow::Rebuild() {
@@ -241,16 +257,16 @@ void DetailsWindow::Rebuild() {
     const QString current = tree_->currentItem() ? tree_->currentItem()->data(0, kKeyRole).toString() : QString();
     tree_->setUpdatesEnabled(false);
     tree_->clear();
-    QTreeWidgetItem* again = nullptr;
     nodes_ = DetailsTreeOf(facts_);
     for (const DetailsNode& node : nodes_) AddNode(nullptr, node);
-    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
-        const QString key = (*it)->data(0, kKeyRole).toString();
-        if (expanded.count(key.toStdString())) (*it)->setExpanded(true);
-        if (!again && !current.isEmpty() && key == current) again = *it;
-    }
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i) Reopen(tree_->topLevelItem(i), expanded);
     expanded_ = expanded;
-    if (again) tree_->setCurrentItem(again);
+    if (!current.isEmpty())
+        for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+            if ((*it)->data(0, kKeyRole).toString() == current) {
+                tree_->setCurrentItem(*it);
+                break;
+            }
     tree_->setUpdatesEnabled(true);
 }
 

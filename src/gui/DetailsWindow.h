@@ -54,6 +54,10 @@ protected:
 private:
     void Rebuild();
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const DetailsNode& node);
+    // The items of a node's children, the first time it opens.
+    void Populate(QTreeWidgetItem* item);
+    // Opens the item again if the user had it open, and so on below it.
+    void Reopen(QTreeWidgetItem* item, const std::set<std::string>& expanded);
     // Beside the owner, where the screen has room, the first time.
     void PlaceBesideOwner();
     void ShowPlaced();
