@@ -273,6 +273,18 @@ TEST(DetailsTree, RendersOffsetsBooleansNullsUnknownKeysAndProblemsInFrench) {
     EXPECT_EQ(durée, "1 h 02 min 05,500 s, d'après l'en-tête Xing");
 }
 
+TEST(DetailsTree, AHugeListShowsItsFirstTenThousandItemsAndSaysHowManyMore) {
+    FileFacts facts;
+    Fact& tag = facts.fields.AddArray("id3v2").PushObject();
+    Fact& frames = tag.AddArray("frames");
+    for (int i = 0; i < 10002; ++i) frames.PushObject().SetText("id", "TIT2");
+    const std::vector<DetailsNode> tree = DetailsTreeOf(facts);
+    ASSERT_EQ(tree[1].label, "ID3v2");
+    ASSERT_EQ(tree[1].children.size(), 10001u);
+    EXPECT_EQ(tree[1].children[9999].label, "TIT2");
+    EXPECT_EQ(NodeLine(tree[1].children.back()), "… : 2 autres, que donne le rapport (Ctrl+Maj+C, sondeur-dump --json)");
+}
+
 TEST(DetailsTree, DurationsRoundToTheMillisecondAcrossEachUnit) {
     const struct {
         double seconds;

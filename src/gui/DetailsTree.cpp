@@ -322,6 +322,17 @@ std::string Joined(const Fact& array, std::string_view key) {
     return out;
 }
 
+// A list shows its first items only: a hostile tag of 400 000 empty frames
+// would otherwise take a gigabyte and seconds to show. The report has them all.
+constexpr size_t kShownItems = 10000;
+size_t Shown(size_t count) { return std::min(count, kShownItems); }
+void AddMore(DetailsNode& node, size_t count) {
+    if (count <= kShownItems) return;
+    node.children.push_back(DetailsNode{"…", Plural(static_cast<int64_t>(count - kShownItems), "autre", "autres") +
+                                                 ", que donne le rapport (Ctrl+Maj+C, sondeur-dump --json)",
+                                        {}, {}});
+}
+
 std::string Indexed(const std::string& key, size_t i) { return key + "[" + Decimal(static_cast<int64_t>(i)) + "]"; }
 std::string Member(const std::string& key, std::string_view name) {
     return key.empty() ? std::string(name) : key + "." + std::string(name);
@@ -369,12 +380,13 @@ void AddMembers(DetailsNode& node, const Fact& object, const std::string& key, c
         const std::string childKey = Member(key, c.key());
         // The frames of a tag or a chapter are its own children, each named by its id.
         if (c.key() == "frames" && c.kind() == Fact::Kind::Array) {
-            for (size_t j = 0; j < c.Children().size(); ++j) {
+            for (size_t j = 0; j < Shown(c.Children().size()); ++j) {
                 const Fact& frame = c.Children()[j];
                 const Fact* name = frame.kind() == Fact::Kind::Object ? ItemName(frame) : nullptr;
                 node.children.push_back(FromFact(frame, name ? name->AsText() : Decimal(static_cast<int64_t>(j + 1)),
                                                  "frames", Indexed(childKey, j)));
             }
+            AddMore(node, c.Children().size());
             continue;
         }
         node.children.push_back(FromFact(c, MemberLabel(c.key()), c.key(), childKey));
@@ -406,12 +418,13 @@ DetailsNode FromFact(const Fact& f, std::string label, std::string_view factKey,
     } else {
         node.value = Plural(static_cast<int64_t>(items.size()), "élément", "éléments");
     }
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < Shown(items.size()); ++i) {
         const Fact& item = items[i];
         const Fact* name = item.kind() == Fact::Kind::Object ? ItemName(item) : nullptr;
         node.children.push_back(FromFact(item, name ? name->AsText() : Decimal(static_cast<int64_t>(i + 1)), factKey,
                                          Indexed(key, i)));
     }
+    AddMore(node, items.size());
     return node;
 }
 
@@ -500,7 +513,7 @@ DetailsNode SummaryNode(const Summary& s) {
 
 DetailsNode ChaptersNode(const std::vector<ChapterFacts>& chapters) {
     DetailsNode n{"Chapitres", Plural(static_cast<int64_t>(chapters.size()), "chapitre", "chapitres"), "summary.chapters", {}};
-    for (size_t i = 0; i < chapters.size(); ++i) {
+    for (size_t i = 0; i < Shown(chapters.size()); ++i) {
         const ChapterFacts& c = chapters[i];
         const std::string key = Indexed("summary.chapters", i);
         DetailsNode ch{Decimal(static_cast<int64_t>(i + 1)), ClockText(c.startMs) + " – " + ClockText(c.endMs), key, {}};
@@ -510,6 +523,7 @@ DetailsNode ChaptersNode(const std::vector<ChapterFacts>& chapters) {
                        Leaf("Titre", TextOr(c.title), key + ".title")};
         n.children.push_back(std::move(ch));
     }
+    AddMore(n, chapters.size());
     return n;
 }
 
@@ -525,7 +539,7 @@ std::string SeverityText(Severity s) {
 DetailsNode ProblemsNode(const std::vector<Problem>& problems) {
     DetailsNode n{"Problèmes", problems.empty() ? "aucun" : Plural(static_cast<int64_t>(problems.size()), "problème", "problèmes"),
                   "problems", {}};
-    for (size_t i = 0; i < problems.size(); ++i) {
+    for (size_t i = 0; i < Shown(problems.size()); ++i) {
         const Problem& p = problems[i];
         const std::string key = Indexed("problems", i);
         DetailsNode item{SeverityText(p.severity), p.message, key, {}};
@@ -535,6 +549,7 @@ DetailsNode ProblemsNode(const std::vector<Problem>& problems) {
                          Leaf("Message", p.message, key + ".message")};
         n.children.push_back(std::move(item));
     }
+    AddMore(n, problems.size());
     return n;
 }
 

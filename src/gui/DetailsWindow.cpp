@@ -155,7 +155,6 @@ void DetailsWindow::ShowFacts(const FileFacts& facts, const QString& name) {
 }
 
 void DetailsWindow::AddStream(const std::optional<StreamSummary>& stream) {
-    if (facts_.fields.Find("stream")) return;  // walked once already
     AddStreamFacts(facts_, stream);
     dirty_ = true;
     if (isVisible()) Rebuild();
