@@ -150,6 +150,8 @@ constexpr Name kMembers[] = {
     {"tag_crc", "CRC du tag"},
     {"tag_crc_ok", "CRC du tag vérifié"},
     {"music_crc_ok", "CRC musique vérifié"},
+    {"objects", "Objets"},
+    {"attributes", "Attributs"},
 };
 
 // Values of a few members, in words; any other is shown as it is.

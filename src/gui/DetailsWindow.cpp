@@ -127,12 +127,14 @@ DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
 
 bool DetailsWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == owner_) {
-        if (event->type() == QEvent::Show && settings_.value(kOpenKey, false).toBool() && !isVisible()) {
-            // Open again as it was left, behind the main window, which keeps the focus.
-            setAttribute(Qt::WA_ShowWithoutActivating, true);
-            ShowPlaced();
-            setAttribute(Qt::WA_ShowWithoutActivating, false);
+        if (event->type() == QEvent::Show) {
             ownerClosing_ = false;
+            if (settings_.value(kOpenKey, false).toBool() && !isVisible()) {
+                // Open again as it was left, behind the main window, which keeps the focus.
+                setAttribute(Qt::WA_ShowWithoutActivating, true);
+                ShowPlaced();
+                setAttribute(Qt::WA_ShowWithoutActivating, false);
+            }
         } else if (event->type() == QEvent::Close) {
             Remember(isVisible());
             ownerClosing_ = true;
