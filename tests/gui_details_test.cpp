@@ -138,9 +138,11 @@ TEST_F(Details, ARefusedOrUnopenedFileLeavesItAsItWasAndTheNextFileReplacesIt) {
         ModalWatcher watcher;
         window.OpenFile(dir.write("notes.txt", TaggedMp3(TextFrame("TIT2", "Refusé"))));
         window.OpenFile(dir.path() + "/absent.mp3");
-        EXPECT_EQ(watcher.seen, 2);
+        // No digit after ".MP": refused before the file is read, the panes and caption stay.
+        window.OpenFile(dir.write("film.mpg", TaggedMp3(TextFrame("TIT2", "Vidéo"))));
+        EXPECT_EQ(watcher.seen, 3);
     }
-    EXPECT_EQ(Whole(details()), before);
+    EXPECT_EQ(Whole(details()).toStdString(), before.toStdString());
     EXPECT_EQ(details().windowTitle(), "Détails — first.mp3");
 
     ASSERT_TRUE(openAndWalk(dir.write("second.mp3", TaggedFile("Second"))));

@@ -105,7 +105,11 @@ MainWindow::MainWindow(QSettings* settings)
     picture_ = new PictureWindow(this);
     details_ = new DetailsWindow(this, *settings_);
     status_ = new StreamStatus(client);
-    connect(status_, &StreamStatus::Shown, this, [this] { details_->AddStream(status_->Summary()); });
+    // The walk's facts join those shown only if they are of the file walked:
+    // a file refused by its extension's digit leaves the last one's.
+    connect(status_, &StreamStatus::Shown, this, [this] {
+        if (reportPath_ == form_.Caption) details_->AddStream(status_->Summary());
+    });
     BuildMenus();
 
     shownRevision_.fill(~0u);
@@ -317,7 +321,9 @@ bool MainWindow::Analyse(const std::string& path) {
     copyReport_->setEnabled(true);
     saveReport_->setEnabled(true);
     recent_->Add(path);
-    details_->ShowFacts(form_.Facts, Shown(NameOf(path)));
+    // Only once the analysis has begun: a file refused by its extension's
+    // digit leaves the panes, the caption and the details as they were.
+    if (form_.Caption == path) details_->ShowFacts(form_.Facts, Shown(NameOf(path)));
     // Once the panes show the analysis; a refused or unopened file leaves
     // the window, status line included, as it was.
     status_->Start(path, StreamOriginOf(form_));
