@@ -90,8 +90,11 @@ protected:
 
 TEST_F(Details, ShowsTheFileAsAFrenchTreeAndTheWalkJoinsIt) {
     details().Open();
-    const std::string path =
-        dir.write("tagged.mp3", TaggedMp3(Bytes().raw(TextFrame("TIT2", "Premier titre")).raw(TextFrame("TPE1", "Un artiste"))));
+    // A comment of two lines: one line in the tree, both when copied.
+    const Bytes comment = Frame3("COMM", Bytes().text(std::string("\0fra\0", 5) + "ligne 1\nligne 2"));
+    const std::string path = dir.write(
+        "tagged.mp3",
+        TaggedMp3(Bytes().raw(TextFrame("TIT2", "Premier titre")).raw(TextFrame("TPE1", "Un artiste")).raw(comment)));
     ASSERT_TRUE(openAndWalk(path));
 
     const QStringList top = TopLabels(tree());
@@ -123,6 +126,11 @@ TEST_F(Details, ShowsTheFileAsAFrenchTreeAndTheWalkJoinsIt) {
     ASSERT_TRUE(artist);
     EXPECT_EQ(Child(artist, "Position")->text(1), "0x22 (34)");
     EXPECT_EQ(Child(id3, "Désynchronisation")->text(1), "non");
+    QTreeWidgetItem* comm = Child(id3, "COMM");
+    ASSERT_TRUE(comm);
+    EXPECT_EQ(comm->text(1), "ligne 1 ↵ ligne 2");
+    EXPECT_EQ(details().NodeText(comm), "COMM : ligne 1\nligne 2");
+    EXPECT_EQ(value("Résumé", "Commentaire"), "ligne 1 ↵ ligne 2");
 }
 
 TEST_F(Details, ARefusedOrUnopenedFileLeavesItAsItWasAndTheNextFileReplacesIt) {

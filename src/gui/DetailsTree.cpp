@@ -372,6 +372,9 @@ std::string Preview(const Fact& item) {
         if (IsScalar(*p)) return ScalarText(*p, k);
         if (p->kind() == Fact::Kind::Array && AllScalar(*p) && !p->Empty()) return Joined(*p, k);
     }
+    // A tag that says its version in words (ID3v1's "1.1").
+    if (const Fact* version = item.Find("version"); version && version->kind() == Fact::Kind::Text)
+        return "version " + version->AsText();
     return {};
 }
 
