@@ -1,5 +1,6 @@
 #include "gui/DetailsTree.h"
 
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -226,7 +227,7 @@ std::string MemberLabel(std::string_view key) {
 
 bool IsOffsetKey(std::string_view key) { return key == "offset" || key.ends_with("_offset"); }
 // Flags read best in hexadecimal too.
-bool IsHexKey(std::string_view key) { return IsOffsetKey(key) || key == "flags"; }
+bool IsHexKey(std::string_view key) { return IsOffsetKey(key) || key.starts_with("flags"); }
 
 std::string Decimal(int64_t n) {
     char buffer[32];
@@ -373,7 +374,9 @@ std::string Preview(const Fact& item) {
         if (p->kind() == Fact::Kind::Array && AllScalar(*p) && !p->Empty()) return Joined(*p, k);
     }
     // A tag that says its version in words (ID3v1's "1.1").
-    if (const Fact* version = item.Find("version"); version && version->kind() == Fact::Kind::Text)
+    const Fact* version = item.Find("version");
+    if (version && version->kind() == Fact::Kind::Text && !version->AsText().empty() &&
+        std::isdigit(static_cast<unsigned char>(version->AsText()[0])))
         return "version " + version->AsText();
     return {};
 }
@@ -509,7 +512,8 @@ DetailsNode SummaryNode(const Summary& s) {
         const GaplessFacts& g = *s.gapless;
         gapless->value = "délai " + Grouped(g.encoderDelay) + ", remplissage " + Grouped(g.encoderPadding);
         gapless->children = {
-            Leaf("Délai de l'encodeur", Plural(g.encoderDelay, "échantillon", "échantillons"), "summary.gapless.encoder_delay"),
+            Leaf("Délai de l'encodeur", Plural(g.encoderDelay, "échantillon", "échantillons"),
+                 "summary.gapless.encoder_delay"),
             Leaf("Remplissage de l'encodeur", Plural(g.encoderPadding, "échantillon", "échantillons"),
                  "summary.gapless.encoder_padding")};
     }
@@ -517,7 +521,8 @@ DetailsNode SummaryNode(const Summary& s) {
 }
 
 DetailsNode ChaptersNode(const std::vector<ChapterFacts>& chapters) {
-    DetailsNode n{"Chapitres", Plural(static_cast<int64_t>(chapters.size()), "chapitre", "chapitres"), "summary.chapters", {}};
+    DetailsNode n{"Chapitres", Plural(static_cast<int64_t>(chapters.size()), "chapitre", "chapitres"), "summary.chapters",
+                  {}};
     for (size_t i = 0; i < Shown(chapters.size()); ++i) {
         const ChapterFacts& c = chapters[i];
         const std::string key = Indexed("summary.chapters", i);
@@ -542,7 +547,8 @@ std::string SeverityText(Severity s) {
 }
 
 DetailsNode ProblemsNode(const std::vector<Problem>& problems) {
-    DetailsNode n{"Problèmes", problems.empty() ? "aucun" : Plural(static_cast<int64_t>(problems.size()), "problème", "problèmes"),
+    DetailsNode n{"Problèmes",
+                  problems.empty() ? "aucun" : Plural(static_cast<int64_t>(problems.size()), "problème", "problèmes"),
                   "problems", {}};
     for (size_t i = 0; i < Shown(problems.size()); ++i) {
         const Problem& p = problems[i];
@@ -567,8 +573,9 @@ DetailsNode TagNode(const Fact& tag, std::string label, std::string_view structu
     const Fact* revision = tag.Find("revision");
     n.value.clear();
     if (version && version->kind() == Fact::Kind::Int)
-        n.value = "version " + (structure == "id3v2" && revision ? "2." + Decimal(version->AsInt()) + "." + Decimal(revision->AsInt())
-                                                                  : Decimal(version->AsInt()));
+        n.value = "version " + (structure == "id3v2" && revision
+                                    ? "2." + Decimal(version->AsInt()) + "." + Decimal(revision->AsInt())
+                                    : Decimal(version->AsInt()));
     std::string held;
     if (const Fact* frames = tag.Find("frames"))
         held = Plural(static_cast<int64_t>(frames->Children().size()), "trame", "trames");
