@@ -18,6 +18,7 @@
 #include <QSettings>
 
 #include "gui/About.h"
+#include "gui/DetailsWindow.h"
 #include "gui/DroppedFiles.h"
 #include "gui/FolderSteps.h"
 #include "gui/Pane.h"
@@ -108,7 +109,13 @@ MainWindow::MainWindow(QSettings* settings)
     setTabOrder(memos_[1], memos_[2]);
 
     picture_ = new PictureWindow(this, *settings_);
+    details_ = new DetailsWindow(this, *settings_);
     status_ = new StreamStatus(client);
+    // The walk's facts join those shown only if they are of the file walked:
+    // a file refused by its extension's digit leaves the last one's.
+    connect(status_, &StreamStatus::Shown, this, [this] {
+        if (reportPath_ == form_.Caption) details_->AddStream(status_->Summary());
+    });
     search_ = new PaneSearch(memos_, client);
     connect(search_, &PaneSearch::VisibilityChanged, this, [this] { FormResize(); });
     BuildMenus();
@@ -139,6 +146,7 @@ QAction* MainWindow::WindowAction(const QString& text, const char* name, QKeySeq
     connect(a, &QAction::triggered, this, slot);
     addAction(a);
     picture_->addAction(a);
+    details_->addAction(a);
     return a;
 }
 
@@ -168,8 +176,8 @@ void MainWindow::BuildViewMenu() {
 }
 
 void MainWindow::BuildMenus() {
-    // Every shortcut works in the picture window too, which is a window of
-    // its own: the actions belong to both.
+    // Every shortcut works in the picture and details windows too, which are
+    // windows of their own: the actions belong to all three.
     auto action = [this](const QString& text, const char* name, QKeySequence keys, auto slot) {
         return WindowAction(text, name, keys, slot);
     };
@@ -204,6 +212,7 @@ void MainWindow::BuildMenus() {
     fileMenu_->addAction(saveReport_);
     fileMenu_->addAction(savePicture_);
     fileMenu_->addSeparator();
+    fileMenu_->addAction(action("&Détails…", "Details", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { details_->Open(); }));
     fileMenu_->addAction(action("Pré&férences…", "Preferences", QKeySequence(), &MainWindow::ShowPreferences));
     fileMenu_->addSeparator();
     fileMenu_->addAction(action("&Quitter", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::close));
@@ -443,6 +452,9 @@ bool MainWindow::Analyse(const std::string& path, bool onPurpose) {
     copyReport_->setEnabled(true);
     saveReport_->setEnabled(true);
     if (onPurpose) recent_->Add(path);
+    // Only once the analysis has begun: a file refused by its extension's
+    // digit leaves the panes, the caption and the details as they were.
+    if (form_.Caption == path) details_->ShowFacts(form_.Facts, Shown(NameOf(path)));
     // Once the panes show the analysis; a refused or unopened file leaves
     // the window, status line included, as it was.
     status_->Start(path, StreamOriginOf(form_));

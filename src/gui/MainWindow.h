@@ -21,6 +21,7 @@ class QSettings;
 
 namespace sondeur::gui {
 
+class DetailsWindow;
 class KeptGeometry;
 class Pane;
 class PaneSearch;
@@ -53,6 +54,7 @@ public:
     TForm1& Form() { return form_; }
     QtHost& Host() { return host_; }
     PictureWindow& Picture() { return *picture_; }
+    DetailsWindow& Details() { return *details_; }
     StreamStatus& Status() { return *status_; }
     RecentFiles& Recent() { return *recent_; }
     QMenu& RecentMenu() { return *recentMenu_; }
@@ -147,6 +149,7 @@ private:
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
+    DetailsWindow* details_ = nullptr;
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
