@@ -162,8 +162,8 @@ TEST(PicturePlace, BesideTheMainWindowWhereTheScreenHasRoom) {
     struct Case { const char* what; QRect main; QRect expected; };
     const Case cases[] = {
         {"away from it: the designed place", QRect(500, 400, 668, 318), QRect(designed, size)},
-        {"over it: to its right", QRect(274, 79, 668, 318), QRect(274 + 668 + 8, 79, 260, 262)},
-        {"no room right: to its left", QRect(300, 100, 1300, 318), QRect(300 - 8 - 260, 100, 260, 262)},
+        {"over it: to its left, near its place", QRect(274, 79, 668, 318), QRect(274 - 8 - 260, 79, 260, 262)},
+        {"no room left: to its right", QRect(100, 79, 668, 318), QRect(100 + 668 + 8, 79, 260, 262)},
         {"no room beside: below", QRect(100, 79, 1400, 318), QRect(100, 79 + 318 + 8, 260, 262)},
         // An 800 x 600 screen whose width the main window fills: smaller, below it.
         {"short room: smaller below", QRect(0, 99, 800, 306), QRect(0, 413, 260, 187)},

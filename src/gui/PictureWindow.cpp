@@ -66,10 +66,11 @@ QRect PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed,
     if (!at.intersects(avoid) || available.isEmpty()) return at;
     auto top = [&](int y, int h) { return std::clamp(y, available.top(), std::max(available.top(), available.bottom() - h + 1)); };
     auto left = [&](int x, int w) { return std::clamp(x, available.left(), std::max(available.left(), available.right() - w + 1)); };
-    // The free bands beside it: right, left, below, above.
+    // The free bands beside it: left, near the designed place (the details
+    // window takes the right), right, below, above.
     const QRect bands[] = {
-        QRect(QPoint(avoid.right() + 1 + kGap, available.top()), available.bottomRight()),
         QRect(available.topLeft(), QPoint(avoid.left() - 1 - kGap, available.bottom())),
+        QRect(QPoint(avoid.right() + 1 + kGap, available.top()), available.bottomRight()),
         QRect(QPoint(available.left(), avoid.bottom() + 1 + kGap), available.bottomRight()),
         QRect(available.topLeft(), QPoint(available.right(), avoid.top() - 1 - kGap)),
     };
@@ -80,8 +81,8 @@ QRect PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed,
             fits.height() < std::min(size.height(), kSmallest.height()))
             continue;
         const bool beside = i < 2;
-        const QPoint p(i == 0   ? bands[i].left()
-                       : i == 1 ? bands[i].right() - fits.width() + 1
+        const QPoint p(i == 0   ? bands[i].right() - fits.width() + 1
+                       : i == 1 ? bands[i].left()
                                 : left(avoid.left(), fits.width()),
                        beside ? top(avoid.top(), fits.height())
                        : i == 2 ? bands[i].top()

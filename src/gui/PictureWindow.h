@@ -17,7 +17,7 @@ namespace sondeur::gui {
 class KeptGeometry;
 
 // Where a window of `size` (its frame) goes: at `designed` unless that lies
-// over `avoid`; then beside it, to the right, the left, below or above,
+// over `avoid`; then beside it, to the left, the right, below or above,
 // where `available` has room; with room for none, smaller in the largest
 // band beside it that holds a useful picture; at `designed` when none does.
 QRect PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed, const QRect& available);
