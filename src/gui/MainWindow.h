@@ -82,6 +82,8 @@ public:
     std::string SaveReport(const std::string& path);
     std::string SavePicture(const std::string& path);
 
+    // Writes the settings out; a file that cannot be written is said once.
+    void StoreSettings();
     const Preferences& Prefs() const { return prefs_; }
     void SetPreferences(const Preferences& prefs);
     PaneSearch& Search() { return *search_; }
@@ -122,8 +124,6 @@ private:
     bool Analyse(const std::string& path, bool onPurpose);
     void ShowPosition();
     void UpdateActions();
-    // Writes the settings out; a file that cannot be written is said once.
-    void StoreSettings();
     void Warn(const std::string& text);
     // What stops a step: a box, or the status line when the user asked for
     // the messages there.

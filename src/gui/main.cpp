@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths, sondeur::gui::ListOrigin::CommandLine); });
     }
     const int status = app.exec();
-    // The window wrote its settings as it closed. What is left is handing the
-    // memory back piece by piece, which for panes that hold the dump of a
-    // large damaged file takes seconds after the window is gone: the end of
-    // the process gives it all back at once. The walks still running only
-    // read their files.
-    window.close();
+    // The window wrote its settings as it closed (written again here for a
+    // quit that closed no window). What is left is handing the memory back
+    // piece by piece, which for panes that hold the dump of a large damaged
+    // file takes seconds after the window is gone: the end of the process
+    // gives it all back at once. The walks still running only read files.
+    window.StoreSettings();
     std::fflush(nullptr);
     std::_Exit(status);
 }
