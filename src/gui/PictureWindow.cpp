@@ -2,13 +2,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 
 #include "gui/WindowGeometry.h"

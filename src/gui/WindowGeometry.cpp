@@ -58,15 +58,17 @@ bool KeptGeometry::Restore() {
     // The frame kept as a plain rectangle: Qt's own saved geometry is
     // dropped on a screen smaller than the one it was saved on.
     const QRect kept = settings_.value(key_ + "-cadre").toRect();
-    const bool restored = kept.isValid();
+    bool restored = kept.isValid();
     if (restored) {
         window_.move(kept.topLeft());
         window_.resize(kept.size());
+    } else if (const QByteArray before = settings_.value(key_).toByteArray(); !before.isEmpty()) {
+        restored = window_.restoreGeometry(before);  // as kept before this form, if Qt takes it
     }
     // Not yet shown: the frame is a guess, set right once it is known. Until
     // then the position is that of the frame, the size that of the inside.
-    const QSize border(kGuessedFrame.left() + kGuessedFrame.right(), kGuessedFrame.top() + kGuessedFrame.bottom());
-    const QRect frame(window_.pos(), window_.size() + border);
+    const QRect frame = FrameOf(window_);
+    const QSize border = frame.size() - window_.size();
     const QRect fitted = ClampedTo(frame, AvailableAround(frame));
     if (fitted != frame && !window_.isMaximized()) {
         window_.resize((fitted.size() - border).expandedTo(window_.minimumSize()));
