@@ -58,12 +58,13 @@ void PaneSearch::Open() {
 
 void PaneSearch::Close() {
     if (!isVisible()) return;
+    const int pane = current_ >= 0 ? matches_[current_].pane : 0;
     hide();
     matches_.clear();
     current_ = -1;
     Highlight();
-    // The keys go back to the pane of the last match, or the first.
-    panes_[0]->setFocus(Qt::OtherFocusReason);
+    // The keys go back to the pane of the current match, or the first.
+    panes_[pane]->setFocus(Qt::OtherFocusReason);
     emit VisibilityChanged(false);
 }
 
