@@ -241,8 +241,8 @@ std::optional<bool> SmallFrameVerdict(const uint8_t* data, size_t size, const jp
     std::vector<uint8_t> small = WithFrameSize(data, size, at, std::min(cinfo.image_height, JDIMENSION{16}),
                                                std::min(cinfo.image_width, JDIMENSION{16}));
     JpegDecoder d(small.data(), small.size());
-    return ReadJpegHeader(&d.cinfo, &d.errors) && jpeg_has_multiple_scans(&d.cinfo) &&
-           StartJpeg(&d.cinfo, &d.errors);
+    if (!ReadJpegHeader(&d.cinfo, &d.errors) || !jpeg_has_multiple_scans(&d.cinfo)) return std::nullopt;
+    return StartJpeg(&d.cinfo, &d.errors);
 }
 
 // The pixels of a picture of several scans whose data ends in its first
