@@ -158,13 +158,13 @@ void ReadAsfPicture(TForm1& form, int32_t size, std::string& text) {
     ShowPicture(form, count, mime);
 }
 
-bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
+bool ReadWmPicture(TForm1& form, int32_t length, std::string& value, WmPictureHead* head) {
     TInputFile& file = form.InputFile;
     const int64_t start = file.Position();
     const int64_t end = start + length;
     // Picture type, data length, two zero characters at the least.
     if (length < 9 || end > file.Size()) return false;
-    ReadField(file, 1, fmHex);  // picture type
+    const int32_t pictureType = ReadNumber(file, 1, fmHex);
     const int32_t dataLength = ReadNumber(file, 4, fmHexRev);
     std::string mime, description;
     if (!ReadWideString(file, end, mime) || !ReadWideString(file, end, description) || dataLength < 0 ||
@@ -172,6 +172,7 @@ bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
         file.Seek(start);
         return false;
     }
+    if (head) *head = WmPictureHead{pictureType, mime, description, file.Position(), dataLength};
     std::string type = "Problème Image";
     if (BodyTaken(form, dataLength)) {
         type = TypeText(mime, description);
