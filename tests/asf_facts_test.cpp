@@ -3,6 +3,7 @@
 // and byte-built files for the types, the summary and the faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -356,6 +357,14 @@ TEST(AsfFactsObjects, TinyObjectsAndManyAttributesStayBounded) {
     Built objects(CountedFile(empty));
     EXPECT_EQ(objects.asf()["objects"].size(), AsfMaxListed);
     EXPECT_TRUE(FindProblem(objects.a, "asf_list_truncated"));
+    // Objects of 8 bytes, each one's GUID made of the last one's size: one
+    // problem says so, not one per object.
+    Bytes eights;
+    for (int i = 0; i < 20000; ++i) eights.le64(8);
+    Built chained(CountedFile({AsfObject("00112233445566778899AABBCCDDEEFF", 24, {})}, eights));
+    EXPECT_EQ(chained.asf()["objects"].size(), AsfMaxListed);
+    const std::vector<std::string> codes = chained.codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), "asf_object_too_small"), 1);
 
     std::vector<Bytes> many(10001, AsfDescriptor("X", 9, Bytes{1, 2}));
     Built attributes(CountedFile({AsfExtendedContent(many)}));

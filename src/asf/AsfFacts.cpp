@@ -265,9 +265,11 @@ void RecordAsfObject(TForm1& form, const std::string& guid, int64_t offset, int6
         facts.AddProblem("asf_object_past_file", Severity::Warning, offset,
                          what + " (" + GroupedDigits(IntToStr(size)) + " octets) dépasse la fin du fichier, à " +
                              AsfHex(form.InputFile.Size()));
-    if (size < kObjectHeader)
+    // Such objects can chain by the million: the first one is said.
+    if (size < kObjectHeader && !facts.HasProblem("asf_object_too_small"))
         facts.AddProblem("asf_object_too_small", Severity::Warning, offset,
-                         what + " fait " + IntToStr(size) + " octets, moins que son en-tête de 24");
+                         what + " fait " + IntToStr(size) +
+                             " octets, moins que son en-tête de 24 (le premier objet ainsi)");
 }
 
 void RecordAsfBadSize(TForm1& form, std::string_view code, int64_t offset, std::string message) {

@@ -124,6 +124,7 @@ void ReadStream(TForm1& form, int64_t offset, int64_t size) {
     Fact scratch = Fact::Object();
     AsfBounds bounds;
     Fact& s = AsfStructure(form, "streams", AsfShape::Listed, false, scratch, bounds);
+    if (&s == &scratch) return;  // past the list's limit
     if (end - body < kFixedBody) {
         form.Facts.AddProblem("asf_stream_truncated", Severity::Warning, offset,
                               "l'objet Stream Properties à " + AsfHex(offset) + " est trop court pour ses champs");
