@@ -49,7 +49,8 @@ TEST(Cli, JsonShapeOnTheBundledSample) {
     EXPECT_TRUE(j["error"].is_null());
     EXPECT_TRUE(j["picture"]["visible"].is_boolean());
     EXPECT_TRUE(j["picture"]["width"].is_number_integer());
-    EXPECT_EQ(std::vector<std::string>({"path", "caption", "labels", "panes", "messages", "error", "picture"}),
+    EXPECT_EQ(std::vector<std::string>({"path", "caption", "labels", "panes", "messages", "error", "picture",
+                                        "summary", "fields", "problems"}),
               [&] {
                   std::vector<std::string> keys;
                   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());

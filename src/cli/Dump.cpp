@@ -5,15 +5,18 @@
 
 #include "pictures/PngUnit.h"
 #include "report/Report.h"
+#include "stream/StreamFacts.h"
 
 namespace sondeur::cli {
 
 namespace {
 
-Rendered Render(const std::string& path, const TForm1& form, const RecordingHost& host, const Options& opt,
-                bool first) {
+Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host, const Options& opt, bool first) {
     Report r{path, form, host, false, std::nullopt};
-    if (opt.stream) AddStream(r);
+    if (opt.stream) {
+        AddStream(r);
+        AddStreamFacts(form.Facts, r.stream);
+    }
     Rendered out;
     out.ok = r.Ok();
     if (opt.json) {
