@@ -9,6 +9,7 @@
 
 #include "asf/AsfFacts.h"
 #include "asf/HexText.h"
+#include "io/ReadField.h"
 #include "support/AsfBuilder.h"
 #include "support/Images.h"
 
@@ -96,35 +97,31 @@ std::string RealPath(const std::string& key) {
 
 // An attribute as mutagen gives it: binary values by size alone, a
 // WM/Picture by the size of the whole value (the names here are ASCII).
-json AsWitness(const json& a, bool library) {
+json AsWitness(const json& a, const std::string& key) {
     json w = {{"name", a["name"]}, {"type", a["type"]}};
     const json& v = a["value"];
     const int64_t nameBytes = 2 * (static_cast<int64_t>(a["name"].get<std::string>().size()) + 1);
-    const int64_t valueBytes = a["size"].get<int64_t>() - (library ? 12 : 6) - nameBytes;
+    const int64_t valueBytes = a["size"].get<int64_t>() - (key == "extended_content_description" ? 6 : 12) - nameBytes;
     w["value"] = v.is_object() ? json{{"size", v.contains("mime") ? json(valueBytes) : v["size"]}} : v;
-    if (library) {
-        w["language_index"] = a["language_index"];
-        w["stream_number"] = a["stream_number"];
-    }
+    if (key == "metadata_library") w["language_index"] = a["language_index"];
+    if (key != "extended_content_description") w["stream_number"] = a["stream_number"];
     return w;
 }
 
-json Attributes(const json& asf, const char* key) {
+json Attributes(const json& asf, const std::string& key) {
     json out = json::array();
     if (!asf.contains(key)) return out;
-    for (const json& a : asf[key]["attributes"]) out.push_back(AsWitness(a, std::string(key) == "metadata_library"));
+    for (const json& a : asf[key]["attributes"]) out.push_back(AsWitness(a, key));
     return out;
 }
 
-json Listed(const json& witness, const char* key) {
+json Listed(const json& witness, const std::string& key) {
     json out = json::array();
     if (!witness.contains(key)) return out;
     for (json a : witness[key]) {
         // mutagen names no language or stream where the record says 0.
-        if (std::string(key) == "metadata_library") {
-            if (!a.contains("language_index")) a["language_index"] = 0;
-            if (!a.contains("stream_number")) a["stream_number"] = 0;
-        }
+        if (key == "metadata_library" && !a.contains("language_index")) a["language_index"] = 0;
+        if ((key == "metadata_library" || key == "metadata") && !a.contains("stream_number")) a["stream_number"] = 0;
         out.push_back(a);
     }
     return out;
@@ -158,8 +155,8 @@ TEST(AsfFactsRealFiles, AgreeWithMutagenAndFfprobe) {
 
         // Every attribute with its type and value, object by object.
         const json& attrs = m["attributes"];
-        EXPECT_EQ(Attributes(asf, "extended_content_description"), Listed(attrs, "extended_content_description"));
-        EXPECT_EQ(Attributes(asf, "metadata_library"), Listed(attrs, "metadata_library"));
+        for (const char* list : {"extended_content_description", "metadata_library", "metadata"})
+            EXPECT_EQ(Attributes(asf, list), Listed(attrs, list)) << list;
         static const std::pair<const char*, const char*> kContent[] = {
             {"Title", "title"}, {"Author", "author"}, {"Copyright", "copyright"},
             {"Description", "description"}, {"Rating", "rating"}};
@@ -451,6 +448,40 @@ TEST(AsfFactsAttributes, EveryTypeInBothLists) {
     EXPECT_EQ(lib.codes(), std::vector<std::string>{"asf_attribute_size_mismatch"});
     // The pane still shows the GUID like a byte array.
     EXPECT_EQ(lib.memo1()[4], "6 : G : 0102030405060708090A0B0C0D0E0F");
+}
+
+// A Metadata Object: no pane reads it, the facts do, within its bounds.
+TEST(AsfFactsAttributes, MetadataObjectWithinItsBounds) {
+    auto record = [](uint16_t stream, std::string_view name, uint16_t type, const Bytes& data) {
+        Bytes b;
+        b.le16(0).le16(stream).le16(static_cast<uint32_t>(2 * name.size() + 2)).le16(type);
+        return b.le32(static_cast<uint32_t>(data.size())).utf16(name).raw(data);
+    };
+    const Bytes body = Bytes().le16(2).raw(record(1, "AspectRatioX", 3, Bytes().le32(4))).raw(
+        record(0, "WM/Genre", 0, Bytes().utf16("Jazz")));
+    Built r(CountedFile({AsfHeaderExtension(AsfObject(AsfMetadataObjectGuid, body))}));
+    const json m = r.asf()["metadata"];
+    ASSERT_EQ(m["attributes"].size(), 2u);
+    EXPECT_EQ(m["attributes"][0]["stream_number"], 1);
+    EXPECT_EQ(m["attributes"][0]["value"], 4);
+    EXPECT_EQ(r.summary().genre, "Jazz");
+    EXPECT_TRUE(r.codes().empty());
+
+    // Its object ends inside the second record's value: that record keeps
+    // its head, the walk and its lines go on as before.
+    Bytes shorter;
+    for (size_t i = 0; i + 6 < body.size(); ++i) shorter.u8(body.data()[i]);
+    const Bytes cut = AsfObject(AsfMetadataObjectGuid, shorter);
+    const Bytes after = AsfObject("00112233445566778899AABBCCDDEEFF", Bytes().zeros(6));
+    Built past(CountedFile({AsfHeaderExtension(cut + after)}));
+    const json attrs = past.asf()["metadata"]["attributes"];
+    ASSERT_EQ(attrs.size(), 2u);
+    EXPECT_EQ(attrs[0]["name"], "AspectRatioX");
+    EXPECT_FALSE(attrs[1].contains("name"));
+    EXPECT_EQ(attrs[1]["stream_number"], 0);
+    EXPECT_TRUE(FindProblem(past.a, "asf_value_past_object"));
+    EXPECT_TRUE(past.a.host.messages.empty());
+    EXPECT_EQ(past.memo2().back(), "+ 00112233445566778899AABBCCDDEEFF: " + IntToHex(30 + 46 + cut.size() + after.size(), 6));
 }
 
 TEST(AsfFactsAttributes, LengthsPastTheirObject) {

@@ -159,14 +159,13 @@ void FinishSummary(TForm1& form) {
     const Fact* asf = facts.fields.Find("asf");
     if (!asf) return;
     if (!facts.HasProblem("asf_not_asf")) facts.summary.format = HasVideoStream(*asf) ? "ASF video" : "ASF audio";
-    // The Extended Content Description before the Metadata Library, wherever
-    // the Header Extension object stands.
+    // The Extended Content Description before the Metadata Library and the
+    // Metadata Object, wherever the Header Extension object stands.
     const Fact* extended = asf->Find("extended_content_description");
     const Fact* library = asf->Find("metadata_library");
-    OfferAttributes(facts, extended);
-    OfferAttributes(facts, library);
-    OfferZeroBasedTrack(facts, extended);
-    OfferZeroBasedTrack(facts, library);
+    const Fact* metadata = asf->Find("metadata");
+    for (const Fact* structure : {extended, library, metadata}) OfferAttributes(facts, structure);
+    for (const Fact* structure : {extended, library, metadata}) OfferZeroBasedTrack(facts, structure);
     if (!facts.summary.bitrateMode) {
         std::optional<bool> vbr = AttributeBool(extended, "IsVBR");
         if (!vbr) vbr = AttributeBool(library, "IsVBR");
@@ -369,6 +368,16 @@ void RecordAsfFailure(TForm1& form, const std::exception& e) noexcept {
                               "lecture interrompue vers " + AsfHex(at) + " : " + e.what());
     } catch (...) {
     }
+}
+
+void ReadFactsOnly(TForm1& form, int64_t offset, int64_t size, void (*read)(TForm1&, int64_t, int64_t)) {
+    const int64_t position = form.InputFile.Position();
+    try {
+        read(form, offset, size);
+    } catch (const IoError&) {
+    } catch (const ConvertError&) {
+    }
+    form.InputFile.Seek(position);
 }
 
 AsfSummaryScope::~AsfSummaryScope() {

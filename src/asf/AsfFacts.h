@@ -112,9 +112,16 @@ private:
     TForm1& form_;
 };
 
+// Runs a reading for the facts alone, of the object at `offset`: a failure
+// ends that reading and nothing else, and the position is kept.
+void ReadFactsOnly(TForm1& form, int64_t offset, int64_t size, void (*read)(TForm1&, int64_t, int64_t));
+
 // The facts of a Stream Properties object, which no pane shows: read within
 // the object and the file, never failing.
 void ReadAsfStreamProperties(TForm1& form, int64_t offset, int64_t size);
+
+// The same for a Metadata Object in the Header Extension.
+void ReadAsfMetadata(TForm1& form, int64_t offset, int64_t size);
 
 std::string AsfHex(int64_t offset);
 

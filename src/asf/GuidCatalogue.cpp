@@ -31,7 +31,7 @@ const AsfGuidEntry AsfGuidCatalogue[AsfGuidCatalogueSize] = {
     {"5BD1FED4D3884F4581F0ED5C45999E24", " ASF Stream Prioritization Object"},
     {"E60996A67B51D211B6AF00C04FD908E9", " ASF Bandwiwth Sharing Object"},
     {"A946437CE0EFFC4BB229393EDE415C85", " ASF Language List Object"},
-    {"EACBF8C5AF5B77488467AA8C44FA4CCA", " ASF Metadata Object"},
+    {AsfMetadataObjectGuid, " ASF Metadata Object"},
     {"DF29E2D6DA35D111903400A0C90349BE", " ASF Index Parameters Object"},
     {"AD3B206B113FE448ACA8D7613DE2CFA7", " ASF Media Object Index Parameters Object"},
     {"6D495EF597975D4B8C8B604DFE9BFB24", " ASF Timecode Index Parameters Object"},

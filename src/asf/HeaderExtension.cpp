@@ -40,6 +40,7 @@ void TForm1::headerextension() {
         RecordAsfObject(*this, guid, c, size, end, listedAt);
         c = *next;
         Memo2.Add("+ " + guid + ": " + IntToHex(c, 6));
+        if (guid == AsfMetadataObjectGuid) ReadAsfMetadata(*this, *next - size, size);
         RunAsfReaders(*this, kNestedReaders, guid);
         WriteAsfGuidName(guid);
         InputFile.Seek(c);

@@ -163,14 +163,6 @@ void ReadStream(TForm1& form, int64_t offset, int64_t size) {
 
 }  // namespace
 
-void ReadAsfStreamProperties(TForm1& form, int64_t offset, int64_t size) {
-    const int64_t position = form.InputFile.Position();
-    try {
-        ReadStream(form, offset, size);
-    } catch (const IoError&) {
-    } catch (const ConvertError&) {
-    }
-    form.InputFile.Seek(position);
-}
+void ReadAsfStreamProperties(TForm1& form, int64_t offset, int64_t size) { ReadFactsOnly(form, offset, size, ReadStream); }
 
 }  // namespace sondeur
