@@ -193,8 +193,7 @@ std::string AsfGuidString(std::string_view hex) {
     for (int i = 8; i < 10; ++i) s += byte(i);
     s += '-';
     for (int i = 10; i < 16; ++i) s += byte(i);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
+    return s;  // in the case of the digits, upper for those of ReadField
 }
 
 std::string AsfObjectName(std::string_view hex32) {
@@ -246,15 +245,16 @@ void RecordAsfObject(TForm1& form, const std::string& guid, int64_t offset, int6
         list = ObjectList(form, false);
         if (!list) list = &facts.Structure("asf").AddArray("objects");
     }
+    const std::string name = AsfObjectName(guid);
     if (Fact* o = list ? PushListed(facts, *list, nested ? "des objets Header Extension" : "des objets", offset) : nullptr) {
         o->SetText("guid", AsfGuidString(guid));
-        if (std::string name = AsfObjectName(guid); !name.empty()) o->SetText("name", std::move(name));
+        if (!name.empty()) o->SetText("name", name);
         o->Set("offset", offset);
         o->Set("size", size);
     }
-    const std::string name = AsfObjectName(guid);
-    const std::string what = "l'objet " + (name.empty() ? AsfGuidString(guid) : name) + " à " + AsfHex(offset);
     const int64_t end = offset + size;
+    if (end <= parentEnd && end <= form.InputFile.Size() && size >= kObjectHeader) return;
+    const std::string what = "l'objet " + (name.empty() ? AsfGuidString(guid) : name) + " à " + AsfHex(offset);
     if (end > parentEnd && parentEnd < form.InputFile.Size())
         facts.AddProblem("asf_object_past_parent", Severity::Warning, offset,
                          what + " (" + GroupedDigits(IntToStr(size)) + " octets) dépasse " +

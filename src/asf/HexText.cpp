@@ -30,13 +30,12 @@ int DigitOf(char c, std::string_view text) {
 }  // namespace
 
 uint64_t HexToU64(std::string_view hex) {
-    std::string_view sig = WithoutLeadingZeros(hex);
-    for (char c : hex) DigitOf(c, hex);
-    if (sig.size() > 16) throw ConvertError("'" + std::string(hex) + "' n'est pas une valeur entière 64 bits correcte");
-    const size_t split = sig.size() > 8 ? sig.size() - 8 : 0;
-    const uint32_t high = static_cast<uint32_t>(HexToInt(sig.substr(0, split)));
-    const uint32_t low = static_cast<uint32_t>(HexToInt(sig.substr(split)));
-    return (static_cast<uint64_t>(high) << 32) | low;
+    // Every character is tested before the length, as one pass.
+    uint64_t v = 0;
+    for (char c : hex) v = v << 4 | static_cast<uint64_t>(DigitOf(c, hex));
+    if (WithoutLeadingZeros(hex).size() > 16)
+        throw ConvertError("'" + std::string(hex) + "' n'est pas une valeur entière 64 bits correcte");
+    return v;
 }
 
 namespace {
