@@ -707,6 +707,8 @@ TEST(AsfFactsStreams, BrokenStreamPropertiesNeverStopTheWalk) {
         {"a body shorter than its fields", AsfObject(AsfStreamPropertiesGuid, shortBody), "asf_stream_truncated", 3},
         {"data past the object", tooLong, "asf_value_past_object", 3},
         {"stream number 0", AsfStreamProperties(AsfAudioMediaGuid, 0, audio), "asf_bad_stream_number", 3},
+        {"no channel", AsfStreamProperties(AsfAudioMediaGuid, 1, AsfAudioFormat(0x0161, 0, 22050, 4000, 185, 16)),
+         "asf_bad_audio_format", 3},
         {"an object past the file", AsfObject(AsfStreamPropertiesGuid, 4000, shortBody), "asf_stream_truncated", 2},
     };
     for (const Case& c : cases) {
@@ -751,6 +753,12 @@ TEST(AsfFactsCodecList, EntriesAndExtendedStreams) {
     EXPECT_EQ(x[1]["stream_number"], 2);
     EXPECT_EQ(x[1]["start_time_ms"], 1234567);
     EXPECT_EQ(x[1]["offset"], x[0]["offset"].get<int64_t>() + x[0]["size"].get<int64_t>());
+    EXPECT_TRUE(r.codes().empty());
+    AsfStreamExtension far;
+    far.stream = 300;
+    Built numbered(CountedFile({AsfHeaderExtension(AsfExtendedStreamProperties(far))}));
+    EXPECT_EQ(numbered.asf()["extended_stream_properties"][0]["stream_number"], 300);
+    EXPECT_EQ(numbered.codes(), std::vector<std::string>{"asf_bad_stream_number"});
 }
 
 }  // namespace

@@ -43,7 +43,12 @@ void TForm1::extendedstreamproperties() {
     Memo2.Add(" Extended Stream Properties");
     for (const Field& f : kFields) {
         const std::string digits = ReadField(InputFile, f.bytes, fmHexRev);
-        SetAsfNumber(facts, f.key, HexToU64(digits));
+        const uint64_t value = HexToU64(digits);
+        SetAsfNumber(facts, f.key, value);
+        if (f.key == "stream_number" && (value == 0 || value > 127))
+            Facts.AddProblem("asf_bad_stream_number", Severity::Warning, object.offset,
+                             "flux numéro " + std::to_string(value) + " à " + AsfHex(object.offset) +
+                                 " : les numéros vont de 1 à 127");
         Memo3.Add(std::string(f.label) + (f.grouped ? HexToDecimal(digits, dmGrouped) : digits));
     }
     Memo3.Add(AsfLongRule);

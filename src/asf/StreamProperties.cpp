@@ -95,6 +95,10 @@ void ReadAudio(TForm1& form, Fact& s, int64_t length) {
     s.Set("bits_per_sample", U16(f));
     if (length >= kWaveFormat + 2) s.Set("codec_data_size", U16(f));
 
+    if (channels == 0 || rate == 0)
+        form.Facts.AddProblem("asf_bad_audio_format", Severity::Warning, s.Find("offset")->AsInt(),
+                              "flux audio de " + std::to_string(channels) + " canaux à " + std::to_string(rate) +
+                                  " Hz");
     Summary& sum = form.Facts.summary;
     if (sum.channels || sum.sampleRateHz) return;  // the first audio stream's
     if (channels > 0) sum.channels = static_cast<int32_t>(channels);
