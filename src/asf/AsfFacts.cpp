@@ -137,6 +137,9 @@ bool HasVideoStream(const Fact& asf) {
     return false;
 }
 
+// "0 objet", "1 objet", "2 objets": French counts one and none alike.
+std::string Objects(int64_t n) { return GroupedDigits(IntToStr(n)) + (n > 1 ? " objets" : " objet"); }
+
 // The header's stated count of objects against those that lie in it.
 void CheckHeaderCount(FileFacts& facts, const Fact& asf) {
     const Fact* objects = asf.Find("objects");
@@ -150,8 +153,7 @@ void CheckHeaderCount(FileFacts& facts, const Fact& asf) {
         if (const Fact* at = o.Find("offset"); at && at->AsInt() > 0 && at->AsInt() < size->AsInt()) ++inside;
     if (inside != stated->AsInt())
         facts.AddProblem("asf_header_count_mismatch", Severity::Info, 0,
-                         "l'en-tête annonce " + IntToStr(stated->AsInt()) + " objets, il en contient " +
-                             IntToStr(inside));
+                         "l'en-tête annonce " + Objects(stated->AsInt()) + ", il en contient " + IntToStr(inside));
 }
 
 void FinishSummary(TForm1& form) {
@@ -177,6 +179,8 @@ void FinishSummary(TForm1& form) {
 }  // namespace
 
 std::string AsfHex(int64_t offset) { return "0x" + IntToHex(offset, 1); }
+
+std::string AsfByteCount(int64_t n) { return GroupedDigits(IntToStr(n)) + (n > 1 ? " octets" : " octet"); }
 
 std::string AsfGuidString(std::string_view hex) {
     if (hex.size() != 32 || !std::all_of(hex.begin(), hex.end(), [](unsigned char c) { return std::isxdigit(c); }))
@@ -225,8 +229,8 @@ void RecordAsfHeader(TForm1& form, const std::string& guid, int64_t size, std::s
     header.Set("object_count", count);
     if (size > form.InputFile.Size())
         facts.AddProblem("asf_object_past_file", Severity::Warning, 0,
-                         "l'en-tête ASF (" + GroupedDigits(IntToStr(size)) + " octets) dépasse la fin du fichier (" +
-                             GroupedDigits(IntToStr(form.InputFile.Size())) + " octets)");
+                         "l'en-tête ASF (" + AsfByteCount(size) + ") dépasse la fin du fichier (" +
+                             AsfByteCount(form.InputFile.Size()) + ")");
 }
 
 void RecordAsfObject(TForm1& form, const std::string& guid, int64_t offset, int64_t size, int64_t parentEnd,
@@ -257,18 +261,18 @@ void RecordAsfObject(TForm1& form, const std::string& guid, int64_t offset, int6
     const std::string what = "l'objet " + (name.empty() ? AsfGuidString(guid) : name) + " à " + AsfHex(offset);
     if (end > parentEnd && parentEnd < form.InputFile.Size())
         facts.AddProblem("asf_object_past_parent", Severity::Warning, offset,
-                         what + " (" + GroupedDigits(IntToStr(size)) + " octets) dépasse " +
+                         what + " (" + AsfByteCount(size) + ") dépasse " +
                              (nested ? "l'objet Header Extension" : "l'en-tête") + ", qui finit à " +
                              AsfHex(parentEnd));
     if (end > form.InputFile.Size())
         facts.AddProblem("asf_object_past_file", Severity::Warning, offset,
-                         what + " (" + GroupedDigits(IntToStr(size)) + " octets) dépasse la fin du fichier, à " +
+                         what + " (" + AsfByteCount(size) + ") dépasse la fin du fichier, à " +
                              AsfHex(form.InputFile.Size()));
     // Such objects can chain by the million: the first one is said.
     if (size < kObjectHeader && !facts.HasProblem("asf_object_too_small"))
         facts.AddProblem("asf_object_too_small", Severity::Warning, offset,
-                         what + " fait " + IntToStr(size) +
-                             " octets, moins que son en-tête de 24 (le premier objet ainsi)");
+                         what + " fait " + AsfByteCount(size) +
+                             ", moins que son en-tête de 24 (le premier de ces objets)");
 }
 
 void RecordAsfBadSize(TForm1& form, std::string_view code, int64_t offset, std::string message) {
@@ -327,7 +331,8 @@ AsfValueProblems::~AsfValueProblems() {
         for (const Seen& s : seen_)
             if (s.more > 0 && s.index < facts_.problems.size())
                 facts_.problems[s.index].message +=
-                    " (et " + GroupedDigits(IntToStr(s.more)) + " autres semblables dans cet objet)";
+                    s.more == 1 ? std::string(" (et 1 autre semblable dans cet objet)")
+                                : " (et " + GroupedDigits(IntToStr(s.more)) + " autres semblables dans cet objet)";
     } catch (...) {
     }
 }
@@ -345,7 +350,7 @@ void AsfValueProblems::Add(std::string_view code, Severity severity, int64_t off
 void CheckAsfStringLength(AsfValueProblems& problems, int64_t offset, int64_t length) {
     if (length % 2 != 0)
         problems.Add("asf_odd_string_length", Severity::Warning, offset,
-                     "chaîne UTF-16 de longueur impaire (" + IntToStr(length) + " octets) à " + AsfHex(offset));
+                     "chaîne UTF-16 de longueur impaire (" + AsfByteCount(length) + ") à " + AsfHex(offset));
 }
 
 void CheckAsfInside(AsfValueProblems& problems, const AsfBounds& object, int64_t offset, int64_t end,

@@ -124,5 +124,7 @@ void ReadAsfStreamProperties(TForm1& form, int64_t offset, int64_t size);
 void ReadAsfMetadata(TForm1& form, int64_t offset, int64_t size);
 
 std::string AsfHex(int64_t offset);
+// "1 octet", "0 octet", "12 345 octets".
+std::string AsfByteCount(int64_t n);
 
 }  // namespace sondeur

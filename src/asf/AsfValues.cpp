@@ -62,16 +62,15 @@ std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValu
     if (type < 0 || type >= known) {
         attribute.SetText("type", "unknown");
         problems.Add("asf_attribute_unknown_type", Severity::Warning, at,
-                     "valeur d'un type inconnu (" + IntToStr(type) + ") à " + AsfHex(at) + ", " + IntToStr(length) +
-                         " octets");
+                     "valeur d'un type inconnu (" + IntToStr(type) + ") à " + AsfHex(at) + ", " + AsfByteCount(length));
     } else {
         attribute.SetText("type", std::string(kTypes[type].name));
         int32_t expected = kTypes[type].size;
         if (type == 2 && types == AsfValueTypes::MetadataLibrary) expected = 2;
         if (expected != 0 && length != expected)
             problems.Add("asf_attribute_size_mismatch", Severity::Warning, at,
-                         "valeur " + std::string(TypeLabel(type)) + " de " + IntToStr(length) + " octets (" +
-                             IntToStr(expected) + " attendus) à " + AsfHex(at));
+                         "valeur " + std::string(TypeLabel(type)) + " de " + AsfByteCount(length) + " (" + IntToStr(expected) +
+                             " attendus) à " + AsfHex(at));
     }
     switch (type) {
         case 0: {  // UTF-16LE text

@@ -109,7 +109,8 @@ void TForm1::fileproperties() {
         if (!(flagBits & kBroadcast) && stated != static_cast<uint64_t>(InputFile.Size()))
             Facts.AddProblem("asf_file_size_mismatch", Severity::Warning, object.offset,
                              "l'objet File Properties annonce " + GroupedDigits(std::to_string(stated)) +
-                                 " octets, le fichier en fait " + GroupedDigits(IntToStr(InputFile.Size())));
+                                 (stated > 1 ? " octets" : " octet") + ", le fichier en fait " +
+                                 AsfByteCount(InputFile.Size()));
     }
     Memo3.Add("Flags : " + flags);
     for (const SizeField& field : kSizes) {

@@ -21,7 +21,7 @@ std::optional<int64_t> AsfObjectEnd(TForm1& form, int64_t start, int32_t size, i
         form.Memo1.Add("taille d'objet invalide " + IntToHex(start, 6) + "   " + IntToHex(size, 6));
         form.Facts.AddProblem("asf_object_bad_size", Severity::Error, start,
                               "taille d'objet invalide à " + AsfHex(start) + " (" +
-                                  IntToStr(static_cast<uint32_t>(size)) + " octets) : la suite n'est pas décrite");
+                                  AsfByteCount(static_cast<uint32_t>(size)) + ") : la suite n'est pas décrite");
         return std::nullopt;
     }
     return end;
