@@ -753,12 +753,43 @@ TEST(AsfFactsCodecList, EntriesAndExtendedStreams) {
     EXPECT_EQ(x[1]["stream_number"], 2);
     EXPECT_EQ(x[1]["start_time_ms"], 1234567);
     EXPECT_EQ(x[1]["offset"], x[0]["offset"].get<int64_t>() + x[0]["size"].get<int64_t>());
-    EXPECT_TRUE(r.codes().empty());
+    // Three payload extension systems stated, 10 bytes left: each object says so.
+    EXPECT_EQ(r.codes(), (std::vector<std::string>{"asf_value_past_object", "asf_value_past_object"}));
     AsfStreamExtension far;
     far.stream = 300;
+    far.payloads = 0;
     Built numbered(CountedFile({AsfHeaderExtension(AsfExtendedStreamProperties(far))}));
     EXPECT_EQ(numbered.asf()["extended_stream_properties"][0]["stream_number"], 300);
     EXPECT_EQ(numbered.codes(), std::vector<std::string>{"asf_bad_stream_number"});
+}
+
+TEST(AsfFactsCodecList, WhatFollowsTheExtendedStreamsFixedPart) {
+    AsfStreamExtension e;
+    e.stream = 3;
+    e.names = 2;
+    e.payloads = 1;
+    Bytes variable;
+    variable.le16(0).le16(8).utf16("Son").le16(1).le16(2).zeros(2);
+    variable.guid("0EEC65E1ED19D745B4A725CBD1E28E9B").le16(0xFFFF).le32(3).raw({1, 2, 3});
+    variable.raw(AsfStreamProperties(AsfAudioMediaGuid, 3, AsfAudioFormat(0x0162, 6, 48000, 24000, 2230, 24)));
+    Built r(CountedFile({AsfHeaderExtension(AsfExtendedStreamProperties(e, variable))}));
+    const json x = r.asf()["extended_stream_properties"][0];
+    EXPECT_EQ(x["stream_names"], (json::array({{{"language_index", 0}, {"name", "Son"}},
+                                                {{"language_index", 1}, {"name", ""}}})));
+    EXPECT_EQ(x["payload_extensions"],
+              (json::array({{{"system", "E165EC0E-19ED-45D7-B4A7-25CBD1E28E9B"},
+                             {"name", "ASF Payload Extension System File Name"},
+                             {"data_size", 0xFFFF},
+                             {"info_size", 3}}})));
+    const json st = r.asf()["streams"];
+    ASSERT_EQ(st.size(), 1u);
+    EXPECT_EQ(st[0]["in_extended_stream_properties"], true);
+    EXPECT_EQ(st[0]["stream_number"], 3);
+    EXPECT_EQ(st[0]["codec_name"], "Windows Media Audio 9 Professional");
+    EXPECT_EQ(st[0]["channels"], 6);
+    EXPECT_EQ(r.summary().sampleRateHz, 48000);
+    EXPECT_TRUE(r.codes().empty());
+    EXPECT_TRUE(r.a.host.messages.empty());
 }
 
 }  // namespace

@@ -120,6 +120,10 @@ void ReadFactsOnly(TForm1& form, int64_t offset, int64_t size, void (*read)(TFor
 // the object and the file, never failing.
 void ReadAsfStreamProperties(TForm1& form, int64_t offset, int64_t size);
 
+// The same for a Stream Properties object inside an Extended Stream
+// Properties object, already bounded by its caller.
+void ReadAsfEmbeddedStream(TForm1& form, int64_t offset, int64_t size);
+
 // The same for a Metadata Object in the Header Extension.
 void ReadAsfMetadata(TForm1& form, int64_t offset, int64_t size);
 

@@ -121,14 +121,11 @@ void ReadVideo(TForm1& form, Fact& s, int64_t length) {
         if (c.fourcc == fourcc) s.SetText("codec_name", std::string(c.name));
 }
 
-void ReadStream(TForm1& form, int64_t offset, int64_t size) {
+// The object at `offset` into its entry `s` of the streams.
+void ReadStreamInto(TForm1& form, Fact& s, int64_t offset, int64_t size) {
     TInputFile& f = form.InputFile;
     const int64_t end = std::min<int64_t>(offset + size, f.Size());
     const int64_t body = offset + 24;
-    Fact scratch = Fact::Object();
-    AsfBounds bounds;
-    Fact& s = AsfStructure(form, "streams", AsfShape::Listed, false, scratch, bounds);
-    if (&s == &scratch) return;  // past the list's limit
     if (end - body < kFixedBody) {
         form.Facts.AddProblem("asf_stream_truncated", Severity::Warning, offset,
                               "l'objet Stream Properties à " + AsfHex(offset) + " est trop court pour ses champs");
@@ -165,8 +162,28 @@ void ReadStream(TForm1& form, int64_t offset, int64_t size) {
     if (type == AsfVideoMediaGuid && length >= kVideoHead) ReadVideo(form, s, length);
 }
 
+void ReadStream(TForm1& form, int64_t offset, int64_t size) {
+    Fact scratch = Fact::Object();
+    AsfBounds bounds;
+    Fact& s = AsfStructure(form, "streams", AsfShape::Listed, false, scratch, bounds);
+    if (&s == &scratch) return;  // past the list's limit
+    ReadStreamInto(form, s, offset, size);
+}
+
 }  // namespace
 
 void ReadAsfStreamProperties(TForm1& form, int64_t offset, int64_t size) { ReadFactsOnly(form, offset, size, ReadStream); }
+
+void ReadAsfEmbeddedStream(TForm1& form, int64_t offset, int64_t size) {
+    Fact& asf = form.Facts.Structure("asf");
+    Fact* list = asf.Find("streams");
+    if (!list) list = &asf.AddArray("streams");
+    Fact* s = PushListed(form.Facts, *list, "des flux", offset);
+    if (!s) return;
+    s->Set("offset", offset);
+    s->Set("size", size);
+    s->SetBool("in_extended_stream_properties", true);
+    ReadStreamInto(form, *s, offset, size);
+}
 
 }  // namespace sondeur

@@ -97,12 +97,15 @@ Bytes AsfFileProperties(const AsfFileProps& f) {
 }
 
 Bytes AsfExtendedStreamProperties(const AsfStreamExtension& s) {
+    return AsfExtendedStreamProperties(s, Bytes().zeros(10));  // a variable part that the panes never read
+}
+
+Bytes AsfExtendedStreamProperties(const AsfStreamExtension& s, const Bytes& variable) {
     Bytes body;
     body.le64(s.start).le64(s.end).le32(s.bitrate).le32(s.buffer).le32(s.fullness).le32(s.altBitrate);
     body.le32(s.altBuffer).le32(s.altFullness).le32(s.maxObject).le32(s.flags).le16(s.stream).le16(s.language);
     body.le64(s.frame).le16(s.names).le16(s.payloads);
-    body.zeros(10);  // the variable part, never read
-    return AsfObject(AsfExtendedStreamPropertiesGuid, body);
+    return AsfObject(AsfExtendedStreamPropertiesGuid, body.raw(variable));
 }
 
 Bytes AsfCodecEntry(uint16_t type, std::string_view name, std::string_view description, const Bytes& info) {

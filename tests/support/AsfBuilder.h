@@ -70,6 +70,8 @@ struct AsfStreamExtension {
     uint16_t names = 0, payloads = 3;
 };
 Bytes AsfExtendedStreamProperties(const AsfStreamExtension& s);
+// The same with the variable part given.
+Bytes AsfExtendedStreamProperties(const AsfStreamExtension& s, const Bytes& variable);
 
 // A Codec List entry (lengths in characters, strings without terminator)
 // and the object with the count given.
