@@ -19,6 +19,7 @@ class QSettings;
 
 namespace sondeur::gui {
 
+class DetailsWindow;
 class Pane;
 class PictureWindow;
 class RecentFiles;
@@ -47,6 +48,7 @@ public:
     TForm1& Form() { return form_; }
     QtHost& Host() { return host_; }
     PictureWindow& Picture() { return *picture_; }
+    DetailsWindow& Details() { return *details_; }
     StreamStatus& Status() { return *status_; }
     RecentFiles& Recent() { return *recent_; }
     QMenu& RecentMenu() { return *recentMenu_; }
@@ -114,6 +116,7 @@ private:
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
+    DetailsWindow* details_ = nullptr;
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
