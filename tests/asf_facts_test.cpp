@@ -446,6 +446,15 @@ TEST(AsfFactsAttributes, EveryTypeInBothLists) {
     EXPECT_EQ(l[0]["language_index"], 1);
     EXPECT_EQ(l[0]["stream_number"], 2);
     EXPECT_EQ(lib.codes(), std::vector<std::string>{"asf_attribute_size_mismatch"});
+
+    // A library length of 2^31 or more: given as stated, past its object;
+    // the pane reads nothing of it, as before.
+    Built huge(CountedFile({AsfHeaderExtension(MetadataLibrary({MetadataRecord("H", 1, Bytes{}, 0xB2000000)}))}));
+    const json h = huge.asf()["metadata_library"]["attributes"][0];
+    EXPECT_EQ(h["value"]["size"], 0xB2000000u);
+    EXPECT_EQ(h["size"], 16 + 0xB2000000ull);
+    EXPECT_EQ(huge.codes(), std::vector<std::string>{"asf_value_past_object"});
+    EXPECT_EQ(huge.memo1()[3], "1 : H : ");
     // The pane still shows the GUID like a byte array.
     EXPECT_EQ(lib.memo1()[4], "6 : G : 0102030405060708090A0B0C0D0E0F");
 }

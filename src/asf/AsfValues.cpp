@@ -24,10 +24,14 @@ const char* TypeLabel(int32_t type) {
     return kLabels[type];
 }
 
+// A length of 2^31 or more, which the library's 32-bit field can state,
+// comes negative out of the number reader: the facts give it as stated.
+int64_t Stated(int32_t length) { return static_cast<uint32_t>(length); }
+
 void SetBinary(Fact& attribute, int64_t offset, int32_t length) {
     Fact& v = attribute.AddObject("value");
     v.Set("offset", offset);
-    v.Set("size", length);
+    v.Set("size", Stated(length));
 }
 
 // The file order digits of every byte, zero bytes left out, as fmHexPacked
@@ -62,19 +66,19 @@ std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValu
     if (type < 0 || type >= known) {
         attribute.SetText("type", "unknown");
         problems.Add("asf_attribute_unknown_type", Severity::Warning, at,
-                     "valeur d'un type inconnu (" + IntToStr(type) + ") à " + AsfHex(at) + ", " + AsfByteCount(length));
+                     "valeur d'un type inconnu (" + IntToStr(type) + ") à " + AsfHex(at) + ", " + AsfByteCount(Stated(length)));
     } else {
         attribute.SetText("type", std::string(kTypes[type].name));
         int32_t expected = kTypes[type].size;
         if (type == 2 && types == AsfValueTypes::MetadataLibrary) expected = 2;
         if (expected != 0 && length != expected)
             problems.Add("asf_attribute_size_mismatch", Severity::Warning, at,
-                         "valeur " + std::string(TypeLabel(type)) + " de " + AsfByteCount(length) + " (" + IntToStr(expected) +
+                         "valeur " + std::string(TypeLabel(type)) + " de " + AsfByteCount(Stated(length)) + " (" + IntToStr(expected) +
                              " attendus) à " + AsfHex(at));
     }
     switch (type) {
         case 0: {  // UTF-16LE text
-            CheckAsfStringLength(problems, at, length);
+            CheckAsfStringLength(problems, at, Stated(length));
             std::string text = ReadAsfString(file, length);
             attribute.SetText("value", text);
             return text;
