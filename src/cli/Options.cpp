@@ -2,17 +2,23 @@
 
 #include <cstdlib>
 
+#include "io/Bitmap.h"
+
 namespace sondeur::cli {
 
 const char* const kUsage =
-    "Usage : sondeur-dump [--json] [--session] [--stream] [-r] [-j N] [--save-picture PNG] FICHIER|DOSSIER...\n"
+    "Usage : sondeur-dump [--json] [--session] [--stream] [-r] [-j N] [--save-picture PNG]\n"
+    "                    [--max-picture-bytes N] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
     "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
     "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n"
     "  --save-picture PNG\n"
-    "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n";
+    "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n"
+    "  --max-picture-bytes N\n"
+    "              taille maximale des pochettes, en octets (par défaut : 500000 ;\n"
+    "              0 : sans autre limite que celle du décodage, 268435456)\n";
 
 namespace {
 
@@ -21,6 +27,15 @@ bool ParseJobs(const std::string& text, unsigned& jobs) {
     long n = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
     jobs = static_cast<unsigned>(n);
+    return true;
+}
+
+// 0 stands for no bound but the decoders' own.
+bool ParsePictureBytes(const std::string& text, int32_t& bytes) {
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 0 || n > UnboundedPictureBytes) return false;
+    bytes = n == 0 ? UnboundedPictureBytes : static_cast<int32_t>(n);
     return true;
 }
 
@@ -60,6 +75,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 o.savePicture = argv[++i];
             }
             if (o.savePicture.empty()) return fail("sondeur-dump : --save-picture attend le nom du fichier PNG\n");
+        } else if (a == "--max-picture-bytes" || a.rfind("--max-picture-bytes=", 0) == 0) {
+            const std::string n = a.size() > 19 ? a.substr(20) : (i + 1 < argc ? argv[++i] : "");
+            if (!ParsePictureBytes(n, o.maxPictureBytes))
+                return fail("sondeur-dump : taille maximale des pochettes incorrecte « " + n +
+                            " » (de 0 à 268435456 octets)\n");
         } else if (a == "-h" || a == "--help") {
             r.outcome = Outcome::Help;
             return r;

@@ -2,6 +2,8 @@
 // "Open with" does; the others wait for the steps to the next file.
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,15 @@ int main(int argc, char** argv) {
     // path goes on as bytes, the way the file system names it.
     if (argc > 1) {
         std::vector<std::string> paths(argv + 1, argv + argc);
-        QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths); });
+        QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths, sondeur::gui::ListOrigin::CommandLine); });
     }
-    return app.exec();
+    const int status = app.exec();
+    // The window wrote its settings as it closed (written again here for a
+    // quit that closed no window). What is left is handing the memory back
+    // piece by piece, which for panes that hold the dump of a large damaged
+    // file takes seconds after the window is gone: the end of the process
+    // gives it all back at once. The walks still running only read files.
+    window.StoreSettings();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
