@@ -44,8 +44,7 @@ constexpr AttributeOffer kAttributeOffers[] = {
 constexpr int64_t kObjectHeader = 24;
 
 Fact* LastItem(Fact* list) {
-    if (!list || list->Children().empty()) return nullptr;
-    return const_cast<Fact*>(&list->Children().back());
+    return list ? list->Last() : nullptr;
 }
 
 // The list of objects the reader's object stands in: the chain, or the

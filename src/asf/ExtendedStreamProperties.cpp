@@ -46,7 +46,7 @@ void ReadVariablePart(TForm1& form, int64_t offset, int64_t size) {
     Fact* list = form.Facts.fields.Find("asf") ? form.Facts.fields.Find("asf")->Find("extended_stream_properties")
                                                : nullptr;
     if (!list || list->Empty()) return;
-    Fact& e = const_cast<Fact&>(list->Children().back());
+    Fact& e = *list->Last();
     const Fact* at = e.Find("offset");
     const Fact* names = e.Find("stream_name_count");
     const Fact* payloads = e.Find("payload_extension_count");
