@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/OrderedRun.h"
+#include "batch/OrderedRun.h"
 
-using namespace sondeur::cli;
+using namespace sondeur::batch;
 
 namespace {
 

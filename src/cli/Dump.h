@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/FolderWalk.h"
+#include "batch/FolderWalk.h"
+#include "batch/OrderedRun.h"
 #include "cli/Options.h"
-#include "cli/OrderedRun.h"
 #include "cli/Progress.h"
 
 namespace sondeur::cli {
+
+using batch::FileWalk;
+using batch::Rendered;
 
 // The file analysed in a fresh window, its report rendered as the options
 // say; `first` is the walk's first file (text reports are separated by a blank line).

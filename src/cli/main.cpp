@@ -6,14 +6,16 @@
 #include <cstdio>
 #include <thread>
 
+#include "batch/FolderWalk.h"
+#include "batch/OrderedRun.h"
 #include "cli/Dump.h"
-#include "cli/FolderWalk.h"
 #include "cli/Options.h"
-#include "cli/OrderedRun.h"
 #include "cli/Progress.h"
 #include "io/Errors.h"
 
 using namespace sondeur::cli;
+using sondeur::batch::CountFiles;
+using sondeur::batch::OrderedRun;
 
 int main(int argc, char** argv) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
