@@ -5,6 +5,7 @@
 
 #include "batch/FolderWalk.h"
 #include "batch/OrderedRun.h"
+#include "batch/Tally.h"
 #include "cli/Options.h"
 #include "cli/Progress.h"
 
@@ -19,8 +20,11 @@ Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first);
 
 // Reports in order on this thread: each file in a fresh window, or all of
 // them in one with --session; then the picture of the last window, if asked.
-// Returns the exit status.
-int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress);
+// Counts the files in `tally`; returns the exit status.
+int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress, batch::Tally& tally);
+
+// A failure outweighs a problem.
+int ExitStatusOf(const batch::Tally& tally);
 
 // Writes the report to standard output.
 void Emit(const std::string& text);
