@@ -6,9 +6,11 @@
 #include <filesystem>
 
 #include "batch/FolderWalk.h"
+#include "batch/LibraryPasses.h"
 #include "batch/OrderedRun.h"
 #include "batch/Tally.h"
 #include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
 
 using namespace sondeur::batch;
 using sondeur::test::Bytes;
@@ -121,6 +123,54 @@ TEST(Tally, TotalDurations) {
     EXPECT_EQ(TotalDuration(3599), "60 min");
     EXPECT_EQ(TotalDuration(1412.2 * 3600), "1 412 h");
     EXPECT_EQ(TotalDuration(-5), "0 s");
+}
+
+}  // namespace
+
+namespace {
+
+Bytes Frames(int n) {
+    Bytes b;
+    for (int i = 0; i < n; ++i) b.raw(sondeur::test::MpegFrame(0xFFFB9064, 417));
+    return b;
+}
+
+TEST(LibraryPasses, AFileThatVanishesOrChangesBetweenThePasses) {
+    TempDir dir;
+    const std::string gone = dir.write("gone.mp3", Frames(10));
+    const std::string changed = dir.write("changed.mp3", Frames(10));
+    const std::string kept = dir.write("kept.mp3", Frames(10));
+    LibraryFile g = FirstPass(gone), c = FirstPass(changed), k = FirstPass(kept);
+    for (const LibraryFile* f : {&g, &c, &k}) {
+        EXPECT_TRUE(f->ok);
+        EXPECT_EQ(f->outcome, sondeur::RunOutcome::Completed);
+        EXPECT_EQ(f->size, 4170);
+        EXPECT_TRUE(f->facts.fields.Empty());  // the structures are not kept
+    }
+    fs::remove(gone);
+    dir.write("changed.mp3", Frames(30));
+
+    ApplySecondPass(g, SecondPass(g));
+    EXPECT_TRUE(g.vanished && g.streamed);
+    ApplySecondPass(c, SecondPass(c));
+    EXPECT_EQ(c.size, 30 * 417);  // read again
+    EXPECT_NEAR(*c.facts.summary.durationS, 30 * 1152 / 44100.0, 1e-9);
+    ApplySecondPass(k, SecondPass(k));
+    EXPECT_NEAR(*k.facts.summary.durationS, 10 * 1152 / 44100.0, 1e-9);
+    EXPECT_EQ(k.facts.summary.durationSource, "frames");
+    EXPECT_FALSE(k.vanished);
+}
+
+TEST(LibraryPasses, AFileThatCannotBeReadIsOneHonestRow) {
+    TempDir dir;
+    const std::string tiny = dir.write("tiny.mp3", Bytes{1, 2});
+    LibraryFile t = FirstPass(tiny);
+    EXPECT_FALSE(t.ok);
+    EXPECT_EQ(t.outcome, sondeur::RunOutcome::Failed);
+    EXPECT_FALSE(t.failure.empty());
+    LibraryFile absent = FirstPass(dir.path() + "/absent.mp3");
+    EXPECT_EQ(absent.outcome, sondeur::RunOutcome::Unopened);
+    EXPECT_EQ(absent.failure.substr(0, 8), "Fichier ");
 }
 
 }  // namespace

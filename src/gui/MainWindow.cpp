@@ -21,6 +21,8 @@
 #include "gui/DroppedFiles.h"
 #include "gui/FolderSteps.h"
 #include "gui/French.h"
+#include "gui/Library.h"
+#include "gui/LibraryView.h"
 #include "gui/Pane.h"
 #include "gui/PictureWindow.h"
 #include "gui/RecentFiles.h"
@@ -138,6 +140,8 @@ void MainWindow::BuildMenus() {
 
     fileMenu_ = menuBar()->addMenu("&Fichier");
     fileMenu_->setObjectName("MenuFichier");
+    fileMenu_->addAction(action("Ouvrir un &dossier…", "OuvrirDossier", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                                &MainWindow::AskFolder));
     recentMenu_ = fileMenu_->addMenu("Fichiers &récents");
     recentMenu_->setObjectName("MenuRecents");
     connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
@@ -326,6 +330,11 @@ void MainWindow::ShowPosition() {
 
 void MainWindow::StepFile(int direction) {
     if (busy_) return;
+    if (library_)
+        if (const auto step = library_->StepFrom(stepFrom_, direction)) {
+            if (!step->empty()) status_->ShowNotice(QString::fromStdString(*step));
+            return;
+        }
     if (!dropped_.empty()) {
         const size_t to = droppedAt_ + (direction > 0 ? 1 : -1);
         if (direction < 0 && droppedAt_ == 0) return status_->ShowNotice("Pas de fichier précédent parmi les fichiers déposés.");
@@ -500,9 +509,25 @@ void MainWindow::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
+    if (IsFolder(files.front())) {
+        const QString folder = QFile::decodeName(QByteArray::fromStdString(files.front()));
+        QMetaObject::invokeMethod(this, [this, folder] { OpenFolder(folder); }, Qt::QueuedConnection);
+        return;
+    }
     // Run once the drop is over, so that the file manager is not kept
     // waiting while a message box of the analysis is open.
     QMetaObject::invokeMethod(this, [this, files = std::move(files)] { OpenFiles(files); }, Qt::QueuedConnection);
+}
+
+void MainWindow::OpenFolder(const QString& folder) {
+    if (!library_) library_ = AttachLibrary(*this, *settings_);
+    if (auto* dock = library_->parentWidget()) dock->show();
+    library_->Open(QFile::encodeName(folder).toStdString());
+}
+
+void MainWindow::AskFolder() {
+    const QString folder = QFileDialog::getExistingDirectory(this, "Ouvrir un dossier");
+    if (!folder.isEmpty()) OpenFolder(folder);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -19,6 +19,7 @@ class QSettings;
 
 namespace sondeur::gui {
 
+class LibraryView;
 class Pane;
 class PictureWindow;
 class RecentFiles;
@@ -50,6 +51,8 @@ public:
     StreamStatus& Status() { return *status_; }
     RecentFiles& Recent() { return *recent_; }
     QMenu& RecentMenu() { return *recentMenu_; }
+    // The table of a folder's files, once a folder has been opened.
+    LibraryView* Library() { return library_; }
 
     // Runs the analysis of one file and shows its result; a list of dropped
     // files ends. Ignored while an analysis is already running (a message
@@ -74,6 +77,9 @@ public:
 
 public slots:
     void Button1Click();
+    // Every file under the folder in the library view, above the panes.
+    void OpenFolder(const QString& folder);
+    void AskFolder();
     void CopyReport();
     void SaveReportAs();
     void SavePictureAs();
@@ -114,6 +120,7 @@ private:
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
+    LibraryView* library_ = nullptr;
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;

@@ -1,11 +1,15 @@
 // sondeur: the window. `sondeur FILE...` opens the first FILE at start, as
 // "Open with" does; the others wait for the steps to the next file.
+// `sondeur FOLDER` opens the folder's table.
 #include <QApplication>
 #include <QTimer>
 #include <string>
 #include <vector>
 
+#include <QFile>
+
 #include "gui/Application.h"
+#include "gui/Library.h"
 #include "gui/MainWindow.h"
 
 int main(int argc, char** argv) {
@@ -18,7 +22,12 @@ int main(int argc, char** argv) {
     // path goes on as bytes, the way the file system names it.
     if (argc > 1) {
         std::vector<std::string> paths(argv + 1, argv + argc);
-        QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths); });
+        QTimer::singleShot(0, &window, [&window, paths] {
+            if (sondeur::gui::IsFolder(paths.front()))
+                window.OpenFolder(QFile::decodeName(QByteArray::fromStdString(paths.front())));
+            else
+                window.OpenFiles(paths);
+        });
     }
     return app.exec();
 }

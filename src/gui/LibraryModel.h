@@ -1,0 +1,70 @@
+// The library view's table: one row per file of the folder, in the walk's
+// order, and the sorting and filtering proxy over it.
+#pragma once
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QSortFilterProxyModel>
+#include <string>
+#include <vector>
+
+#include "batch/LibraryPasses.h"
+
+namespace sondeur::gui {
+
+enum class LibraryColumn {
+    File, Title, Artist, Album, Track, Year, Duration, Bitrate, SampleRate, Channels, Format, Tags, Cover, Problems,
+    Count
+};
+
+// Numbers and durations sort by this role's value, text by French collation.
+inline constexpr int kSortRole = Qt::UserRole;
+
+class LibraryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LibraryModel(QObject* parent = nullptr);
+
+    // Empties the table for the files under `root`, whose path the first
+    // column gives relative to it.
+    void Reset(const std::string& root);
+    void Append(std::vector<batch::LibraryFile>& files);
+    void ApplyStream(size_t row, batch::StreamFinding finding);
+
+    const batch::LibraryFile& File(int row) const { return files_[static_cast<size_t>(row)]; }
+    size_t Size() const { return files_.size(); }
+    const std::string& Root() const { return root_; }
+    // "20 000 fichiers · 37 avec problèmes · 3 illisibles · durée totale 1 412 h"
+    QString SummaryLine() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::string root_;
+    std::vector<batch::LibraryFile> files_;
+};
+
+// Whether a file has something to say: problems, or no analysis to its end.
+bool HasProblems(const batch::LibraryFile& f);
+
+class LibraryProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit LibraryProxy(QObject* parent = nullptr);
+    void SetText(const QString& text);
+    void SetProblemsOnly(bool only);
+    bool ProblemsOnly() const { return problemsOnly_; }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+private:
+    QCollator collator_;
+    QString text_;
+    bool problemsOnly_ = false;
+};
+
+}  // namespace sondeur::gui
