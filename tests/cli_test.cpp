@@ -50,7 +50,8 @@ TEST(Cli, JsonShapeOnTheBundledSample) {
     EXPECT_TRUE(j["error"].is_null());
     EXPECT_TRUE(j["picture"]["visible"].is_boolean());
     EXPECT_TRUE(j["picture"]["width"].is_number_integer());
-    EXPECT_EQ(std::vector<std::string>({"path", "caption", "labels", "panes", "messages", "error", "picture"}),
+    EXPECT_EQ(std::vector<std::string>({"path", "caption", "labels", "panes", "messages", "error", "picture",
+                                        "summary", "fields", "problems"}),
               [&] {
                   std::vector<std::string> keys;
                   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
@@ -309,8 +310,9 @@ TEST(Cli, OnlyTheFilesWithProblems) {
     Library lib;
     FullRun text = DumpWithErrors("-r --problems --stream " + Quote(lib.dir.path()));
     EXPECT_EQ(text.status, 1);
+    const std::string error = json::parse(Dump("--json " + Quote(lib.tiny)).out)["error"];
     EXPECT_EQ(text.out, lib.junk + "\n  0x0011F4 : 7 octets parasites entre les trames, le premier à 0x11F4 (stream_junk_inside)\n" +
-                            lib.tiny + "\n  — : aucun flux audio trouvé (no_stream)\n  Erreur : " + json::parse(Dump("--json " + Quote(lib.tiny)).out)["error"].get<std::string>() + "\n");
+                            lib.tiny + "\n  — : " + error + " (analysis_failed)\n  — : aucun flux audio trouvé (no_stream)\n");
 
     FullRun lines = DumpWithErrors("-r --problems --stream --json " + Quote(lib.dir.path()));
     const auto objects = Lines(lines.out.substr(0, lines.out.size() - 1));
@@ -331,10 +333,12 @@ TEST(Cli, ExitStatusOfProblems) {
     };
     const Case cases[] = {
         {"--stream " + Quote(lib.clean), 0},
-        {"--stream " + Quote(lib.clean) + " " + Quote(lib.junk), 3},
-        {"--stream -j 2 " + Quote(lib.junk) + " " + Quote(lib.clean), 3},
+        {"--stream " + Quote(lib.clean) + " " + Quote(lib.junk), 0},  // problems are asked about with --problems
+        {"--stream --problems " + Quote(lib.clean), 0},
+        {"--stream --problems " + Quote(lib.clean) + " " + Quote(lib.junk), 3},
+        {"--stream --problems --csv -j 2 " + Quote(lib.junk) + " " + Quote(lib.clean), 3},
         {"--stream --problems " + Quote(lib.junk), 3},
-        {"--stream " + Quote(lib.junk) + " " + Quote(lib.tiny), 1},
+        {"--stream --problems " + Quote(lib.junk) + " " + Quote(lib.tiny), 1},
         {"--json --csv " + Quote(lib.clean), 2},
     };
     for (const Case& c : cases) EXPECT_EQ(DumpWithErrors(c.args).status, c.status) << c.args;

@@ -106,13 +106,20 @@ TEST(ProblemList, PathThenOneIndentedLinePerProblem) {
     f.AddProblem("stream_truncated_last_frame", Severity::Error, std::nullopt, "dernière trame tronquée");
     RecordingHost host;
     host.errors.push_back("Division par zéro");
+    host.messages.push_back("Fichier x.mp3inaccessible!");
     std::string out;
     AppendProblemList(out, "d/a.mp3", f, host);
     EXPECT_EQ(out,
               "d/a.mp3\n"
               "  0x0011F4 : 7 octets parasites (stream_junk_inside)\n"
               "  — : dernière trame tronquée (stream_truncated_last_frame)\n"
+              "  Message : Fichier x.mp3inaccessible!\n"
               "  Erreur : Division par zéro\n");
+    // A failure that the facts give as a problem is said once.
+    f.AddProblem("analysis_failed", Severity::Error, std::nullopt, "Division par zéro");
+    out.clear();
+    AppendProblemList(out, "d/a.mp3", f, host);
+    EXPECT_EQ(out.find("Erreur :"), std::string::npos);
     EXPECT_EQ(OffsetText(0x123456789), "0x123456789");
 }
 

@@ -13,8 +13,7 @@ namespace sondeur::cli {
 
 namespace {
 
-Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host, const Options& opt,
-                bool first) {
+Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host, const Options& opt, bool first) {
     Report r{path, form, host, false, std::nullopt};
     if (opt.stream) {
         AddStream(r);
@@ -81,14 +80,14 @@ int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress, batch::Ta
         Emit(r.text);
         progress.Done(1);
     }
-    int status = ExitStatusOf(tally);
+    int status = ExitStatusOf(tally, opt);
     if (!opt.savePicture.empty() && !SavePicture(form.get(), opt.savePicture)) status = kExitFailed;
     return status;
 }
 
-int ExitStatusOf(const batch::Tally& tally) {
+int ExitStatusOf(const batch::Tally& tally, const Options& opt) {
     if (tally.unreadable) return kExitFailed;
-    return tally.withProblems ? kExitProblems : kExitOk;
+    return opt.problems && tally.withProblems ? kExitProblems : kExitOk;
 }
 
 void Emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }

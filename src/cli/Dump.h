@@ -23,8 +23,8 @@ Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first);
 // Counts the files in `tally`; returns the exit status.
 int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress, batch::Tally& tally);
 
-// A failure outweighs a problem.
-int ExitStatusOf(const batch::Tally& tally);
+// A failure outweighs a problem, which --problems asks about.
+int ExitStatusOf(const batch::Tally& tally, const Options& opt);
 
 // Writes the report to standard output.
 void Emit(const std::string& text);

@@ -17,7 +17,7 @@ const char* const kUsage =
     "  --save-picture PNG\n"
     "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n"
     "Code de sortie : 0 tout est lu et sans problème ; 1 un fichier refusé, inaccessible ou en échec ;\n"
-    "  2 erreur d'utilisation ; 3 tout est lu, mais un fichier au moins a des problèmes.\n";
+    "  2 erreur d'utilisation ; 3 (avec --problems) tout est lu, mais un fichier au moins a des problèmes.\n";
 
 namespace {
 

@@ -9,7 +9,7 @@ extern const char* const kUsage;
 
 // The exit statuses: every file analysed and none with a problem; a file
 // refused, unopened or failed (or the report unwritten); a usage error;
-// every file analysed, but one at least with a problem.
+// with --problems, every file analysed but one at least with a problem.
 enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitProblems = 3 };
 
 struct Options {

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
                 progress.Done(next.size());
             });
         run.Run(walk);
-        status = ExitStatusOf(tally);
+        status = ExitStatusOf(tally, opt);
     } else {
         status = RunInOrder(walk, opt, progress, tally);
     }

@@ -59,6 +59,34 @@ void FileFacts::OfferText(std::optional<std::string> Summary::*field, TagSource 
     summary.*field = std::move(value);
 }
 
+ReplayGainFacts* FileFacts::ReplayGainFrom(std::string_view source) {
+    static constexpr std::string_view kRanks[] = {"TXXX", "RVA2", "APE", "LAME"};
+    auto rankOf = [](std::string_view s) {
+        return std::find(std::begin(kRanks), std::end(kRanks), s) - std::begin(kRanks);
+    };
+    if (summary.replaygain) {
+        const auto held = rankOf(summary.replaygain->source), offered = rankOf(source);
+        if (held < offered) return nullptr;
+        if (held == offered) return &*summary.replaygain;
+    }
+    summary.replaygain = ReplayGainFacts();
+    summary.replaygain->source = std::string(source);
+    return &*summary.replaygain;
+}
+
+void FileFacts::CheckChaptersAgainstDuration() {
+    constexpr std::string_view kCode = "id3v2_chap_past_end";
+    std::erase_if(problems, [&](const Problem& p) { return p.code == kCode; });
+    if (!summary.durationS) return;
+    // A frame's worth of slack: chapter times are written from the encoder's count.
+    const auto limit = static_cast<int64_t>(*summary.durationS * 1000 + 0.5) + 100;
+    for (const ChapterFacts& c : summary.chapters)
+        if (c.endMs > limit || c.startMs > limit)
+            AddProblem(std::string(kCode), Severity::Warning, std::nullopt,
+                       "un chapitre finit à " + std::to_string(c.endMs) + " ms, après la fin du flux (" +
+                           std::to_string(limit - 100) + " ms)");
+}
+
 void FileFacts::AddTagKind(std::string kind, int64_t offset) {
     const auto at = std::upper_bound(tagOffsets_.begin(), tagOffsets_.end(), offset);
     summary.tags.insert(summary.tags.begin() + (at - tagOffsets_.begin()), std::move(kind));

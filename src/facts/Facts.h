@@ -93,7 +93,7 @@ struct CoverFacts {
     int32_t pictureType = 0;
     int32_t width = 0, height = 0;  // 0 when the picture does not decode
     int64_t bytes = 0;
-    int64_t offset = 0;  // of the picture's bytes in the file
+    std::optional<int64_t> offset;  // of the picture's bytes in the file, when they lie there as read
     bool shown = false;   // in the picture window
 };
 
@@ -158,6 +158,12 @@ public:
     bool HasProblem(std::string_view code) const;
     // A text value for a summary field, kept if no source of higher rank gave one.
     void OfferText(std::optional<std::string> Summary::*field, TagSource source, std::string value);
+    // The ReplayGain record that `source` fills, if no source of higher rank
+    // (TXXX, then RVA2, APE, the LAME tag) has given one; else nothing.
+    ReplayGainFacts* ReplayGainFrom(std::string_view source);
+    // Chapters that end past the duration, as it stands now (an estimate,
+    // then the walk's exact one): said once, against the latest duration.
+    void CheckChaptersAgainstDuration();
     // A tag found at that offset; the summary lists them in the file's order.
     void AddTagKind(std::string kind, int64_t offset);
 

@@ -79,9 +79,11 @@ void TForm1::OpenFile(const std::string& path) {
         if (LastOutcome == RunOutcome::None) LastOutcome = RunOutcome::Completed;
     } catch (const std::bad_alloc&) {
         LastOutcome = RunOutcome::Failed;
+        Facts.AddProblem("analysis_failed", Severity::Error, std::nullopt, "Mémoire insuffisante");
         host.ShowError("Mémoire insuffisante");
     } catch (const std::exception& e) {
         LastOutcome = RunOutcome::Failed;
+        Facts.AddProblem("analysis_failed", Severity::Error, std::nullopt, e.what());
         host.ShowError(e.what());
     }
 }

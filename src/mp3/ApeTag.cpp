@@ -2,6 +2,7 @@
 // of Memo1.
 #include <algorithm>
 
+#include "mp3/Id3v2Facts.h"
 #include "io/ReadField.h"
 #include "io/Text.h"
 #include "form/Unit1.h"
@@ -34,6 +35,41 @@ std::string ApeValueText(std::string_view bytes) {
     return JoinStrings(DecodeStrings(bytes, TextEncoding::Utf8));
 }
 
+constexpr const char* kItemKinds[] = {"text", "binary", "link", "reserved"};
+
+struct SummaryItem {
+    const char* key;
+    std::optional<std::string> Summary::*field;
+};
+constexpr SummaryItem kSummaryItems[] = {
+    {"TITLE", &Summary::title}, {"ARTIST", &Summary::artist}, {"ALBUM", &Summary::album},
+    {"YEAR", &Summary::year},   {"TRACK", &Summary::track},   {"GENRE", &Summary::genre},
+    {"COMMENT", &Summary::comment},
+};
+
+void AddApeItem(FileFacts& facts, Fact& items, const std::string& key, int32_t itemFlags, const std::string& value,
+                int64_t valueOffset) {
+    Fact& item = items.PushObject();
+    item.SetText("key", key);
+    item.Set("flags", itemFlags);
+    const int kind = itemFlags >> 1 & 3;
+    item.SetText("kind", kItemKinds[kind]);
+    if (kind == 1 || !IsUtf8(value)) {
+        Fact& data = item.AddObject("data");
+        data.Set("offset", valueOffset);
+        data.Set("size", static_cast<int64_t>(value.size()));
+        return;
+    }
+    const std::vector<std::string> strings = DecodeStrings(value, TextEncoding::Utf8);
+    Fact& values = item.AddArray("values");
+    for (const auto& v : strings) values.PushText(v);
+    if (kind != 0 || strings.empty()) return;
+    const std::string upper = UpperCase(key);
+    for (const SummaryItem& s : kSummaryItems)
+        if (upper == s.key) facts.OfferText(s.field, TagSource::Ape, JoinStrings(strings));
+    OfferReplayGainText(facts, "APE", key, strings.front());
+}
+
 }  // namespace
 
 void TForm1::LocateApeTag() {
@@ -58,7 +94,8 @@ void TForm1::LocateApeTag() {
         if (ReadField(file, 8, fmText) != kApeKey) continue;
 
         const int64_t q = p;
-        file.Seek(q + kApeSizeOffset);
+        file.Seek(q + kApeSizeOffset - 4);
+        const int32_t apeVersion = ReadNumber(file, 4, fmHexRev);
         const int32_t tagSize = ReadNumber(file, 4, fmHexRev);
         const int32_t itemCount = ReadNumber(file, 4, fmHexRev);
         file.Seek(q + kApeFlagsHighByte);
@@ -79,19 +116,40 @@ void TForm1::LocateApeTag() {
         Memo1.Add("Longueur Tag : " + IntToHex(tagSize, 4) + "(" + IntToStr(tagSize) + ",d)");
         Memo1.Add("nombre de Tag : " + IntToStr(itemCount));
         Memo1.Add("Début des Tag APE");
+        Fact* list = Facts.fields.Find("ape");
+        if (!list) list = &Facts.fields.AddArray("ape");
+        Fact& tag = list->PushObject();
+        tag.Set("offset", q);
+        tag.Set("size", int64_t{tagSize} + kApeHeaderSize);
+        tag.Set("version", apeVersion);
+        tag.Set("item_count", itemCount);
+        tag.Set("flags_high_byte", flags);
+        Facts.AddTagKind(apeVersion >= 2000 ? "APEv2" : "APEv1", q);
+        Fact& items = tag.AddArray("items");
         file.Seek(q + kApeHeaderSize);
         for (int32_t i = 0; i < itemCount; ++i) {
             const int32_t valueLength = ReadNumber(file, 4, fmHexRev);
-            ReadField(file, 4, fmHexPacked);  // item flags
+            const int32_t itemFlags = ReadNumber(file, 4, fmHexRev);
             const std::string key = ReadItemKey(file);
-            Memo1.Add(key + " -- " + ApeValueText(ReadField(file, valueLength, fmBytes)));
+            const int64_t valueOffset = file.Position();
+            const std::string value = ReadField(file, valueLength, fmBytes);
+            Memo1.Add(key + " -- " + ApeValueText(value));
+            AddApeItem(Facts, items, key, itemFlags, value, valueOffset);
         }
         if (ReadField(file, 8, fmText) == kApeKey) {
             file.Skip(kApeFlagsHighByte - 8);
             const int32_t footerFlags = ReadNumber(file, 1, fmHex);
             p = file.Position() + 8;  // the footer's end: the scan goes on past it
-            Memo1.Add((footerFlags & kApeIsHeader) ? "Problème flag de fin erroné" : "fin des Tag APE");
+            const bool wrong = footerFlags & kApeIsHeader;
+            tag.SetBool("footer", true);
+            if (wrong)
+                Facts.AddProblem("ape_footer_flag", Severity::Warning, p - 32,
+                                 "le pied du tag APE porte le drapeau d'un en-tête");
+            Memo1.Add(wrong ? "Problème flag de fin erroné" : "fin des Tag APE");
         } else {
+            tag.SetBool("footer", false);
+            Facts.AddProblem("ape_no_footer", Severity::Warning, file.Position() - 8,
+                             "le tag APE n'a pas de pied là où ses éléments finissent");
             Memo1.Add("Probleme pas de tag de fin");
         }
         listedUpTo = file.Position();

@@ -1,6 +1,7 @@
 // The first MPEG audio frame header of the expected layer, into Memo3.
 #include "mp3/FrameHeader.h"
 
+#include "mp3/MpegFacts.h"
 #include "mp3/VbrHeaders.h"
 #include "io/ReadField.h"
 #include "io/Text.h"
@@ -93,6 +94,7 @@ void TForm1::AnalyseFrameHeader() {
     }
     // A header that ends on the last byte of the file counts as none.
     if (file.Eof()) {
+        Facts.AddProblem("mpeg_no_header", Severity::Error, std::nullopt, "aucun en-tête de trame MPEG trouvé");
         Memo3.Add("problème fichier sans entête");
         return;
     }
@@ -121,6 +123,16 @@ void TForm1::AnalyseFrameHeader() {
               " - tg : " + IntToStr(h.padding) + " - th : " + IntToStr(privateBit));
     Memo3.Add("ti : " + BitString(mode, 2) + " - tj : " + BitString(modeExtension, 2) + " - tk : " +
               IntToStr(copyright) + " - tl: " + IntToStr(original) + " - tm : " + BitString(emphasis, 2));
+
+    // The facts read the frame's bytes on their own; the lines go on from here.
+    const int64_t resume = file.Position();
+    try {
+        AddMpegFacts(Facts, file, h, window, TrailingTagsStart(Facts, file.Size()));
+    } catch (const std::exception&) {
+        Facts.AddProblem("mpeg_first_frame_unread", Severity::Error, h.position,
+                         "la première trame ne peut pas être lue en entier");
+    }
+    file.Seek(resume);
 
     if (h.version == 1) {
         Memo3.Add("problème version MPEG");

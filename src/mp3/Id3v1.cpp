@@ -14,28 +14,54 @@ std::string FieldText(std::string_view bytes) { return KeptText(bytes.substr(0, 
 void TForm1::ReadId3v1Tag() {
     Memo1.Clear();
     // A file shorter than the tag fails here on the negative seek.
-    InputFile.Seek(static_cast<int64_t>(InputFile.Size()) - 128);
+    const int64_t at = static_cast<int64_t>(InputFile.Size()) - 128;
+    InputFile.Seek(at);
     if (ReadField(InputFile, 3, fmText) != "TAG") {
         Memo1.Add("Pas de tag ID3v1");
         return;
     }
-    Memo1.Add("Titre: " + FieldText(ReadField(InputFile, 30, fmBytes)));
-    Memo1.Add("Artiste: " + FieldText(ReadField(InputFile, 30, fmBytes)));
-    Memo1.Add("Album: " + FieldText(ReadField(InputFile, 30, fmBytes)));
-    Memo1.Add("Année: " + FieldText(ReadField(InputFile, 4, fmBytes)));
-
+    Fact& f = Facts.Structure("id3v1");
+    f.Set("offset", at);
+    f.Set("size", int64_t{128});
+    auto field = [&](const char* label, const char* key, int32_t length, std::optional<std::string> Summary::*summary) {
+        const std::string text = FieldText(ReadField(InputFile, length, fmBytes));
+        Memo1.Add(label + text);
+        f.SetText(key, text);
+        Facts.OfferText(summary, TagSource::Id3v1, text);
+    };
+    field("Titre: ", "title", 30, &Summary::title);
+    field("Artiste: ", "artist", 30, &Summary::artist);
+    field("Album: ", "album", 30, &Summary::album);
+    field("Année: ", "year", 4, &Summary::year);
     // 28 bytes of comment, then a zero and the track number (ID3v1.1), or
     // two more bytes of comment.
     const std::string comment = ReadField(InputFile, 30, fmBytes);
-    if (comment[28] == 0 && comment[29] != 0) Memo1.Add("Piste: " + IntToStr(static_cast<uint8_t>(comment[29])));
+    const bool v11 = comment[28] == 0 && comment[29] != 0;
+    f.SetText("version", v11 ? "1.1" : "1.0");
+    Facts.AddTagKind(v11 ? "ID3v1.1" : "ID3v1.0", at);
+    if (v11) {
+        const int32_t track = static_cast<uint8_t>(comment[29]);
+        Memo1.Add("Piste: " + IntToStr(track));
+        f.Set("track", track);
+        Facts.OfferText(&Summary::track, TagSource::Id3v1, IntToStr(track));
+    }
     // With a track number the zero before it ends the comment.
-    Memo1.Add("Commentaire: " + FieldText(comment));
-
+    const std::string commentText = FieldText(comment);
+    Memo1.Add("Commentaire: " + commentText);
+    f.SetText("comment", commentText);
+    Facts.OfferText(&Summary::comment, TagSource::Id3v1, commentText);
     const int32_t g = HexToInt(ReadField(InputFile, 1, fmHexPacked));
-    if (g <= 191)
-        Memo1.Add("Genre: " + std::string(GenreNames[static_cast<size_t>(g)]));
-    else
+    f.Set("genre", g);
+    if (g <= 191) {
+        const std::string name(GenreNames[static_cast<size_t>(g)]);
+        Memo1.Add("Genre: " + name);
+        f.SetText("genre_name", name);
+        // 255 is "no genre" by convention, and stays out of the summary.
+        Facts.OfferText(&Summary::genre, TagSource::Id3v1, name);
+    } else {
         Memo1.Add("Genre: [" + IntToStr(g) + "]");
+        f.SetNull("genre_name");
+    }
 }
 
 }  // namespace sondeur

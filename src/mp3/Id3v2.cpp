@@ -2,6 +2,7 @@
 #include <charconv>
 
 #include "mp3/Genres.h"
+#include "mp3/Id3v2Facts.h"
 #include "mp3/Id3v2Text.h"
 #include "pictures/PictureFrames.h"
 #include "io/ReadField.h"
@@ -112,16 +113,18 @@ void TForm1::ListId3v2Frames() {
     const int32_t version = ReadNumber(InputFile, 1, fmHex);
     Memo2.SetText("Tag version \"0" + IntToStr(version) + "\"");
 
-    InputFile.Seek(5);
+    const int32_t revision = ReadNumber(InputFile, 1, fmHex);
     const int32_t tagFlags = ReadNumber(InputFile, 1, fmHex);
     const int32_t tagSize = ReadSynchsafe(InputFile);
     Memo2.Add("Longueur Tag : " + IntToHex(tagSize, 6) + "(" + IntToStr(tagSize) + ",d)");
+    Fact& tagFacts = Id3v2TagFact(Facts, version, revision, tagFlags, tagSize);
 
     if (version >= 2 && version <= 4) {
         InputFile.Seek(FirstFramePosition(InputFile, version, tagFlags, tagSize));
         const FrameLayout layout = version == 2 ? FrameLayout{3, "PIC", "TCO"} : FrameLayout{4, "APIC", "TCON"};
         // Every pass reads a frame header at the least, so the walk moves
         // forward until an identifier is not a capital letter or the file ends.
+        int64_t frameOffset = InputFile.Position();
         std::string id = ReadField(InputFile, layout.idLength, fmText);
         do {
             int32_t size;
@@ -135,6 +138,8 @@ void TForm1::ListId3v2Frames() {
             const ContentLayout content = LayoutOf(version, tagFlags, frameFlags, size);
 
             std::string value;
+            std::string bytesRead;  // the content as read, for the facts
+            int64_t contentOffset = -1;
             const bool picture = id == layout.picture;
             if (picture) {
                 if (PictureSeen) host.ShowMessage("OK");
@@ -152,27 +157,44 @@ void TForm1::ListId3v2Frames() {
                 }
             } else if (content.stored == Stored::Opaque ||
                        (content.stored == Stored::Plain && !HoldsDeclaredText(id, version))) {
-                value = ReadField(InputFile, size, fmText);
+                contentOffset = InputFile.Position();
+                bytesRead = ReadField(InputFile, size, fmBytes);
+                value = KeptText(bytesRead);
             } else {
                 InputFile.Skip(content.lead);
+                if (!content.unsynchronised) contentOffset = InputFile.Position();
                 std::string bytes = ReadField(InputFile, size - content.lead, fmBytes);
                 if (content.unsynchronised) bytes = Resynchronised(std::move(bytes));
                 // Content that declares no encoding is shown as bytes.
                 std::optional<std::string> text = DeclaredTextValue(id, bytes, version);
                 value = text ? std::move(*text) : KeptText(bytes);
+                bytesRead = std::move(bytes);
             }
             AudioSearchStart = InputFile.Position();
+            AddId3v2Frame(Facts, tagFacts, id, frameOffset, size, frameFlags, bytesRead, contentOffset, version,
+                          content.stored == Stored::Opaque);
 
             if (id == layout.genre) NameGenre(value);
             if (picture) value = PictureLineValue(size, value);
             Memo2.Add(id + " : " + value);
 
+            frameOffset = InputFile.Position();
             id = ReadField(InputFile, layout.idLength, fmText);
         } while (!id.empty() && id[0] >= 'A' && id[0] <= 'Z');
     } else {
         Memo2.SetText("Version tag inconnu");
     }
-    Memo2.Add("Fin des tags trouvée : " + IntToStr(InputFile.Position()));
+    FinishId3v2Tag(Facts, tagFacts, int64_t{10} + tagSize, InputFile.Size());
+    const int64_t end = InputFile.Position();
+    Memo2.Add("Fin des tags trouvée : " + IntToStr(end));
+    // Taggers that do not find a tag write another in front of the audio.
+    if (int64_t{10} + tagSize + 3 <= InputFile.Size()) {
+        InputFile.Seek(int64_t{10} + tagSize);
+        if (ReadField(InputFile, 3, fmText) == "ID3")
+            Facts.AddProblem("id3v2_several_tags", Severity::Warning, int64_t{10} + tagSize,
+                             "un second tag ID3v2 suit le premier");
+        InputFile.Seek(end);
+    }
 }
 
 }  // namespace sondeur

@@ -1,5 +1,7 @@
 #include "pictures/PictureFrames.h"
 
+#include <algorithm>
+
 #include "pictures/PictureStore.h"
 #include "io/ReadField.h"
 #include "io/Text.h"
@@ -71,7 +73,7 @@ std::string TypeText(const std::string& mime, const std::string& description) {
 // Reads an APIC or PIC body up to its picture: gives back the type text and
 // the caller's text for the frame line.
 template <class Source>
-void ReadApicHead(Source& source, int32_t tagVersion, std::string& mime, std::string& text) {
+void ReadApicHead(Source& source, int32_t tagVersion, std::string& mime, std::string& text, int32_t& pictureType) {
     const int32_t encoding = source.ReadByte();
     if (tagVersion == 2) {
         // ID3v2.2 PIC: a three-letter image format, no terminator.
@@ -79,7 +81,7 @@ void ReadApicHead(Source& source, int32_t tagVersion, std::string& mime, std::st
     } else {
         mime = ReadZeroEnded(source);
     }
-    source.ReadByte();  // picture type: every type has a description
+    pictureType = source.ReadByte();  // every type has a description
     const std::string description = ReadDescription(source, encoding);
     text = TypeText(mime, description);
 }
@@ -87,8 +89,52 @@ void ReadApicHead(Source& source, int32_t tagVersion, std::string& mime, std::st
 // Whether the body is to be read. One above the bound is skipped with a
 // message. A negative size (a size field of 2 GB or more) cannot be skipped:
 // the file stays at the body's first byte, from where the caller goes on.
-bool BodyTaken(TForm1& form, int32_t size) {
+// The cover's facts when it is the first picture of the file.
+void NotePictureType(TForm1& form, bool hadCover, int32_t pictureType) {
+    if (!hadCover && form.Facts.summary.cover) form.Facts.summary.cover->pictureType = pictureType;
+}
+
+// A body over the bound is not taken; the cover's facts still read its head
+// and the picture's stated size from its first bytes.
+// How a body over the bound begins: an APIC or PIC head (by its tag
+// version), an ASF value's APIC rest (MIME type first), or the picture itself.
+enum class Head { Apic, AsfApic, None };
+
+void NoteBodyBeyondLimit(TForm1& form, int32_t size, Head layout, int32_t tagVersion, const std::string& knownMime) {
+    NotePictureProblem(form, "picture_over_limit",
+                       "image de " + std::to_string(size) + " octets, au-delà de la limite : non affichée");
+    if (form.Facts.summary.cover) return;
+    TInputFile& file = form.InputFile;
+    const int64_t at = file.Position();
+    const int64_t n = std::min<int64_t>({size, int64_t{64} << 10, file.Size() - at});
+    if (n <= 0) return;
+    std::string head(static_cast<size_t>(n), '\0');
+    file.Read(reinterpret_cast<uint8_t*>(head.data()), static_cast<int32_t>(n));
+    file.Seek(at);
+    BodyBytes source(head);
+    std::string mime = knownMime, text;
+    int32_t type = 0;
+    try {
+        if (layout == Head::Apic) {
+            ReadApicHead(source, tagVersion, mime, text, type);
+        } else if (layout == Head::AsfApic) {
+            mime = ReadZeroEnded(source);
+            type = source.ReadByte();
+            source.ReadByte();
+        }
+    } catch (const std::exception&) {
+        return;  // the head runs past what was read: no cover to tell of
+    }
+    const std::string_view picture = source.Rest();
+    const auto [w, h] = StatedPictureSize(PictureKindOf(mime), reinterpret_cast<const uint8_t*>(picture.data()),
+                                          picture.size());
+    NoteCover(form, mime, size - source.Position(), at + source.Position(), w, h, false);
+    form.Facts.summary.cover->pictureType = type;
+}
+
+bool BodyTaken(TForm1& form, int32_t size, Head layout, int32_t tagVersion = 0, const std::string& mime = {}) {
     if (size > MaxPictureBytes) {
+        NoteBodyBeyondLimit(form, size, layout, tagVersion, mime);
         form.host.ShowMessage("Image trop grosse > 500Ko");
         form.InputFile.Skip(size);
         return false;
@@ -123,12 +169,15 @@ std::string PictureLineValue(int64_t size, const std::string& typeText) {
 
 void ReadApicFrame(TForm1& form, int32_t size, std::string& text, int32_t tagVersion) {
     text = "Problème Image";
-    if (!BodyTaken(form, size)) return;
+    if (!BodyTaken(form, size, Head::Apic, tagVersion)) return;
     TInputFile& file = form.InputFile;
     const int64_t start = file.Position();
     std::string mime;
-    ReadApicHead(file, tagVersion, mime, text);
+    int32_t type = 0;
+    ReadApicHead(file, tagVersion, mime, text, type);
+    const bool hadCover = form.Facts.summary.cover.has_value();
     ShowPicture(form, RemainingBytes(file, size, start), mime);
+    NotePictureType(form, hadCover, type);
 }
 
 void ReadApicFrame(TForm1& form, std::string_view body, std::string& text, int32_t tagVersion) {
@@ -139,23 +188,29 @@ void ReadApicFrame(TForm1& form, std::string_view body, std::string& text, int32
     }
     BodyBytes source(body);
     std::string mime;
-    ReadApicHead(source, tagVersion, mime, text);
+    int32_t type = 0;
+    ReadApicHead(source, tagVersion, mime, text, type);
     const std::string_view picture = source.Rest();
+    const bool hadCover = form.Facts.summary.cover.has_value();
     ShowPicture(form, std::vector<uint8_t>(picture.begin(), picture.end()), mime);
+    NotePictureType(form, hadCover, type);
 }
 
 void ReadAsfPicture(TForm1& form, int32_t size, std::string& text) {
     text = "Problème Image";
-    if (!BodyTaken(form, size)) return;
+    if (!BodyTaken(form, size, Head::AsfApic)) return;
     TInputFile& file = form.InputFile;
     const int64_t start = file.Position();
 
     const std::string mime = ReadZeroEnded(file);
-    ReadField(file, 2, fmHexRev);  // picture type and an empty description's terminator
+    // The picture type, then an empty description's terminator.
+    const int32_t pictureType = ReadNumber(file, 2, fmHexRev) & 0xFF;
 
     const int32_t count = RemainingBytes(file, size, start);
     text = mime;
+    const bool hadCover = form.Facts.summary.cover.has_value();
     ShowPicture(form, count, mime);
+    NotePictureType(form, hadCover, pictureType);
 }
 
 bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
@@ -164,7 +219,7 @@ bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
     const int64_t end = start + length;
     // Picture type, data length, two zero characters at the least.
     if (length < 9 || end > file.Size()) return false;
-    ReadField(file, 1, fmHex);  // picture type
+    const int32_t pictureType = ReadNumber(file, 1, fmHex);
     const int32_t dataLength = ReadNumber(file, 4, fmHexRev);
     std::string mime, description;
     if (!ReadWideString(file, end, mime) || !ReadWideString(file, end, description) || dataLength < 0 ||
@@ -173,10 +228,12 @@ bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
         return false;
     }
     std::string type = "Problème Image";
-    if (BodyTaken(form, dataLength)) {
+    const bool hadCover = form.Facts.summary.cover.has_value();
+    if (BodyTaken(form, dataLength, Head::None, 0, mime)) {
         type = TypeText(mime, description);
         ShowPicture(form, dataLength, mime);
     }
+    NotePictureType(form, hadCover, pictureType);
     value = PictureLineValue(dataLength, type);
     file.Seek(end);
     return true;

@@ -3,7 +3,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sondeur {
@@ -40,5 +42,15 @@ PictureVerdict DecodePicture(PictureKind kind, const uint8_t* data, size_t size,
 void ShowPicture(TForm1& form, int32_t count, const std::string& typeText);
 // The same for a picture already read.
 void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& typeText);
+
+// The width and height that a picture's first bytes state, without decoding
+// it; 0 and 0 when they state none.
+std::pair<int32_t, int32_t> StatedPictureSize(PictureKind kind, const uint8_t* data, size_t size);
+
+// The first picture of the file as the facts' cover, and the faults found in
+// pictures. `offset` is where its bytes lie, when they lie there as read.
+void NoteCover(TForm1& form, const std::string& mime, int64_t bytes, std::optional<int64_t> offset, int32_t width,
+               int32_t height, bool shown);
+void NotePictureProblem(TForm1& form, const char* code, std::string message);
 
 }  // namespace sondeur

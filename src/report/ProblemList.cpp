@@ -17,7 +17,9 @@ void AppendProblemList(std::string& out, std::string_view path, const FileFacts&
         out.append(" (").append(p.code).append(")\n");
     }
     for (const auto& m : host.messages) out.append("  Message : ").append(m).push_back('\n');
-    for (const auto& e : host.errors) out.append("  Erreur : ").append(e).push_back('\n');
+    // A failure is a problem of its own, with the error report's words.
+    if (!facts.HasProblem("analysis_failed"))
+        for (const auto& e : host.errors) out.append("  Erreur : ").append(e).push_back('\n');
 }
 
 }  // namespace sondeur

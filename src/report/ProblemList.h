@@ -10,8 +10,8 @@
 namespace sondeur {
 
 // "  0x00012A : message (code)"; a problem without an offset has "—" in its
-// place. The messages and errors of an analysis that did not reach its end
-// follow, as the text report gives them.
+// place. The messages of a file refused or unopened follow, as the text
+// report gives them, and the error report if no problem gives it.
 void AppendProblemList(std::string& out, std::string_view path, const FileFacts& facts, const RecordingHost& host);
 
 // A position in the file as the list gives it: "0x" and at least six hexadecimal digits.

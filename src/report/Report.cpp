@@ -1,6 +1,8 @@
 #include "report/Report.h"
 
+#include "report/FactsJson.h"
 #include "report/JsonWriter.h"
+#include "stream/StreamFacts.h"
 
 namespace sondeur {
 
@@ -100,6 +102,14 @@ void AppendJson(std::string& out, const Report& r) {
     if (r.streamWalked) {
         w.Key("stream");
         StreamJson(w, r.stream);
+    }
+    // The stream's facts join the file's once it has been walked.
+    if (r.streamWalked && !f.Facts.fields.Find("stream")) {
+        FileFacts walked = f.Facts;
+        AddStreamFacts(walked, r.stream);
+        WriteFactsMembers(w, walked);
+    } else {
+        WriteFactsMembers(w, f.Facts);
     }
     w.EndObject();
 }

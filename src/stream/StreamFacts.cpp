@@ -101,8 +101,16 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     MpegProblems(facts, s);
 
     Summary& sum = facts.summary;
+    // The stream found stands for the file, whatever header the analysis showed.
+    static constexpr const char* kVersions[] = {"MPEG-2.5", "", "MPEG-2", "MPEG-1"};
+    static constexpr const char* kLayerNames[] = {"", "Layer I", "Layer II", "Layer III"};
+    if (s.version >= 0 && s.version <= 3 && s.version != 1 && s.layer >= 1 && s.layer <= 3)
+        sum.format = std::string(kVersions[s.version]) + " " + kLayerNames[s.layer];
+    sum.sampleRateHz = s.sampleRate;
+    sum.channels = s.channels;
     sum.durationS = s.seconds;
     sum.durationSource = "frames";
+    facts.CheckChaptersAgainstDuration();
     sum.bitrateMode = s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR";
     sum.bitrateKbps = s.avgKbps;
 }

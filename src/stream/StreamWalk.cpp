@@ -447,6 +447,9 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
     if (s_.frames == 0) return std::nullopt;
 
     s_.layer = 4 - ref_.layer;
+    s_.version = ref_.version;
+    s_.sampleRate = SampleRateOf(ref_);
+    s_.channels = ref_.mode == 3 ? 1 : 2;
     if (origin.expectedLayer != 0) s_.extensionLayer = 4 - origin.expectedLayer;
     int64_t units = 0;  // samples x 1000 x kRateLcm / rate, summed over the rates
     for (int32_t version : {0, 2, 3})

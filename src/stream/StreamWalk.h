@@ -36,6 +36,8 @@ struct StreamSummary {
     int64_t frames = 0;  // audio frames: the Xing, Info or VBRI frame is not one
     int64_t samples = 0;
     double seconds = 0;  // the duration unrounded: the samples over their rates
+    // Of the stream's first frame: MPEG version code (0 2.5, 2 MPEG-2, 3 MPEG-1), Hz and channels.
+    int32_t version = 0, sampleRate = 0, channels = 0;
     // Milliseconds to the nearest, halves up.
     int64_t durationMs = 0;
     // Without LAME's encoder delay and padding; only when the LAME header

@@ -1,0 +1,580 @@
+#include "mp3/Id3v2Facts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "mp3/Genres.h"
+#include "io/ReadField.h"
+#include "io/Text.h"
+
+namespace sondeur {
+
+namespace {
+
+constexpr const char* kEncodingNames[] = {"ISO-8859-1", "UTF-16", "UTF-16BE", "UTF-8"};
+
+// Sub-frames of a chapter may hold chapters in turn; past this depth they are
+// listed by id and size only, so a crafted nesting costs nothing.
+constexpr int kMaxDepth = 2;
+
+// The same frame under its version 2.2 and 2.3/2.4 identifiers.
+struct SummaryFrame {
+    const char* v2;
+    const char* v3;
+    std::optional<std::string> Summary::*field;
+};
+constexpr SummaryFrame kSummaryFrames[] = {
+    {"TT2", "TIT2", &Summary::title}, {"TP1", "TPE1", &Summary::artist}, {"TAL", "TALB", &Summary::album},
+    {"TYE", "TYER", &Summary::year},  {"TYE", "TDRC", &Summary::year},   {"TRK", "TRCK", &Summary::track},
+    {"TCO", "TCON", &Summary::genre},
+};
+
+// A cursor over a frame's content: every read stays inside it.
+class Content {
+public:
+    Content(std::string_view bytes, int64_t offset) : bytes_(bytes), offset_(offset) {}
+    bool AtEnd() const { return pos_ >= bytes_.size(); }
+    size_t Left() const { return bytes_.size() - pos_; }
+    size_t Pos() const { return pos_; }
+    // The file offset of the current byte, or -1 when the content was stored otherwise.
+    int64_t Offset() const { return offset_ < 0 ? -1 : offset_ + static_cast<int64_t>(pos_); }
+    std::optional<uint64_t> Number(size_t n) {
+        if (Left() < n) return std::nullopt;
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; ++i) v = v << 8 | static_cast<uint8_t>(bytes_[pos_ + i]);
+        pos_ += n;
+        return v;
+    }
+    // One string up to its terminator (consumed), or to the end.
+    std::string_view Terminated(TextEncoding e) {
+        const std::string_view rest = bytes_.substr(pos_);
+        const size_t n = StringLength(rest, e);
+        if (n == std::string_view::npos) {
+            pos_ = bytes_.size();
+            return rest;
+        }
+        pos_ += n + TerminatorLength(e);
+        return rest.substr(0, n);
+    }
+    std::string Text(TextEncoding e) { return DecodeText(Terminated(e), e, Breaks::Keep); }
+    std::string_view Peek() const { return bytes_.substr(pos_); }
+    std::string_view Rest() {
+        const std::string_view r = bytes_.substr(pos_);
+        pos_ = bytes_.size();
+        return r;
+    }
+    std::string_view Take(size_t n) {
+        n = std::min(n, Left());
+        const std::string_view r = bytes_.substr(pos_, n);
+        pos_ += n;
+        return r;
+    }
+
+private:
+    std::string_view bytes_;
+    int64_t offset_;
+    size_t pos_ = 0;
+};
+
+void SetOffset(Fact& f, std::string_view key, int64_t offset) {
+    if (offset < 0)
+        f.SetNull(key);
+    else
+        f.Set(key, offset);
+}
+
+// Binary bytes by where they lie and how many, never as themselves.
+void Binary(Fact& parent, std::string_view key, int64_t offset, size_t size) {
+    Fact& b = parent.AddObject(key);
+    SetOffset(b, "offset", offset);
+    b.Set("size", static_cast<int64_t>(size));
+}
+
+bool Encoding(Content& c, Fact& f, TextEncoding& e) {
+    const auto byte = c.Number(1);
+    if (!byte) return false;
+    if (!Id3v2TextEncoding(static_cast<int32_t>(*byte), e)) {
+        f.Set("encoding_byte", static_cast<int64_t>(*byte));
+        return false;
+    }
+    f.SetText("encoding", kEncodingNames[*byte]);
+    return true;
+}
+
+std::string Latin1(std::string_view bytes) { return DecodeText(bytes, TextEncoding::Cp1252); }
+
+// "(17)", "17", "(17)Rock": the genre's name; anything else as written.
+std::string GenreText(const std::string& value) {
+    std::string_view v = value;
+    if (v.size() > 2 && v[0] == '(') {
+        const size_t close = v.find(')');
+        if (close != std::string_view::npos && close + 1 < v.size()) return std::string(v.substr(close + 1));
+        v = v.substr(1, close == std::string_view::npos ? v.size() : close - 1);
+    }
+    int32_t g = -1;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), g);
+    if (ec == std::errc() && end == v.data() + v.size() && g >= 0 && g < static_cast<int32_t>(GenreNames.size()))
+        return std::string(GenreNames[static_cast<size_t>(g)]);
+    return value;
+}
+
+std::optional<double> Decibels(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end == text.data() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+void ReplayGainText(FileFacts& facts, std::string_view source, const std::string& description,
+                    const std::string& value) {
+    static constexpr std::pair<const char*, std::optional<double> ReplayGainFacts::*> kKeys[] = {
+        {"REPLAYGAIN_TRACK_GAIN", &ReplayGainFacts::trackGainDb},
+        {"REPLAYGAIN_TRACK_PEAK", &ReplayGainFacts::trackPeak},
+        {"REPLAYGAIN_ALBUM_GAIN", &ReplayGainFacts::albumGainDb},
+        {"REPLAYGAIN_ALBUM_PEAK", &ReplayGainFacts::albumPeak},
+    };
+    const std::string key = UpperCase(description);
+    for (const auto& [name, field] : kKeys) {
+        if (key != name) continue;
+        const std::optional<double> v = Decibels(value);
+        if (!v) return;
+        if (ReplayGainFacts* rg = facts.ReplayGainFrom(source)) rg->*field = v;
+        return;
+    }
+}
+
+}  // namespace
+
+// Applies a decoded ReplayGain text (TXXX or APE item) to the summary.
+void OfferReplayGainText(FileFacts& facts, std::string_view source, const std::string& key, const std::string& value) {
+    ReplayGainText(facts, source, key, value);
+}
+
+namespace {
+
+void Values(Fact& f, const std::vector<std::string>& strings, size_t first = 0) {
+    Fact& values = f.AddArray("values");
+    for (size_t i = first; i < strings.size(); ++i) values.PushText(strings[i]);
+}
+
+struct FrameContext {
+    FileFacts& facts;
+    int32_t version;
+    int depth;
+    bool topLevel;  // a frame of the tag, not a chapter's sub-frame
+};
+
+void DecodeFrames(FrameContext ctx, Fact& list, Content& c);
+
+void DecodeTextFrame(FrameContext ctx, Fact& f, std::string_view id, Content& c) {
+    TextEncoding e;
+    if (!Encoding(c, f, e)) return;
+    const std::vector<std::string> strings = DecodeStrings(c.Rest(), e);
+    Values(f, strings);
+    if (!ctx.topLevel || strings.empty()) return;
+    for (const SummaryFrame& s : kSummaryFrames) {
+        if (id != (ctx.version == 2 ? s.v2 : s.v3)) continue;
+        const std::string joined = JoinStrings(strings);
+        ctx.facts.OfferText(s.field, TagSource::Id3v2, s.field == &Summary::genre ? GenreText(strings[0]) : joined);
+    }
+}
+
+void DecodeDescribed(FrameContext ctx, Fact& f, Content& c) {
+    TextEncoding e;
+    if (!Encoding(c, f, e)) return;
+    const std::vector<std::string> strings = DecodeStrings(c.Rest(), e);
+    const std::string description = strings.empty() ? std::string() : strings[0];
+    f.SetText("description", description);
+    Values(f, strings, 1);
+    if (ctx.topLevel && strings.size() > 1) ReplayGainText(ctx.facts, "TXXX", description, strings[1]);
+}
+
+void DecodeCommented(FrameContext ctx, Fact& f, Content& c, bool comment) {
+    TextEncoding e;
+    if (!Encoding(c, f, e)) return;
+    f.SetText("language", Latin1(c.Take(3)));
+    const std::string description = c.Text(e);
+    f.SetText("description", description);
+    const std::string text = DecodeText(c.Rest(), e, Breaks::Keep);
+    f.SetText("text", text);
+    if (comment && ctx.topLevel && !text.empty()) ctx.facts.OfferText(&Summary::comment, TagSource::Id3v2, text);
+}
+
+void DecodeSynchronisedLyrics(Fact& f, Content& c) {
+    TextEncoding e;
+    if (!Encoding(c, f, e)) return;
+    f.SetText("language", Latin1(c.Take(3)));
+    const auto format = c.Number(1), type = c.Number(1);
+    if (!format || !type) return;
+    // 1: MPEG frames, 2: milliseconds.
+    f.SetText("timestamp_format", *format == 2 ? "ms" : *format == 1 ? "mpeg_frames" : "unknown");
+    f.Set("content_type", static_cast<int64_t>(*type));
+    f.SetText("description", c.Text(e));
+    Fact& lines = f.AddArray("lines");
+    while (!c.AtEnd()) {
+        std::string text = c.Text(e);
+        const auto time = c.Number(4);
+        if (!time) break;  // a text without its time stamp ends the list
+        Fact& line = lines.PushObject();
+        line.Set("time", static_cast<int64_t>(*time));
+        line.SetText("text", std::move(text));
+    }
+}
+
+void DecodeUrl(Fact& f, Content& c) { f.SetText("url", Latin1(c.Terminated(TextEncoding::Cp1252))); }
+
+void DecodeUserUrl(Fact& f, Content& c) {
+    TextEncoding e;
+    if (!Encoding(c, f, e)) return;
+    f.SetText("description", c.Text(e));
+    f.SetText("url", Latin1(c.Terminated(TextEncoding::Cp1252)));
+}
+
+void Counter(Fact& f, std::string_view key, Content& c) {
+    const size_t n = c.Left();
+    if (n == 0) return;
+    if (n > 8) {
+        // More than 64 bits: said, not clamped.
+        f.SetNull(key);
+        f.Set(std::string(key) + "_bytes", static_cast<int64_t>(n));
+        return;
+    }
+    const uint64_t v = *c.Number(n);
+    if (v > static_cast<uint64_t>(INT64_MAX))
+        f.SetText(key, std::to_string(v));
+    else
+        f.Set(key, static_cast<int64_t>(v));
+}
+
+void DecodePopularimeter(Fact& f, Content& c) {
+    f.SetText("email", Latin1(c.Terminated(TextEncoding::Cp1252)));
+    if (const auto rating = c.Number(1)) f.Set("rating", static_cast<int64_t>(*rating));
+    Counter(f, "counter", c);
+}
+
+void DecodeOwned(Fact& f, Content& c, std::string_view dataKey) {
+    f.SetText("owner", Latin1(c.Terminated(TextEncoding::Cp1252)));
+    const int64_t at = c.Offset();
+    const std::string_view data = c.Rest();
+    Binary(f, dataKey, at, data.size());
+    // A unique file identifier is most often printable: then it is shown.
+    if (dataKey == "identifier" && !data.empty() &&
+        std::all_of(data.begin(), data.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; }))
+        f.SetText("identifier_text", std::string(data));
+}
+
+void DecodeObject(Fact& f, Content& c) {
+    TextEncoding e;
+    if (!Encoding(c, f, e)) return;
+    f.SetText("mime", Latin1(c.Terminated(TextEncoding::Cp1252)));
+    f.SetText("filename", c.Text(e));
+    f.SetText("description", c.Text(e));
+    const int64_t at = c.Offset();
+    Binary(f, "object", at, c.Rest().size());
+}
+
+void DecodeRelativeVolume(FrameContext ctx, Fact& f, Content& c) {
+    const std::string identification = Latin1(c.Terminated(TextEncoding::Cp1252));
+    f.SetText("identification", identification);
+    Fact& channels = f.AddArray("channels");
+    std::optional<double> masterGain, masterPeak;
+    while (c.Left() >= 4) {
+        const auto type = *c.Number(1);
+        const auto raw = static_cast<int16_t>(*c.Number(2));
+        const auto bits = *c.Number(1);
+        Fact& ch = channels.PushObject();
+        ch.Set("type", static_cast<int64_t>(type));
+        const double gain = raw / 512.0;
+        ch.SetReal("adjustment_db", gain);
+        ch.Set("peak_bits", static_cast<int64_t>(bits));
+        const size_t peakBytes = (bits + 7) / 8;
+        if (peakBytes > c.Left()) break;
+        std::optional<double> peak;
+        if (bits > 0 && peakBytes <= 8) {
+            const uint64_t p = *c.Number(peakBytes);
+            peak = static_cast<double>(p) / std::ldexp(1.0, static_cast<int>(bits) - 1);
+            ch.SetReal("peak", *peak);
+        } else {
+            c.Take(peakBytes);
+        }
+        if (type == 1) {
+            masterGain = gain;
+            masterPeak = peak;
+        }
+    }
+    if (!ctx.topLevel || !masterGain) return;
+    const std::string which = UpperCase(identification);
+    const bool album = which == "ALBUM";
+    if (!album && which != "TRACK") return;
+    if (ReplayGainFacts* rg = ctx.facts.ReplayGainFrom("RVA2")) {
+        (album ? rg->albumGainDb : rg->trackGainDb) = masterGain;
+        if (masterPeak) (album ? rg->albumPeak : rg->trackPeak) = masterPeak;
+    }
+}
+
+// 0xFFFFFFFF: the byte offset is not given.
+void ChapterOffset(Fact& f, std::string_view key, uint64_t v) {
+    if (v == 0xFFFFFFFFu)
+        f.SetNull(key);
+    else
+        f.Set(key, static_cast<int64_t>(v));
+}
+
+void DecodeChapter(FrameContext ctx, Fact& f, Content& c) {
+    f.SetText("element_id", Latin1(c.Terminated(TextEncoding::Cp1252)));
+    const auto start = c.Number(4), end = c.Number(4), startOffset = c.Number(4), endOffset = c.Number(4);
+    if (!endOffset) {
+        ctx.facts.AddProblem("id3v2_chap_short", Severity::Warning, std::nullopt,
+                             "trame CHAP trop courte pour ses temps");
+        return;
+    }
+    f.Set("start_ms", static_cast<int64_t>(*start));
+    f.Set("end_ms", static_cast<int64_t>(*end));
+    ChapterOffset(f, "start_offset", *startOffset);
+    ChapterOffset(f, "end_offset", *endOffset);
+    DecodeFrames(ctx, f.AddArray("frames"), c);
+}
+
+void DecodeTableOfContents(FrameContext ctx, Fact& f, Content& c) {
+    f.SetText("element_id", Latin1(c.Terminated(TextEncoding::Cp1252)));
+    const auto flags = c.Number(1), count = c.Number(1);
+    if (!count) return;
+    f.SetBool("top_level", *flags & 2);
+    f.SetBool("ordered", *flags & 1);
+    f.Set("entry_count", static_cast<int64_t>(*count));
+    Fact& children = f.AddArray("children");
+    for (uint64_t i = 0; i < *count && !c.AtEnd(); ++i) children.PushText(Latin1(c.Terminated(TextEncoding::Cp1252)));
+    DecodeFrames(ctx, f.AddArray("frames"), c);
+}
+
+enum class Kind { Text, Described, Comment, Lyrics, SyncLyrics, Url, UserUrl, Picture, Chapter, Toc, Popularimeter,
+                  PlayCounter, UniqueId, Private, Object, RelativeVolume, Podcast, Feed, Other };
+
+struct FrameKind {
+    const char* v2;
+    const char* v3;
+    Kind kind;
+};
+constexpr FrameKind kKinds[] = {
+    {"TXX", "TXXX", Kind::Described}, {"COM", "COMM", Kind::Comment},       {"ULT", "USLT", Kind::Lyrics},
+    {"SLT", "SYLT", Kind::SyncLyrics}, {"WXX", "WXXX", Kind::UserUrl},      {"PIC", "APIC", Kind::Picture},
+    {"", "CHAP", Kind::Chapter},       {"", "CTOC", Kind::Toc},             {"POP", "POPM", Kind::Popularimeter},
+    {"CNT", "PCNT", Kind::PlayCounter}, {"UFI", "UFID", Kind::UniqueId},    {"", "PRIV", Kind::Private},
+    {"GEO", "GEOB", Kind::Object},     {"", "RVA2", Kind::RelativeVolume}, {"", "PCST", Kind::Podcast},
+    {"", "WFED", Kind::Feed},
+};
+
+Kind KindOf(std::string_view id, int32_t version) {
+    for (const FrameKind& k : kKinds)
+        if (id == (version == 2 ? k.v2 : k.v3)) return k.kind;
+    if (!id.empty() && id[0] == 'T') return Kind::Text;
+    if (!id.empty() && id[0] == 'W') return Kind::Url;
+    return Kind::Other;
+}
+
+constexpr const char* kKindNames[] = {"text", "user_text", "comment", "lyrics", "synchronised_lyrics", "url",
+                                      "user_url", "picture", "chapter", "table_of_contents", "popularimeter",
+                                      "play_counter", "unique_file_id", "private", "object",
+                                      "relative_volume", "podcast", "podcast_feed", "other"};
+
+void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c) {
+    const std::string_view content = c.Peek();
+    const Kind kind = KindOf(id, ctx.version);
+    f.SetText("kind", kKindNames[static_cast<int>(kind)]);
+    switch (kind) {
+        case Kind::Text: DecodeTextFrame(ctx, f, id, c); break;
+        case Kind::Described: DecodeDescribed(ctx, f, c); break;
+        case Kind::Comment: DecodeCommented(ctx, f, c, true); break;
+        case Kind::Lyrics: DecodeCommented(ctx, f, c, false); break;
+        case Kind::SyncLyrics: DecodeSynchronisedLyrics(f, c); break;
+        case Kind::Url: DecodeUrl(f, c); break;
+        case Kind::UserUrl: DecodeUserUrl(f, c); break;
+        case Kind::Picture: break;  // described with the cover, as the picture readers read it
+        case Kind::Chapter:
+            if (ctx.depth < kMaxDepth) DecodeChapter(ctx, f, c);
+            break;
+        case Kind::Toc:
+            if (ctx.depth < kMaxDepth) DecodeTableOfContents(ctx, f, c);
+            break;
+        case Kind::Popularimeter: DecodePopularimeter(f, c); break;
+        case Kind::PlayCounter: Counter(f, "counter", c); break;
+        case Kind::UniqueId: DecodeOwned(f, c, "identifier"); break;
+        case Kind::Private: DecodeOwned(f, c, "data"); break;
+        case Kind::Object: DecodeObject(f, c); break;
+        case Kind::RelativeVolume: DecodeRelativeVolume(ctx, f, c); break;
+        case Kind::Podcast: Counter(f, "value", c); break;
+        case Kind::Feed:
+            // iTunes writes the feed as text, with an encoding byte; other taggers as a bare URL.
+            if (!content.empty() && static_cast<uint8_t>(content[0]) <= 3)
+                DecodeTextFrame(ctx, f, id, c);
+            else
+                DecodeUrl(f, c);
+            break;
+        case Kind::Other: break;
+    }
+}
+
+// A synchsafe number of four bytes: seven bits a byte.
+uint64_t Synchsafe(uint64_t v) {
+    return ((v >> 24) & 0x7F) << 21 | ((v >> 16) & 0x7F) << 14 | ((v >> 8) & 0x7F) << 7 | (v & 0x7F);
+}
+
+// The sub-frames of a chapter or table of contents, laid out as the tag's frames.
+void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
+    const size_t idLength = ctx.version == 2 ? 3 : 4;
+    const size_t headerLength = ctx.version == 2 ? 6 : 10;
+    while (c.Left() >= headerLength) {
+        const int64_t frameOffset = c.Offset();
+        const std::string_view id = c.Take(idLength);
+        if (id[0] < 'A' || id[0] > 'Z') break;  // padding
+        uint64_t size = ctx.version == 2 ? *c.Number(3) : *c.Number(4);
+        if (ctx.version == 4) size = Synchsafe(size);
+        const uint64_t flags = ctx.version == 2 ? 0 : *c.Number(2);
+        Fact& f = list.PushObject();
+        f.SetText("id", Latin1(id));
+        SetOffset(f, "offset", frameOffset);
+        f.Set("size", static_cast<int64_t>(size));
+        if (ctx.version != 2) f.Set("flags", static_cast<int64_t>(flags));
+        if (size > c.Left()) {
+            f.SetText("kind", "truncated");
+            ctx.facts.AddProblem("id3v2_subframe_past_end", Severity::Warning, frameOffset,
+                                 "la sous-trame " + Latin1(id) + " dépasse la trame qui la contient");
+            break;
+        }
+        Content sub(c.Take(static_cast<size_t>(size)), c.Offset() < 0 ? -1 : c.Offset() - static_cast<int64_t>(size));
+        DecodeContent({ctx.facts, ctx.version, ctx.depth + 1, false}, f, id, sub);
+    }
+}
+
+}  // namespace
+
+Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t flags, int32_t tagSize) {
+    Fact* list = facts.fields.Find("id3v2");
+    if (!list) list = &facts.fields.AddArray("id3v2");
+    Fact& tag = list->PushObject();
+    tag.Set("offset", int64_t{0});
+    tag.Set("size", int64_t{10} + tagSize + ((version == 4 && (flags & 0x10)) ? 10 : 0));
+    tag.Set("version", version);
+    tag.Set("revision", revision);
+    tag.Set("flags", flags);
+    tag.SetBool("unsynchronisation", flags & 0x80);
+    tag.SetBool("extended_header", flags & 0x40);
+    tag.SetBool("experimental", flags & 0x20);
+    tag.SetBool("footer", version == 4 && (flags & 0x10));
+    tag.Set("tag_size", tagSize);
+    tag.AddArray("frames");
+    if (version >= 2 && version <= 4) facts.AddTagKind("ID3v2." + std::to_string(version), 0);
+    return tag;
+}
+
+void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t frameOffset, int32_t size, int32_t flags,
+                   std::string_view content, int64_t contentOffset, int32_t version, bool opaque) {
+    Fact& f = tag.Find("frames")->PushObject();
+    f.SetText("id", std::string(id));
+    f.Set("offset", frameOffset);
+    f.Set("size", size);
+    const int64_t tagEnd = tag.Find("offset")->AsInt() + tag.Find("size")->AsInt();
+    if (frameOffset + (version == 2 ? 6 : 10) + int64_t{size} > tagEnd || size < 0)
+        facts.AddProblem("id3v2_frame_past_tag", Severity::Warning, frameOffset,
+                         "la trame " + std::string(id) + " dépasse la fin du tag");
+    if (version != 2) f.Set("flags", flags);
+    if (opaque) {
+        f.SetText("kind", "stored");  // compressed or encrypted: kept as stored
+        return;
+    }
+    Content c(content, contentOffset);
+    DecodeContent({facts, version, 0, true}, f, id, c);
+}
+
+namespace {
+
+struct Chapter {
+    const Fact* fact;
+    int64_t start, end;
+};
+
+// The chapters that a table lists, depth first through nested tables, each
+// table once: a table that lists itself or an ancestor is a cycle.
+void Collect(FileFacts& facts, const Fact& toc, const std::map<std::string, const Fact*>& tocs,
+             const std::map<std::string, Chapter>& chapters, std::set<std::string>& open, std::vector<Chapter>& out,
+             std::set<std::string>& listed) {
+    const Fact* children = toc.Find("children");
+    if (!children) return;
+    for (const Fact& child : children->Children()) {
+        const std::string& id = child.AsText();
+        if (const auto c = chapters.find(id); c != chapters.end()) {
+            if (listed.insert(id).second) out.push_back(c->second);
+        } else if (const auto t = tocs.find(id); t != tocs.end()) {
+            if (!open.insert(id).second) {
+                facts.AddProblem("id3v2_ctoc_cycle", Severity::Warning, toc.Find("offset")->AsInt(),
+                                 "la table des chapitres « " + id + " » se contient elle-même");
+                continue;
+            }
+            Collect(facts, *t->second, tocs, chapters, open, out, listed);
+            open.erase(id);
+        } else {
+            facts.AddProblem("id3v2_ctoc_missing_child", Severity::Warning, toc.Find("offset")->AsInt(),
+                             "la table des chapitres nomme « " + id + " », qu'aucune trame CHAP ne porte");
+        }
+    }
+}
+
+std::optional<std::string> ChapterTitle(const Fact& chap) {
+    const Fact* frames = chap.Find("frames");
+    if (!frames) return std::nullopt;
+    for (const Fact& f : frames->Children()) {
+        const Fact* id = f.Find("id");
+        const Fact* values = f.Find("values");
+        if (id && (id->AsText() == "TIT2" || id->AsText() == "TT2") && values && !values->Empty())
+            return values->Children().front().AsText();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void FinishId3v2Tag(FileFacts& facts, Fact& tag, int64_t tagEnd, int64_t fileSize) {
+    if (tagEnd > fileSize)
+        facts.AddProblem("id3v2_tag_past_end", Severity::Error, 0,
+                         "le tag ID3v2 annonce " + GroupedDigits(IntToStr(tagEnd)) +
+                             " octets, plus que le fichier n'en a");
+    std::map<std::string, Chapter> chapters;
+    std::map<std::string, const Fact*> tocs;
+    std::vector<Chapter> byFile;
+    const Fact* top = nullptr;
+    for (const Fact& f : tag.Find("frames")->Children()) {
+        const Fact* kind = f.Find("kind");
+        const Fact* element = f.Find("element_id");
+        if (!kind || !element) continue;
+        if (kind->AsText() == "chapter" && f.Find("start_ms")) {
+            const Chapter c{&f, f.Find("start_ms")->AsInt(), f.Find("end_ms")->AsInt()};
+            if (c.end < c.start)
+                facts.AddProblem("id3v2_chap_backwards", Severity::Warning, f.Find("offset")->AsInt(),
+                                 "le chapitre « " + element->AsText() + " » finit avant de commencer");
+            if (chapters.emplace(element->AsText(), c).second) byFile.push_back(c);
+        } else if (kind->AsText() == "table_of_contents") {
+            tocs.emplace(element->AsText(), &f);
+            const Fact* topLevel = f.Find("top_level");
+            if (!top || (topLevel && topLevel->AsBool() && !top->Find("top_level")->AsBool())) top = &f;
+        }
+    }
+    if (chapters.empty() || !facts.summary.chapters.empty()) return;
+    std::vector<Chapter> ordered;
+    if (top) {
+        std::set<std::string> open{top->Find("element_id")->AsText()}, listed;
+        Collect(facts, *top, tocs, chapters, open, ordered, listed);
+    }
+    if (ordered.empty()) {
+        ordered = byFile;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
+    }
+    for (const Chapter& c : ordered) facts.summary.chapters.push_back({c.start, c.end, ChapterTitle(*c.fact)});
+}
+
+}  // namespace sondeur

@@ -1,0 +1,270 @@
+// The first frame as facts: every field of its header, its Xing, Info or
+// VBRI header and LAME's extension, and the estimates that stand without a
+// walk of the stream.
+#include "mp3/MpegFacts.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "mp3/VbrHeaders.h"
+#include "io/ReadField.h"
+
+namespace sondeur {
+
+namespace {
+
+constexpr const char* kVersionNames[] = {"MPEG-2.5", "", "MPEG-2", "MPEG-1"};
+constexpr const char* kLayerNames[] = {"", "Layer III", "Layer II", "Layer I"};
+constexpr const char* kModeNames[] = {"stereo", "joint_stereo", "dual_channel", "mono"};
+constexpr const char* kEmphasisNames[] = {"none", "50/15", "reserved", "CCITT J.17"};
+constexpr const char* kVbrMethods[] = {"unknown", "CBR", "ABR", "VBR rh", "VBR mtrh", "VBR rh", "VBR", "VBR mt",
+                                       "CBR 2 pass", "ABR 2 pass"};
+// The bytes of the first frame that its VBR headers can use: the LAME tag
+// ends 192 bytes past the Xing key at the farthest.
+constexpr int32_t kFirstFrameBytes = 36 + 4 + 120 + 100 + 36;
+
+uint32_t Be(const uint8_t* p, int n) {
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// CRC-16 as LAME computes it over its tag: polynomial 0x8005, reflected, from 0.
+uint16_t Crc16(const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+// A LAME ReplayGain field: name (1 radio, 2 audiophile), originator, sign and
+// tenths of a decibel; nothing unless its name is the one of its place.
+std::optional<double> LameGain(uint32_t field, uint32_t name) {
+    if ((field >> 13 & 7) != name) return std::nullopt;
+    const double tenths = static_cast<double>(field & 0x1FF);
+    return (field & 0x200) ? -tenths / 10 : tenths / 10;
+}
+
+struct VbrFacts {
+    std::optional<int64_t> frames, bytes;
+    std::string key;
+};
+
+void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t available, size_t at, int64_t frameOffset,
+                int32_t sampleRate) {
+    // The tag's CRC covers the frame up to itself: 190 bytes from the
+    // frame's start when the extension follows a full Xing header.
+    if (at + 36 > available) return;
+    const uint8_t* l = frame + at;
+    const std::string encoder(reinterpret_cast<const char*>(l), 9);
+    if (encoder.rfind("LAME", 0) != 0 && encoder.rfind("Lavc", 0) != 0 && encoder.rfind("Lavf", 0) != 0) return;
+    Fact& f = parent.AddObject("lame");
+    f.Set("offset", frameOffset + static_cast<int64_t>(at));
+    f.Set("size", int64_t{36});
+    std::string shown = encoder;
+    while (!shown.empty() && (shown.back() == '\0' || shown.back() == ' ')) shown.pop_back();
+    for (char& c : shown)
+        if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) > 0x7E) c = '?';
+    f.SetText("encoder", shown);
+    f.Set("tag_revision", int64_t{l[9] >> 4});
+    const int method = l[9] & 15;
+    f.Set("vbr_method", int64_t{method});
+    f.SetText("vbr_method_name", method < 10 ? kVbrMethods[method] : "unknown");
+    f.Set("lowpass_hz", int64_t{l[10]} * 100);
+    // The peak in fixed point, 1.0 (full scale) at 2^23; 0 when not measured.
+    const uint32_t peakBits = Be(l + 11, 4);
+    const double peak = peakBits / 8388608.0;
+    if (peakBits != 0) f.SetReal("peak", peak); else f.SetNull("peak");
+    const auto radio = LameGain(Be(l + 15, 2), 1), audiophile = LameGain(Be(l + 17, 2), 2);
+    if (radio) f.SetReal("track_gain_db", *radio); else f.SetNull("track_gain_db");
+    if (audiophile) f.SetReal("album_gain_db", *audiophile); else f.SetNull("album_gain_db");
+    f.Set("encoding_flags", int64_t{l[19] >> 4});
+    f.Set("ath_type", int64_t{l[19] & 15});
+    f.Set("bitrate_kbps", int64_t{l[20]});
+    const int32_t delay = static_cast<int32_t>(Be(l + 21, 3) >> 12), padding = static_cast<int32_t>(Be(l + 21, 3) & 0xFFF);
+    f.Set("encoder_delay", delay);
+    f.Set("encoder_padding", padding);
+    f.Set("misc", int64_t{l[24]});
+    // Sign and magnitude, in steps of 1.5 dB.
+    f.Set("mp3_gain", (l[25] & 0x80) ? -int64_t{l[25] & 0x7F} : int64_t{l[25] & 0x7F});
+    f.Set("preset", int64_t{Be(l + 26, 2) & 0x7FF});
+    f.Set("music_length", int64_t{Be(l + 28, 4)});
+    f.Set("music_crc", int64_t{Be(l + 32, 2)});
+    const uint16_t tagCrc = static_cast<uint16_t>(Be(l + 34, 2));
+    f.Set("tag_crc", int64_t{tagCrc});
+    const uint16_t computed = Crc16(frame, at + 34);
+    f.SetBool("tag_crc_ok", computed == tagCrc);
+    // The music CRC needs every byte of the stream: not checked here.
+    f.SetNull("music_crc_ok");
+    if (computed != tagCrc)
+        facts.AddProblem("lame_tag_crc", Severity::Warning, frameOffset + static_cast<int64_t>(at) + 34,
+                         "le CRC de l'en-tête LAME ne correspond pas (" + IntToHex(tagCrc, 4) + " lu, " +
+                             IntToHex(computed, 4) + " calculé)");
+    // LAME writes its delay and padding also into files of other encoders' taggers: take them as they stand.
+    facts.summary.gapless = GaplessFacts{delay, padding};
+    if (radio || audiophile || peakBits != 0) {
+        if (ReplayGainFacts* rg = facts.ReplayGainFrom("LAME")) {
+            if (radio) rg->trackGainDb = radio;
+            if (audiophile) rg->albumGainDb = audiophile;
+            if (peakBits != 0) rg->trackPeak = peak;
+        }
+    }
+    (void)sampleRate;
+}
+
+// The Xing or Info header at `at` in the frame's bytes.
+VbrFacts DecodeXing(FileFacts& facts, Fact& fields, const uint8_t* frame, size_t available, size_t at,
+                    int64_t frameOffset, int32_t sampleRate) {
+    VbrFacts v;
+    if (at + 8 > available) return v;
+    v.key.assign(reinterpret_cast<const char*>(frame + at), 4);
+    Fact& x = fields.AddObject("xing");
+    x.Set("offset", frameOffset + static_cast<int64_t>(at));
+    x.SetText("key", v.key);
+    const uint32_t flags = Be(frame + at + 4, 4);
+    x.Set("flags", int64_t{flags});
+    size_t p = at + 8;
+    auto next = [&](size_t n) -> const uint8_t* {
+        if (p + n > available) return nullptr;
+        const uint8_t* r = frame + p;
+        p += n;
+        return r;
+    };
+    if (flags & 1) {
+        if (const uint8_t* b = next(4)) v.frames = Be(b, 4);
+    }
+    if (flags & 2) {
+        if (const uint8_t* b = next(4)) v.bytes = Be(b, 4);
+    }
+    if (v.frames) x.Set("frames", *v.frames); else x.SetNull("frames");
+    if (v.bytes) x.Set("bytes", *v.bytes); else x.SetNull("bytes");
+    const bool toc = (flags & 4) && next(100);
+    x.SetBool("toc", toc);
+    std::optional<int64_t> quality;
+    if (flags & 8) {
+        if (const uint8_t* b = next(4)) quality = Be(b, 4);
+    }
+    if (quality) x.Set("quality", *quality); else x.SetNull("quality");
+    x.Set("size", static_cast<int64_t>(p - at));
+    DecodeLame(facts, fields, frame, available, p, frameOffset, sampleRate);
+    return v;
+}
+
+VbrFacts DecodeVbri(Fact& fields, const uint8_t* frame, size_t available, size_t at, int64_t frameOffset) {
+    VbrFacts v;
+    if (at + 26 > available) return v;
+    const uint8_t* b = frame + at;
+    v.key = "VBRI";
+    Fact& x = fields.AddObject("vbri");
+    x.Set("offset", frameOffset + static_cast<int64_t>(at));
+    x.Set("size", int64_t{26});
+    x.Set("version", int64_t{Be(b + 4, 2)});
+    x.Set("delay", int64_t{Be(b + 6, 2)});
+    x.Set("quality", int64_t{Be(b + 8, 2)});
+    v.bytes = Be(b + 10, 4);
+    v.frames = Be(b + 14, 4);
+    x.Set("bytes", *v.bytes);
+    x.Set("frames", *v.frames);
+    x.Set("toc_entries", int64_t{Be(b + 18, 2)});
+    x.Set("toc_scale", int64_t{Be(b + 20, 2)});
+    x.Set("toc_entry_size", int64_t{Be(b + 22, 2)});
+    x.Set("frames_per_entry", int64_t{Be(b + 24, 2)});
+    return v;
+}
+
+}  // namespace
+
+int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
+    int64_t start = fileSize;
+    for (const char* name : {"id3v1", "ape"}) {
+        const Fact* f = facts.fields.Find(name);
+        if (!f) continue;
+        // APE tags are a list: a file may hold several.
+        if (f->kind() == Fact::Kind::Array) {
+            for (const Fact& t : f->Children())
+                if (const Fact* o = t.Find("offset")) start = std::min(start, o->AsInt());
+        } else if (const Fact* o = f->Find("offset")) {
+            start = std::min(start, o->AsInt());
+        }
+    }
+    return start;
+}
+
+void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h, uint32_t word,
+                  int64_t audioEnd) {
+    const int32_t protection = static_cast<int32_t>(word >> 16 & 1);
+    Fact& m = facts.Structure("mpeg");
+    m.Set("offset", h.position);
+    m.Set("size", int64_t{4});
+    m.SetText("header", IntToHex(word, 8));
+    m.Set("version_bits", h.version);
+    m.SetText("version", kVersionNames[h.version][0] ? kVersionNames[h.version] : "reserved");
+    m.Set("layer", h.layer == 0 ? 0 : 4 - h.layer);
+    m.SetBool("crc_protected", protection == 0);
+    m.Set("bitrate_index", h.bitrateIndex);
+    m.Set("sample_rate_index", h.sampleRateIndex);
+    m.Set("padding", h.padding);
+    m.Set("private", static_cast<int32_t>(word >> 8 & 1));
+    m.SetText("channel_mode", kModeNames[h.mode]);
+    m.Set("mode_extension", static_cast<int32_t>(word >> 4 & 3));
+    m.SetBool("copyright", word >> 3 & 1);
+    m.SetBool("original", word >> 2 & 1);
+    m.SetText("emphasis", kEmphasisNames[word & 3]);
+    const std::optional<FrameHeaderFields> decoded = DecodeFrameHeader(word);
+    if (!decoded) {
+        facts.AddProblem("mpeg_reserved_header", Severity::Error, h.position,
+                         "l'en-tête de trame à 0x" + IntToHex(h.position, 1) + " porte une valeur réservée");
+        return;
+    }
+    const FrameHeaderFields& d = *decoded;
+    const int32_t bitrate = BitrateOf(d), sampleRate = SampleRateOf(d);
+    const FrameShape& shape = FrameShapes[d.layerIndex];
+    m.Set("bitrate_kbps", bitrate);
+    m.Set("sample_rate_hz", sampleRate);
+    m.Set("samples_per_frame", shape.samples);
+    m.Set("channels", d.mode == 3 ? 1 : 2);
+    std::optional<int32_t> frameLength;
+    if (bitrate > 0) frameLength = FrameLength(shape, bitrate, sampleRate, d.padding);
+    if (frameLength) m.Set("frame_length", *frameLength); else m.SetNull("frame_length");
+
+    Summary& s = facts.summary;
+    s.format = std::string(kVersionNames[d.version]) + " " + kLayerNames[d.layer];
+    s.sampleRateHz = sampleRate;
+    s.channels = d.mode == 3 ? 1 : 2;
+
+    // The first frame's bytes, for its VBR headers.
+    const int64_t available64 = std::min<int64_t>(kFirstFrameBytes, file.Size() - h.position);
+    std::vector<uint8_t> frame(static_cast<size_t>(std::max<int64_t>(available64, 0)));
+    if (!frame.empty()) {
+        file.Seek(h.position);
+        file.Read(frame.data(), static_cast<int32_t>(frame.size()));
+    }
+    // Xing after the side information: 17 or 32 bytes in MPEG-1, 9 or 17 below.
+    const size_t side = d.version == 3 ? (d.mode == 3 ? 17 : 32) : (d.mode == 3 ? 9 : 17);
+    VbrFacts vbr;
+    const size_t xingAt = 4 + side;
+    if (d.layer == 1 && xingAt + 4 <= frame.size() &&
+        (std::memcmp(frame.data() + xingAt, "Xing", 4) == 0 || std::memcmp(frame.data() + xingAt, "Info", 4) == 0))
+        vbr = DecodeXing(facts, facts.fields, frame.data(), frame.size(), xingAt, h.position, sampleRate);
+    else if (36 + 4 <= frame.size() && std::memcmp(frame.data() + 36, "VBRI", 4) == 0)
+        vbr = DecodeVbri(facts.fields, frame.data(), frame.size(), 36, h.position);
+
+    if (vbr.frames && *vbr.frames > 0) {
+        s.durationS = static_cast<double>(*vbr.frames) * shape.samples / sampleRate;
+        s.durationSource = vbr.key == "VBRI" ? "vbri" : "xing";
+        if (vbr.bytes && *s.durationS > 0)
+            s.bitrateKbps = static_cast<int32_t>(static_cast<double>(*vbr.bytes) * 8 / *s.durationS / 1000 + 0.5);
+    } else if (bitrate > 0) {
+        const int64_t audio = std::max<int64_t>(audioEnd - h.position, 0);
+        s.durationS = static_cast<double>(audio) * 8 / (bitrate * 1000.0);
+        s.durationSource = "bitrate";
+    }
+    if (!s.bitrateKbps && bitrate > 0) s.bitrateKbps = bitrate;
+    s.bitrateMode = (vbr.key == "Xing" || vbr.key == "VBRI") ? "VBR" : "CBR";
+    if (bitrate == 0 && vbr.key.empty()) s.bitrateMode.reset();  // free format: the rate is not stated
+    facts.CheckChaptersAgainstDuration();
+}
+
+}  // namespace sondeur

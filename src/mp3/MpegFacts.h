@@ -1,0 +1,19 @@
+// The first frame header, its VBR headers and LAME's extension as facts.
+#pragma once
+#include <cstdint>
+
+#include "facts/Facts.h"
+#include "mp3/FrameHeader.h"
+#include "io/InputFile.h"
+
+namespace sondeur {
+
+// Reads the first frame's bytes from `file` (its position is left anywhere)
+// and adds `mpeg`, `xing` or `vbri`, `lame`, and the summary's format, rate,
+// channels and estimated duration. `audioEnd` is where the trailing tags begin.
+void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h, uint32_t word, int64_t audioEnd);
+
+// Where the ID3v1 and APE tags that the facts hold begin, else the file's end.
+int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize);
+
+}  // namespace sondeur

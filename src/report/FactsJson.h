@@ -1,0 +1,12 @@
+// The facts of a file in JSON: "summary", "fields" and "problems", as
+// members of the file's object.
+#pragma once
+#include "facts/Facts.h"
+#include "report/JsonWriter.h"
+
+namespace sondeur {
+
+void WriteFactsMembers(JsonWriter& w, const FileFacts& facts);
+void WriteFact(JsonWriter& w, const Fact& fact);
+
+}  // namespace sondeur
