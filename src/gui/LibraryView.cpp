@@ -73,6 +73,9 @@ LibraryView::LibraryView(QSettings& settings, QWidget* parent, unsigned jobs)
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     header->setSortIndicator(-1, Qt::AscendingOrder);  // the walk's order until a column is chosen
     table_->setSortingEnabled(true);
+    // The path and the problems are the long cells that a row is read by.
+    header->resizeSection(static_cast<int>(LibraryColumn::File), 260);
+    header->resizeSection(static_cast<int>(LibraryColumn::Problems), 320);
     header->restoreState(settings_.value(kColumnsKey).toByteArray());
     connect(header, &QHeaderView::sectionMoved, this, &LibraryView::SaveColumns);
     connect(header, &QHeaderView::sectionResized, this, &LibraryView::SaveColumns);

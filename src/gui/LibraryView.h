@@ -29,6 +29,8 @@ public:
     ~LibraryView() override;
 
     void Open(const std::string& folder);
+    // Room for some fifteen rows above the panes.
+    QSize sizeHint() const override { return {900, 380}; }
     LibraryModel& Model() { return *model_; }
     LibraryProxy& Proxy() { return *proxy_; }
     LibraryRunner& Runner() { return *runner_; }
