@@ -112,8 +112,7 @@ LibraryModel::LibraryModel(QObject* parent) : QAbstractTableModel(parent) {}
 void LibraryModel::Reset(const std::string& root) {
     beginResetModel();
     root_ = root;
-    files_.clear();
-    files_.shrink_to_fit();
+    files_ = {};
     endResetModel();
 }
 

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QSortFilterProxyModel>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ public:
 
 private:
     std::string root_;
-    std::vector<batch::LibraryFile> files_;
+    std::deque<batch::LibraryFile> files_;  // never moved once in: rows are large
 };
 
 // Whether a file has something to say: problems, or no analysis to its end.

@@ -10,8 +10,8 @@ namespace sondeur::gui {
 namespace {
 // Rows handed to the model at one go: enough for thousands a second, few
 // enough that inserting them never holds the window up.
-constexpr size_t kRowsPerTick = 4000;
-constexpr int kTickMs = 40;
+constexpr size_t kRowsPerTick = 10000;
+constexpr int kTickMs = 20;
 constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3;
 
 QString Grouped(size_t n) { return QString::fromStdString(GroupedDigits(std::to_string(n))); }
@@ -117,6 +117,8 @@ void LibraryRunner::Run(std::string root) {
     for (const auto& f : seen) paths.push_back(f.path);
     secondTotal_ = seen.size();
     threadPhase_ = kPhaseStream;
+    // The window need not wait for its next look to know that every row is in.
+    QMetaObject::invokeMethod(this, &LibraryRunner::Drain, Qt::QueuedConnection);
     batch::FileWalk files(std::move(paths), false);
     batch::OrderedRunOf<batch::StreamFinding> run(
         jobs_, [&](const std::string&, size_t index) { return batch::SecondPass(seen[index], &cancel_); },
@@ -126,6 +128,7 @@ void LibraryRunner::Run(std::string root) {
         });
     RunStoppable(run, secondRun_, files);
     if (!stop_) threadPhase_ = kPhaseDone;
+    QMetaObject::invokeMethod(this, &LibraryRunner::Drain, Qt::QueuedConnection);
 }
 
 void LibraryRunner::Drain() {

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,8 +61,8 @@ private:
 
     // Shared with the passes' thread.
     std::mutex m_;
-    std::vector<batch::LibraryFile> found_;
-    std::vector<batch::StreamFinding> walked_;  // in the files' order
+    std::deque<batch::LibraryFile> found_;
+    std::deque<batch::StreamFinding> walked_;  // in the files' order
     std::vector<std::string> newNotices_;
     std::atomic<bool> stop_ = false;
     std::atomic<bool> cancel_ = false;  // the stream walk under way
