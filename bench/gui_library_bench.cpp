@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 
+#include "batch/OrderedRun.h"
 #include "gui/LibraryModel.h"
 #include "gui/LibraryRunner.h"
 #include "gui/LibraryView.h"

@@ -5,6 +5,10 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <QWindow>
+#include <QAction>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -161,10 +165,13 @@ TEST(LibraryView, StopEndsThePassesAndWalksNoStream) {
     EXPECT_LE(view.Model().Size(), 400u);
     for (size_t r = 0; r < view.Model().Size(); ++r) EXPECT_FALSE(view.Model().File(static_cast<int>(r)).streamed);
     EXPECT_EQ(view.ProgressText().toStdString(), "Arrêté");
-    // And it starts over.
+    // And it starts over, even while the passes before are still running.
+    view.Open(dir.path());
     view.Open(dir.path());
     ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Done);
     EXPECT_EQ(view.Model().Size(), 400u);
+    for (size_t r = 0; r < view.Model().Size(); ++r) EXPECT_TRUE(view.Model().File(static_cast<int>(r)).streamed);
 }
 
 TEST(LibraryView, AChosenRowShowsItsFileAsOpeningItWouldAndTheStepsFollowTheTable) {
@@ -215,6 +222,40 @@ TEST(LibraryView, ColumnsHiddenMovedAndResizedAreKept) {
     EXPECT_TRUE(h->isSectionHidden(static_cast<int>(LibraryColumn::Tags)));
     EXPECT_EQ(h->visualIndex(static_cast<int>(LibraryColumn::Problems)), 1);
     EXPECT_EQ(h->sectionSize(static_cast<int>(LibraryColumn::Title)), 321);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder dropped on the window, or chosen through the menu, opens its table.
+TEST(LibraryView, AFolderDroppedOnTheWindowOpensItsTable) {
+    Folder folder;
+    TempSettings settings;
+    MainWindow window(&settings.qsettings);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.Library(), nullptr);  // without a folder, the window as it always was
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.dir.path()))});
+    QWindow* surface = window.windowHandle();
+    const QPoint at(window.width() / 2, window.height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &move);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(surface, &dropped);
+    EXPECT_TRUE(dropped.isAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Library() != nullptr; }, 5000));
+    ASSERT_TRUE(WaitForEnd(*window.Library()));
+    EXPECT_EQ(window.Library()->Model().Size(), 4u);
+    EXPECT_EQ(window.Form().Caption, "Version 11.6");  // no file opened by the drop
+    auto* action = window.findChild<QAction*>("OuvrirDossier");
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    EXPECT_EQ(action->text(), "Ouvrir un &dossier…");
+    delete data;
 }
 
 }  // namespace

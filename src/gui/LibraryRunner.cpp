@@ -1,7 +1,13 @@
 #include "gui/LibraryRunner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
 
+#include "batch/LibraryPasses.h"
+#include "batch/OrderedRun.h"
 #include "gui/LibraryModel.h"
 #include "io/ReadField.h"
 
@@ -17,6 +23,84 @@ constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3;
 QString Grouped(size_t n) { return QString::fromStdString(GroupedDigits(std::to_string(n))); }
 }  // namespace
 
+struct LibraryRunner::Shared {
+    std::mutex m;
+    std::deque<batch::LibraryFile> found;
+    std::deque<batch::StreamFinding> walked;  // in the files' order
+    std::vector<std::string> notices;
+    std::atomic<bool> stop = false;
+    std::atomic<bool> cancel = false;  // the stream walks under way
+    std::atomic<int> phase = kPhaseTags;
+    std::atomic<bool> ended = false;
+    std::atomic<size_t> secondTotal = 0;
+    batch::OrderedRunOf<batch::LibraryFile>* firstRun = nullptr;
+    batch::OrderedRunOf<batch::StreamFinding>* secondRun = nullptr;
+    LibraryRunner* owner = nullptr;  // told when a pass ends; nobody once let go
+    std::thread thread;
+
+    void Wake() {
+        std::lock_guard lock(m);
+        if (owner) QMetaObject::invokeMethod(owner, &LibraryRunner::Drain, Qt::QueuedConnection);
+    }
+
+    // Runs with `slot` pointing at the run, so that Stop reaches it.
+    template <class Result>
+    void RunStoppable(batch::OrderedRunOf<Result>& run, batch::OrderedRunOf<Result>*& slot, batch::FileWalk& walk) {
+        {
+            std::lock_guard lock(m);
+            slot = &run;
+            if (stop) run.Stop();
+        }
+        run.Run(walk);
+        std::lock_guard lock(m);
+        slot = nullptr;
+    }
+
+    void Run(const std::string& root, unsigned jobs) {
+        batch::FileWalk walk({root}, true);
+        // The second pass needs, of each file, what the first found: its own copy, with no facts.
+        std::vector<batch::LibraryFile> seen;
+        {
+            batch::OrderedRunOf<batch::LibraryFile> run(
+                jobs, [](const std::string& path, size_t) { return batch::FirstPass(path); },
+                [&](std::vector<batch::LibraryFile>& next) {
+                    for (const auto& f : next) {
+                        batch::LibraryFile light;
+                        light.path = f.path;
+                        light.origin = f.origin;
+                        light.size = f.size;
+                        light.modifiedNs = f.modifiedNs;
+                        seen.push_back(std::move(light));
+                    }
+                    std::lock_guard lock(m);
+                    for (auto& f : next) found.push_back(std::move(f));
+                    for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
+                });
+            RunStoppable(run, firstRun, walk);
+            std::lock_guard lock(m);
+            for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
+        }
+        if (stop) return;
+        std::vector<std::string> paths;
+        paths.reserve(seen.size());
+        for (const auto& f : seen) paths.push_back(f.path);
+        secondTotal = seen.size();
+        phase = kPhaseStream;
+        // The window need not wait for its next look to know that every row is in.
+        Wake();
+        batch::FileWalk files(std::move(paths), false);
+        batch::OrderedRunOf<batch::StreamFinding> run(
+            jobs, [&](const std::string&, size_t index) { return batch::SecondPass(seen[index], &cancel); },
+            [&](std::vector<batch::StreamFinding>& next) {
+                std::lock_guard lock(m);
+                for (auto& f : next) walked.push_back(std::move(f));
+            });
+        RunStoppable(run, secondRun, files);
+        if (!stop) phase = kPhaseDone;
+        Wake();
+    }
+};
+
 LibraryRunner::LibraryRunner(LibraryModel& model, unsigned jobs, QObject* parent)
     : QObject(parent), model_(model), jobs_(jobs ? jobs : std::max(1u, std::thread::hardware_concurrency())) {
     timer_.setInterval(kTickMs);
@@ -26,31 +110,38 @@ LibraryRunner::LibraryRunner(LibraryModel& model, unsigned jobs, QObject* parent
 LibraryRunner::~LibraryRunner() {
     blockSignals(true);
     Stop();
-    Join();
+    Release();
 }
 
-void LibraryRunner::Join() {
-    if (thread_.joinable()) thread_.join();
+void LibraryRunner::Release() {
+    if (!shared_) return;
+    {
+        std::lock_guard lock(shared_->m);
+        shared_->owner = nullptr;
+    }
+    if (shared_->ended)
+        shared_->thread.join();
+    else
+        shared_->thread.detach();  // stuck on a file that does not answer: it ends when the file does
+    shared_.reset();
 }
 
 void LibraryRunner::Start(const std::string& root) {
     Stop();
-    Join();
+    Release();
     timer_.stop();
-    stop_ = false;
-    cancel_ = false;
-    threadPhase_ = kPhaseTags;
-    secondTotal_ = 0;
-    found_.clear();
-    walked_.clear();
-    newNotices_.clear();
     notices_.clear();
     model_.Reset(root);
     phase_ = Phase::Tags;
     done_ = total_ = 0;
     phaseStart_ = std::chrono::steady_clock::now();
-    threadEnded_ = false;
-    thread_ = std::thread([this, root] { Run(root); });
+    shared_ = std::make_shared<Shared>();
+    shared_->owner = this;
+    // The thread holds the state too, for as long as it runs.
+    shared_->thread = std::thread([state = shared_, root, jobs = jobs_] {
+        state->Run(root, jobs);
+        state->ended = true;
+    });
     timer_.start();
     emit Progressed();
 }
@@ -58,112 +149,53 @@ void LibraryRunner::Start(const std::string& root) {
 void LibraryRunner::Stop() {
     if (phase_ != Phase::Tags && phase_ != Phase::Stream) return;
     {
-        std::lock_guard lock(m_);
-        stop_ = true;
-        cancel_ = true;
-        if (firstRun_) firstRun_->Stop();
-        if (secondRun_) secondRun_->Stop();
+        std::lock_guard lock(shared_->m);
+        shared_->stop = true;
+        shared_->cancel = true;
+        if (shared_->firstRun) shared_->firstRun->Stop();
+        if (shared_->secondRun) shared_->secondRun->Stop();
     }
     // Said at once, even when a file under way takes long: the window does not wait for it.
     phase_ = Phase::Stopped;
     emit Progressed();
 }
 
-// Runs with `slot` pointing at the run, so that Stop reaches it.
-template <class Result>
-void LibraryRunner::RunStoppable(batch::OrderedRunOf<Result>& run, batch::OrderedRunOf<Result>*& slot,
-                                 batch::FileWalk& walk) {
-    {
-        std::lock_guard lock(m_);
-        slot = &run;
-        if (stop_) run.Stop();
-    }
-    run.Run(walk);
-    std::lock_guard lock(m_);
-    slot = nullptr;
-}
-
-void LibraryRunner::Run(std::string root) {
-    struct Ended {
-        std::atomic<bool>& flag;
-        ~Ended() { flag = true; }
-    } ended{threadEnded_};
-    batch::FileWalk walk({root}, true);
-    // The second pass needs, of each file, what the first found: its own copy, with no facts.
-    std::vector<batch::LibraryFile> seen;
-    {
-        batch::OrderedRunOf<batch::LibraryFile> run(
-            jobs_, [](const std::string& path, size_t) { return batch::FirstPass(path); },
-            [&](std::vector<batch::LibraryFile>& next) {
-                for (const auto& f : next) {
-                    batch::LibraryFile light;
-                    light.path = f.path;
-                    light.origin = f.origin;
-                    light.size = f.size;
-                    light.modifiedNs = f.modifiedNs;
-                    seen.push_back(std::move(light));
-                }
-                std::lock_guard lock(m_);
-                for (auto& f : next) found_.push_back(std::move(f));
-                for (auto& n : walk.TakeNotices()) newNotices_.push_back(std::move(n));
-            });
-        RunStoppable(run, firstRun_, walk);
-        std::lock_guard lock(m_);
-        for (auto& n : walk.TakeNotices()) newNotices_.push_back(std::move(n));
-    }
-    if (stop_) return;
-    std::vector<std::string> paths;
-    paths.reserve(seen.size());
-    for (const auto& f : seen) paths.push_back(f.path);
-    secondTotal_ = seen.size();
-    threadPhase_ = kPhaseStream;
-    // The window need not wait for its next look to know that every row is in.
-    QMetaObject::invokeMethod(this, &LibraryRunner::Drain, Qt::QueuedConnection);
-    batch::FileWalk files(std::move(paths), false);
-    batch::OrderedRunOf<batch::StreamFinding> run(
-        jobs_, [&](const std::string&, size_t index) { return batch::SecondPass(seen[index], &cancel_); },
-        [&](std::vector<batch::StreamFinding>& next) {
-            std::lock_guard lock(m_);
-            for (auto& f : next) walked_.push_back(std::move(f));
-        });
-    RunStoppable(run, secondRun_, files);
-    if (!stop_) threadPhase_ = kPhaseDone;
-    QMetaObject::invokeMethod(this, &LibraryRunner::Drain, Qt::QueuedConnection);
-}
-
 void LibraryRunner::Drain() {
+    if (!shared_) return;
+    Shared& s = *shared_;
     std::vector<batch::LibraryFile> rows;
     std::vector<batch::StreamFinding> findings;
     int phase;
-    bool more;
+    bool more, allRowsIn;
     {
-        std::lock_guard lock(m_);
-        const size_t n = std::min(found_.size(), kRowsPerTick);
-        rows.assign(std::make_move_iterator(found_.begin()), std::make_move_iterator(found_.begin() + n));
-        found_.erase(found_.begin(), found_.begin() + n);
-        phase = threadPhase_;
+        std::lock_guard lock(s.m);
+        const size_t n = std::min(s.found.size(), kRowsPerTick);
+        rows.assign(std::make_move_iterator(s.found.begin()), std::make_move_iterator(s.found.begin() + n));
+        s.found.erase(s.found.begin(), s.found.begin() + n);
+        phase = s.phase;
         // The second pass's findings are taken once every row is in.
-        if (found_.empty() && phase >= kPhaseStream && phase_ != Phase::Stopped) {
-            const size_t k = std::min(walked_.size(), kRowsPerTick);
-            findings.assign(std::make_move_iterator(walked_.begin()), std::make_move_iterator(walked_.begin() + k));
-            walked_.erase(walked_.begin(), walked_.begin() + k);
+        if (s.found.empty() && phase >= kPhaseStream && phase_ != Phase::Stopped) {
+            const size_t k = std::min(s.walked.size(), kRowsPerTick);
+            findings.assign(std::make_move_iterator(s.walked.begin()), std::make_move_iterator(s.walked.begin() + k));
+            s.walked.erase(s.walked.begin(), s.walked.begin() + k);
         }
-        for (auto& notice : newNotices_) notices_.push_back(std::move(notice));
-        newNotices_.clear();
-        more = !found_.empty() || !walked_.empty();
+        for (auto& notice : s.notices) notices_.push_back(std::move(notice));
+        s.notices.clear();
+        allRowsIn = s.found.empty() && phase >= kPhaseStream;
+        more = !s.found.empty() || (!s.walked.empty() && phase_ != Phase::Stopped);
     }
     model_.Append(rows);
     bool ended = false;
     if (phase_ == Phase::Stopped) {
         // The rows of files under way still come; findings after a stop may
         // be of walks cut short and say nothing true.
-        ended = threadEnded_ && !more;
+        ended = s.ended && !more;
     } else {
         if (phase_ == Phase::Tags) done_ = model_.Size();
-        if (phase_ == Phase::Tags && phase >= kPhaseStream && found_.empty()) {
+        if (phase_ == Phase::Tags && allRowsIn) {
             phase_ = Phase::Stream;
             done_ = 0;
-            total_ = secondTotal_;
+            total_ = s.secondTotal;
             phaseStart_ = std::chrono::steady_clock::now();
         }
         for (auto& finding : findings) model_.ApplyStream(done_++, std::move(finding));

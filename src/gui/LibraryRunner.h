@@ -4,17 +4,10 @@
 #pragma once
 #include <QObject>
 #include <QTimer>
-#include <atomic>
 #include <chrono>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include "batch/LibraryPasses.h"
-#include "batch/OrderedRun.h"
 
 namespace sondeur::gui {
 
@@ -39,8 +32,12 @@ public:
     size_t Total() const { return total_; }
     // What the walk skipped (unreadable folders, links that lead nowhere).
     const std::vector<std::string>& Notices() const { return notices_; }
-    // "1 234 sur 20 000 · environ 2 min restantes"
+    // "Flux : 1 234 sur 20 000 · environ 2 min restantes"
     QString ProgressText() const;
+
+    // What the passes' thread shares with the window: the thread keeps it
+    // alive, so that a thread stuck on a hanging mount can be left behind.
+    struct Shared;
 
 signals:
     // The model has taken more, or the phase has changed.
@@ -48,31 +45,15 @@ signals:
     void Finished();
 
 private:
-    void Run(std::string root);
-    template <class Result>
-    void RunStoppable(batch::OrderedRunOf<Result>& run, batch::OrderedRunOf<Result>*& slot, batch::FileWalk& walk);
     void Drain();
-    void Join();
+    // Lets go of the passes under way: joined if they have ended, else left to end alone.
+    void Release();
 
     LibraryModel& model_;
     const unsigned jobs_;
     QTimer timer_;
-    std::thread thread_;
+    std::shared_ptr<Shared> shared_;
 
-    // Shared with the passes' thread.
-    std::mutex m_;
-    std::deque<batch::LibraryFile> found_;
-    std::deque<batch::StreamFinding> walked_;  // in the files' order
-    std::vector<std::string> newNotices_;
-    std::atomic<bool> stop_ = false;
-    std::atomic<bool> cancel_ = false;  // the stream walk under way
-    std::atomic<int> threadPhase_ = 0;
-    std::atomic<bool> threadEnded_ = true;
-    std::atomic<size_t> secondTotal_ = 0;
-    batch::OrderedRunOf<batch::LibraryFile>* firstRun_ = nullptr;
-    batch::OrderedRunOf<batch::StreamFinding>* secondRun_ = nullptr;
-
-    // The window's side.
     Phase phase_ = Phase::Idle;
     size_t done_ = 0, total_ = 0;
     std::vector<std::string> notices_;
