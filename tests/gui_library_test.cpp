@@ -141,6 +141,14 @@ TEST(LibraryView, TwoPassesFillTheTableAsSondeurDumpSeesIt) {
     EXPECT_EQ(view.ProgressText().toStdString(), "Terminé");
     EXPECT_FALSE(view.StopButton().isEnabled());
 
+    // Rows copied as shown, a tab between the cells, the hidden columns left out.
+    view.Table().horizontalHeader()->setSectionHidden(static_cast<int>(LibraryColumn::Title), true);
+    view.Table().selectRow(0);
+    const QStringList cells = view.SelectedRowsText().split('\t');
+    ASSERT_EQ(cells.size(), static_cast<int>(LibraryColumn::Count) - 1);
+    EXPECT_EQ(cells.front(), "10 b.mp3");
+    EXPECT_EQ(cells.back(), "\n");  // no problems, and the end of the row
+
     // The export as shown, and as sondeur-dump prints the same folder.
     EXPECT_EQ(view.ExportText(false), DumpCsv(folder.dir.path()));
     view.Proxy().sort(static_cast<int>(LibraryColumn::Duration), Qt::DescendingOrder);
