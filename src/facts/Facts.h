@@ -63,6 +63,8 @@ public:
 private:
     explicit Fact(Kind k) : kind_(k) {}
     Fact& Add(std::string_view key, Kind k) {
+        // Most structures hold a handful of members: one allocation for them.
+        if (children_.empty()) children_.reserve(8);
         children_.push_back(Fact(k));
         children_.back().key_ = key;
         return children_.back();

@@ -18,6 +18,7 @@
 #include <QSettings>
 
 #include "gui/About.h"
+#include "gui/DetailsWindow.h"
 #include "gui/DroppedFiles.h"
 #include "gui/FolderSteps.h"
 #include "gui/French.h"
@@ -104,7 +105,13 @@ MainWindow::MainWindow(QSettings* settings)
     setTabOrder(memos_[1], memos_[2]);
 
     picture_ = new PictureWindow(this);
+    details_ = new DetailsWindow(this, *settings_);
     status_ = new StreamStatus(client);
+    // The walk's facts join those shown only if they are of the file walked:
+    // a file refused by its extension's digit leaves the last one's.
+    connect(status_, &StreamStatus::Shown, this, [this] {
+        if (reportPath_ == form_.Caption) details_->AddStream(status_->Summary());
+    });
     BuildMenus();
 
     shownRevision_.fill(~0u);
@@ -121,8 +128,8 @@ MainWindow::MainWindow(QSettings* settings)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildMenus() {
-    // Every shortcut works in the picture window too, which is a window of
-    // its own: the actions belong to both.
+    // Every shortcut works in the picture and details windows too, which are
+    // windows of their own: the actions belong to all three.
     auto action = [this](const QString& text, const char* name, QKeySequence keys, auto slot) {
         auto* a = new QAction(text, this);
         a->setObjectName(name);
@@ -131,6 +138,7 @@ void MainWindow::BuildMenus() {
         connect(a, &QAction::triggered, this, slot);
         addAction(a);
         picture_->addAction(a);
+        details_->addAction(a);
         return a;
     };
 
@@ -158,6 +166,8 @@ void MainWindow::BuildMenus() {
     fileMenu_->addAction(copyReport_);
     fileMenu_->addAction(saveReport_);
     fileMenu_->addAction(savePicture_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(action("&Détails…", "Details", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { details_->Open(); }));
     fileMenu_->addSeparator();
     fileMenu_->addAction(action("&Quitter", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::close));
 
@@ -315,6 +325,9 @@ bool MainWindow::Analyse(const std::string& path) {
     copyReport_->setEnabled(true);
     saveReport_->setEnabled(true);
     recent_->Add(path);
+    // Only once the analysis has begun: a file refused by its extension's
+    // digit leaves the panes, the caption and the details as they were.
+    if (form_.Caption == path) details_->ShowFacts(form_.Facts, Shown(NameOf(path)));
     // Once the panes show the analysis; a refused or unopened file leaves
     // the window, status line included, as it was.
     status_->Start(path, StreamOriginOf(form_));

@@ -19,6 +19,7 @@ class QSettings;
 
 namespace sondeur::gui {
 
+class DetailsWindow;
 class LibraryView;
 class Pane;
 class PictureWindow;
@@ -48,6 +49,7 @@ public:
     TForm1& Form() { return form_; }
     QtHost& Host() { return host_; }
     PictureWindow& Picture() { return *picture_; }
+    DetailsWindow& Details() { return *details_; }
     StreamStatus& Status() { return *status_; }
     RecentFiles& Recent() { return *recent_; }
     QMenu& RecentMenu() { return *recentMenu_; }
@@ -121,6 +123,7 @@ private:
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
     LibraryView* library_ = nullptr;
+    DetailsWindow* details_ = nullptr;
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
