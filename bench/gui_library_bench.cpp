@@ -176,6 +176,16 @@ int Rows(size_t n) {
         if (batch.size() == 10000) append();
     }
     append();
+    for (LibraryColumn c : {LibraryColumn::File, LibraryColumn::Title, LibraryColumn::Duration}) {
+        const auto t = Clock::now();
+        view.Proxy().sort(static_cast<int>(c), Qt::DescendingOrder);
+        std::printf("sorted by column %d in %.0f ms\n", static_cast<int>(c), Seconds(Clock::now() - t) * 1000);
+    }
+    {
+        const auto t = Clock::now();
+        view.Proxy().SetText("chanson 4");
+        std::printf("filtered in %.0f ms, %d rows shown\n", Seconds(Clock::now() - t) * 1000, view.Proxy().rowCount());
+    }
     std::printf("%zu rows: %.1f MB more resident memory (%.1f MB in all); appended in %.1f µs a row\n", n,
                 (RssKb() - before) / 1024.0, RssKb() / 1024.0, Seconds(appending) * 1e6 / double(n));
     return 0;

@@ -86,13 +86,20 @@ TEST(LibraryModel, SortsTextInFrenchAndNumbersByValueAndFilters) {
     EXPECT_EQ(model.index(3, static_cast<int>(LibraryColumn::Duration)).data().toString(), "1:00:00");
     EXPECT_EQ(model.index(1, static_cast<int>(LibraryColumn::Problems)).data().toString(), "2 : problème 0");
 
+    // A row that changes takes its place again in the shown order.
+    proxy.sort(static_cast<int>(LibraryColumn::Duration), Qt::AscendingOrder);
+    batch::StreamFinding changed;
+    changed.redone = Hand("/m/d.mp3", "Zoo", 1, "3", 1);
+    model.ApplyStream(3, std::move(changed));
+    EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"d.mp3", "b.mp3", "c.mp3", "a.mp3"}));
+
     proxy.sort(-1);
     proxy.SetText("ZO");
     EXPECT_EQ(Shown(proxy), std::vector<std::string>{"d.mp3"});
     proxy.SetText("");
     proxy.SetProblemsOnly(true);
     EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"b.mp3", "d.mp3"}));
-    EXPECT_EQ(model.SummaryLine().toStdString(), "4 fichiers · 2 avec problèmes · 0 illisible · durée totale 1 h");
+    EXPECT_EQ(model.SummaryLine().toStdString(), "4 fichiers · 2 avec problèmes · 0 illisible · durée totale 3 min");  // d.mp3 now lasts 1 s
 }
 
 struct Folder {

@@ -187,6 +187,17 @@ LibraryProxy::LibraryProxy(QObject* parent)
     setSortRole(kSortRole);
 }
 
+void LibraryProxy::setSourceModel(QAbstractItemModel* model) {
+    keys_.clear();
+    // Before the proxy's own handlers, which sort again by the keys.
+    if (model) {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keys_.clear(); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) { ForgetKeys(from.row(), to.row()); });
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
 void LibraryProxy::SetText(const QString& text) {
     text_ = text.trimmed();
     invalidateFilter();
@@ -197,16 +208,41 @@ void LibraryProxy::SetProblemsOnly(bool only) {
     invalidateFilter();
 }
 
+const LibraryProxy::Key& LibraryProxy::KeyOf(int sourceRow, int column) const {
+    if (column != keyColumn_) {
+        keys_.clear();
+        keyColumn_ = column;
+    }
+    if (static_cast<size_t>(sourceRow) >= keys_.size()) keys_.resize(static_cast<size_t>(sourceModel()->rowCount()));
+    Key& k = keys_[static_cast<size_t>(sourceRow)];
+    if (k.made) return k;
+    const QVariant v = sourceModel()->index(sourceRow, column).data(kSortRole);
+    k = Key{};
+    k.made = true;
+    k.empty = !v.isValid();
+    k.number = v.typeId() == QMetaType::Double;
+    if (k.number)
+        k.value = v.toDouble();
+    else if (!k.empty)
+        k.text = collator_.sortKey(v.toString());
+    return k;
+}
+
+void LibraryProxy::ForgetKeys(int first, int last) {
+    for (int r = std::max(first, 0); r <= last && static_cast<size_t>(r) < keys_.size(); ++r) keys_[static_cast<size_t>(r)].made = false;
+}
+
 bool LibraryProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
-    const QVariant a = left.data(kSortRole), b = right.data(kSortRole);
-    const bool an = a.typeId() == QMetaType::Double, bn = b.typeId() == QMetaType::Double;
+    const Key& a = KeyOf(left.row(), left.column());
+    const Key& b = KeyOf(right.row(), right.column());
     // Empty cells first, then numbers by value, then text.
-    if (!a.isValid() || !b.isValid()) return !a.isValid() && b.isValid();
-    if (an && bn) {
-        if (a.toDouble() != b.toDouble()) return a.toDouble() < b.toDouble();
-    } else if (an != bn) {
-        return an;
-    } else if (const int c = collator_.compare(a.toString(), b.toString()); c != 0) {
+    if (a.empty || b.empty) {
+        if (a.empty != b.empty) return a.empty;
+    } else if (a.number && b.number) {
+        if (a.value != b.value) return a.value < b.value;
+    } else if (a.number != b.number) {
+        return a.number;
+    } else if (const int c = a.text->compare(*b.text); c != 0) {
         return c < 0;
     }
     // Equal keys keep the walk's order.

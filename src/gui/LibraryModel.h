@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QSortFilterProxyModel>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ class LibraryProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit LibraryProxy(QObject* parent = nullptr);
+    void setSourceModel(QAbstractItemModel* model) override;
     void SetText(const QString& text);
     void SetProblemsOnly(bool only);
     bool ProblemsOnly() const { return problemsOnly_; }
@@ -63,9 +65,21 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
 private:
+    // The sort column's key of a row, made once: collating a text anew at
+    // each comparison would hold the window for seconds on a large table.
+    struct Key {
+        bool made = false, empty = true, number = false;
+        double value = 0;
+        std::optional<QCollatorSortKey> text;
+    };
+    const Key& KeyOf(int sourceRow, int column) const;
+    void ForgetKeys(int first, int last);
+
     QCollator collator_;
     QString text_;
     bool problemsOnly_ = false;
+    mutable std::vector<Key> keys_;  // by source row, of `keyColumn_`
+    mutable int keyColumn_ = -1;
 };
 
 }  // namespace sondeur::gui
