@@ -36,6 +36,7 @@ struct StreamFinding {
     bool vanished = false;
     // The file changed since the first pass: its first pass again.
     std::optional<LibraryFile> redone;
+    size_t index = 0;  // of the file in the first pass's order
     bool ok = true;
 };
 

@@ -42,12 +42,18 @@ public:
     // Results that are next in order, as many as are ready.
     using Print = std::function<void(std::vector<Result>& next)>;
 
-    OrderedRunOf(unsigned jobs, Analyse analyse, Print print)
+    // In the walk's order, or (`Order::AsDone`) each result as soon as it is
+    // done, for a caller that places them by their index: then a file that
+    // takes seconds holds up no other.
+    enum class Order { Walk, AsDone };
+
+    OrderedRunOf(unsigned jobs, Analyse analyse, Print print, Order order = Order::Walk)
         : jobs_(std::max(jobs, 1u)),
           window_(2 * kMaxRun * jobs_),
+          order_(order),
           analyse_(std::move(analyse)),
           print_(std::move(print)),
-          slots_(window_) {}
+          slots_(order == Order::Walk ? window_ : 0) {}
 
     // Runs the walk to its end, or until Stop; false if a file was not analysed to its end.
     bool Run(FileWalk& walk);
@@ -72,6 +78,7 @@ private:
 
     const unsigned jobs_;
     const size_t window_;
+    const Order order_;
     const Analyse analyse_;
     const Print print_;
 
@@ -83,6 +90,7 @@ private:
     std::atomic<bool> stopped_ = false;
     std::vector<std::string> found_;  // the batch being walked, by whoever walks
     std::vector<std::optional<Result>> slots_;  // file i in slot i % window_, until printed
+    std::vector<Result> done_;                   // with Order::AsDone: done, not yet handed on
 };
 
 using OrderedRun = OrderedRunOf<Rendered>;
@@ -149,8 +157,13 @@ void OrderedRunOf<Result>::Work(FileWalk& walk) {
         bool next;
         {
             std::lock_guard lock(m_);
-            for (size_t k = 0; k < results.size(); ++k) slots_[(first + k) % window_] = std::move(results[k]);
-            next = first == printed_;
+            if (order_ == Order::AsDone) {
+                for (auto& r : results) done_.push_back(std::move(r));
+                next = true;
+            } else {
+                for (size_t k = 0; k < results.size(); ++k) slots_[(first + k) % window_] = std::move(results[k]);
+                next = first == printed_;
+            }
         }
         // Only the file next in order lets the printer go on.
         if (next) printerCv_.notify_one();
@@ -181,15 +194,20 @@ bool OrderedRunOf<Result>::Run(FileWalk& walk) {
             std::unique_lock lock(m_);
             // Once stopped, the files under way are still waited for, so
             // that every file taken is handed on.
+            auto ready = [&] { return order_ == Order::AsDone ? !done_.empty() : slots_[printed_ % window_].has_value(); };
             printerCv_.wait(lock, [&] {
-                return slots_[printed_ % window_] ||
-                       (Finished() && printed_ == taken_ + (stopped_ ? 0 : queue_.size()));
+                return ready() || (Finished() && printed_ == taken_ + (stopped_ ? 0 : queue_.size()));
             });
             walkWaited = !walkDone_ && Walked() >= printed_ + window_;
-            for (auto* slot = &slots_[printed_ % window_]; *slot; slot = &slots_[printed_ % window_]) {
-                batch.push_back(std::move(**slot));
-                slot->reset();
-                ++printed_;
+            if (order_ == Order::AsDone) {
+                printed_ += done_.size();
+                batch.swap(done_);
+            } else {
+                for (auto* slot = &slots_[printed_ % window_]; *slot; slot = &slots_[printed_ % window_]) {
+                    batch.push_back(std::move(**slot));
+                    slot->reset();
+                    ++printed_;
+                }
             }
         }
         if (batch.empty()) break;

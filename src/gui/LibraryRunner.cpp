@@ -26,7 +26,7 @@ QString Grouped(size_t n) { return QString::fromStdString(GroupedDigits(std::to_
 struct LibraryRunner::Shared {
     std::mutex m;
     std::deque<batch::LibraryFile> found;
-    std::deque<batch::StreamFinding> walked;  // in the files' order
+    std::deque<batch::StreamFinding> walked;  // as they come, each with its index
     std::vector<std::string> notices;
     std::atomic<bool> stop = false;
     std::atomic<bool> cancel = false;  // the stream walks under way
@@ -89,12 +89,20 @@ struct LibraryRunner::Shared {
         // The window need not wait for its next look to know that every row is in.
         Wake();
         batch::FileWalk files(std::move(paths), false);
+        // The findings go by their index, as they come: a file that takes
+        // seconds to walk holds up no other.
         batch::OrderedRunOf<batch::StreamFinding> run(
-            jobs, [&](const std::string&, size_t index) { return batch::SecondPass(seen[index], &cancel); },
+            jobs,
+            [&](const std::string&, size_t index) {
+                batch::StreamFinding f = batch::SecondPass(seen[index], &cancel);
+                f.index = index;
+                return f;
+            },
             [&](std::vector<batch::StreamFinding>& next) {
                 std::lock_guard lock(m);
                 for (auto& f : next) walked.push_back(std::move(f));
-            });
+            },
+            batch::OrderedRunOf<batch::StreamFinding>::Order::AsDone);
         RunStoppable(run, secondRun, files);
         if (!stop) phase = kPhaseDone;
         Wake();
@@ -198,7 +206,11 @@ void LibraryRunner::Drain() {
             total_ = s.secondTotal;
             phaseStart_ = std::chrono::steady_clock::now();
         }
-        for (auto& finding : findings) model_.ApplyStream(done_++, std::move(finding));
+        for (auto& finding : findings) {
+            const size_t index = finding.index;
+            model_.ApplyStream(index, std::move(finding));
+            ++done_;
+        }
         if (phase_ == Phase::Stream && phase == kPhaseDone && !more && done_ >= total_) {
             phase_ = Phase::Done;
             ended = true;
