@@ -172,6 +172,7 @@ int Rows(size_t n) {
         s.cover = CoverFacts{"image/jpeg", 3, 600, 600, 80000, 100, true};
         f.outcome = RunOutcome::Completed;
         f.streamed = true;
+        f.index = i;
         batch.push_back(std::move(f));
         if (batch.size() == 10000) append();
     }

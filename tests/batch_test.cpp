@@ -141,6 +141,7 @@ TEST(LibraryPasses, AFileThatVanishesOrChangesBetweenThePasses) {
     const std::string changed = dir.write("changed.mp3", Frames(10));
     const std::string kept = dir.write("kept.mp3", Frames(10));
     LibraryFile g = FirstPass(gone), c = FirstPass(changed), k = FirstPass(kept);
+    c.index = 7;
     for (const LibraryFile* f : {&g, &c, &k}) {
         EXPECT_TRUE(f->ok);
         EXPECT_EQ(f->outcome, sondeur::RunOutcome::Completed);
@@ -154,6 +155,7 @@ TEST(LibraryPasses, AFileThatVanishesOrChangesBetweenThePasses) {
     EXPECT_TRUE(g.vanished && g.streamed);
     ApplySecondPass(c, SecondPass(c));
     EXPECT_EQ(c.size, 30 * 417);  // read again
+    EXPECT_EQ(c.index, 7u);       // and still in its place
     EXPECT_NEAR(*c.facts.summary.durationS, 30 * 1152 / 44100.0, 1e-9);
     ApplySecondPass(k, SecondPass(k));
     EXPECT_NEAR(*k.facts.summary.durationS, 10 * 1152 / 44100.0, 1e-9);

@@ -65,8 +65,15 @@ TEST(LibraryModel, SortsTextInFrenchAndNumbersByValueAndFilters) {
     files.push_back(Hand("/m/b.mp3", "Éclair", 9.5, "2", 2));
     files.push_back(Hand("/m/c.mp3", "eau", 61, "1/12", 0));
     files.push_back(Hand("/m/d.mp3", "Zoo", 3600, "3", 1));
+    for (size_t i = 0; i < files.size(); ++i) files[i].index = i;
+    // They come as they are done, each to its place in the walk's order.
+    std::vector<batch::LibraryFile> late;
+    late.push_back(std::move(files[1]));
+    files.erase(files.begin() + 1);
     model.Append(files);
-    EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));  // the walk's order
+    EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"a.mp3", "c.mp3", "d.mp3"}));
+    model.Append(late);
+    EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}));
 
     struct Case {
         LibraryColumn column;
@@ -89,7 +96,7 @@ TEST(LibraryModel, SortsTextInFrenchAndNumbersByValueAndFilters) {
     // A row that changes takes its place again in the shown order.
     proxy.sort(static_cast<int>(LibraryColumn::Duration), Qt::AscendingOrder);
     batch::StreamFinding changed;
-    changed.redone = Hand("/m/d.mp3", "Zoo", 1, "3", 1);
+    changed.redone = Hand("/m/d.mp3", "Zoo", 1, "3", 1);  // read again: the first pass gives no index
     model.ApplyStream(3, std::move(changed));
     EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"d.mp3", "b.mp3", "c.mp3", "a.mp3"}));
 

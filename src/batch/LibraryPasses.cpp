@@ -66,7 +66,11 @@ void ApplySecondPass(LibraryFile& file, StreamFinding finding) {
         file.streamed = true;
         return;
     }
-    if (finding.redone) file = std::move(*finding.redone);
+    if (finding.redone) {
+        const size_t index = file.index;
+        file = std::move(*finding.redone);
+        file.index = index;
+    }
     AddStreamFacts(file.facts, finding.stream);
     file.facts.fields = Fact::Object();
     file.streamed = true;

@@ -17,6 +17,7 @@ namespace sondeur::batch {
 // thousand files hold in memory.
 struct LibraryFile {
     std::string path;
+    size_t index = 0;  // in the walk's order
     FileFacts facts;
     RunOutcome outcome = RunOutcome::None;
     std::string failure;  // the first message or error of an analysis that did not reach its end

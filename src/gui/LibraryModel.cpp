@@ -118,16 +118,32 @@ void LibraryModel::Reset(const std::string& root) {
 
 void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
     if (files.empty()) return;
-    const int first = static_cast<int>(files_.size());
-    beginInsertRows({}, first, first + static_cast<int>(files.size()) - 1);
-    for (auto& f : files) files_.push_back(std::move(f));
-    endInsertRows();
+    auto byIndex = [](const batch::LibraryFile& a, const batch::LibraryFile& b) { return a.index < b.index; };
+    std::sort(files.begin(), files.end(), byIndex);
+    // Files come mostly in order, the late ones of a slow file apart: each
+    // run of them goes in at its place in the walk's order at one go.
+    for (size_t k = 0; k < files.size();) {
+        const auto at = std::lower_bound(files_.begin(), files_.end(), files[k], byIndex);
+        const size_t row = static_cast<size_t>(at - files_.begin());
+        size_t end = k + 1;
+        if (at == files_.end())
+            end = files.size();
+        else
+            while (end < files.size() && files[end].index < at->index) ++end;
+        beginInsertRows({}, static_cast<int>(row), static_cast<int>(row + end - k - 1));
+        files_.insert(files_.begin() + static_cast<std::ptrdiff_t>(row), std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(k)),
+                      std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
+        endInsertRows();
+        k = end;
+    }
 }
 
-void LibraryModel::ApplyStream(size_t row, batch::StreamFinding finding) {
-    if (row >= files_.size()) return;
-    batch::ApplySecondPass(files_[row], std::move(finding));
-    const int r = static_cast<int>(row);
+void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding finding) {
+    const auto at = std::lower_bound(files_.begin(), files_.end(), walkIndex,
+                                     [](const batch::LibraryFile& f, size_t i) { return f.index < i; });
+    if (at == files_.end() || at->index != walkIndex) return;
+    batch::ApplySecondPass(*at, std::move(finding));
+    const int r = static_cast<int>(at - files_.begin());
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
 

@@ -29,8 +29,9 @@ public:
     // Empties the table for the files under `root`, whose path the first
     // column gives relative to it.
     void Reset(const std::string& root);
+    // Files in any order: each takes its place by its index in the walk.
     void Append(std::vector<batch::LibraryFile>& files);
-    void ApplyStream(size_t row, batch::StreamFinding finding);
+    void ApplyStream(size_t walkIndex, batch::StreamFinding finding);
 
     const batch::LibraryFile& File(int row) const { return files_[static_cast<size_t>(row)]; }
     size_t Size() const { return files_.size(); }

@@ -61,21 +61,30 @@ struct LibraryRunner::Shared {
         // The second pass needs, of each file, what the first found: its own copy, with no facts.
         std::vector<batch::LibraryFile> seen;
         {
+            // As they are done: the table puts each at its place in the
+            // walk's order, and a file that takes long holds up no other.
             batch::OrderedRunOf<batch::LibraryFile> run(
-                jobs, [](const std::string& path, size_t) { return batch::FirstPass(path); },
+                jobs,
+                [](const std::string& path, size_t index) {
+                    batch::LibraryFile f = batch::FirstPass(path);
+                    f.index = index;
+                    return f;
+                },
                 [&](std::vector<batch::LibraryFile>& next) {
                     for (const auto& f : next) {
-                        batch::LibraryFile light;
+                        if (f.index >= seen.size()) seen.resize(f.index + 1);
+                        batch::LibraryFile& light = seen[f.index];
                         light.path = f.path;
+                        light.index = f.index;
                         light.origin = f.origin;
                         light.size = f.size;
                         light.modifiedNs = f.modifiedNs;
-                        seen.push_back(std::move(light));
                     }
                     std::lock_guard lock(m);
                     for (auto& f : next) found.push_back(std::move(f));
                     for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
-                });
+                },
+                batch::OrderedRunOf<batch::LibraryFile>::Order::AsDone);
             RunStoppable(run, firstRun, walk);
             std::lock_guard lock(m);
             for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
