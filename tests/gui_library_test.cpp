@@ -118,6 +118,7 @@ struct Folder {
         fs::create_directory(dir.path() + "/sous-dossier");
         dir.write("sous-dossier/d.mp3", Stream(40));
         dir.write("notes.txt", Stream(3));
+        fs::create_symlink("absent.mp3", dir.path() + "/lien.mp3");  // said, not a row
     }
 };
 
@@ -151,7 +152,8 @@ TEST(LibraryView, TwoPassesFillTheTableAsSondeurDumpSeesIt) {
     // The frames counted: 5 × 1152 samples at 44 100 Hz is 0,13 s.
     EXPECT_NEAR(*view.Model().File(0).facts.summary.durationS, 5 * 1152 / 44100.0, 1e-9);
     EXPECT_EQ(view.Model().File(0).facts.summary.durationSource, "frames");
-    EXPECT_EQ(view.SummaryText().toStdString(), "4 fichiers · 1 avec problème · 1 illisible · durée totale 2 s");
+    EXPECT_EQ(view.SummaryText().toStdString(),
+              "4 fichiers · 1 avec problème · 1 illisible · durée totale 2 s · 1 dossier ou lien ignoré");
     EXPECT_EQ(view.ProgressText().toStdString(), "Terminé");
     EXPECT_FALSE(view.StopButton().isEnabled());
 
@@ -168,6 +170,7 @@ TEST(LibraryView, TwoPassesFillTheTableAsSondeurDumpSeesIt) {
     view.Proxy().sort(static_cast<int>(LibraryColumn::Duration), Qt::DescendingOrder);
     view.ProblemsOnly().setChecked(true);
     EXPECT_EQ(Shown(view.Proxy()), std::vector<std::string>{"c.mp3"});
+    EXPECT_NE(view.SummaryText().indexOf(" · 1 affiché · "), -1);
     const std::string csv = view.ExportText(false);
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
     EXPECT_NE(csv.find(folder.dir.path() + "/c.mp3,"), std::string::npos);

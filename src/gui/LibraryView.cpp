@@ -172,11 +172,12 @@ void LibraryView::ShowProgress() {
     }
     progress_->setText(runner_->ProgressText());
     QString line = model_->SummaryLine();
-    if (proxy_->rowCount() != model_->rowCount())
-        line += QString(" · %1 affichés").arg(QString::fromStdString(GroupedDigits(std::to_string(proxy_->rowCount()))));
+    if (const int shown = proxy_->rowCount(); shown != model_->rowCount())
+        line += QString(" · %1 %2").arg(QString::fromStdString(GroupedDigits(std::to_string(shown))), shown < 2 ? "affiché" : "affichés");
     const auto& notices = runner_->Notices();
     if (!notices.empty()) {
-        line += QString(" · %1 dossiers ou liens ignorés").arg(notices.size());
+        line += notices.size() == 1 ? QString(" · 1 dossier ou lien ignoré")
+                                    : QString(" · %1 dossiers ou liens ignorés").arg(notices.size());
         QStringList lines;
         for (const auto& n : notices) lines << QFile::decodeName(QByteArray::fromStdString(n));
         summary_->setToolTip(lines.join('\n'));
