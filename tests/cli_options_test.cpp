@@ -36,6 +36,26 @@ TEST(CliOptions, EveryOptionAndThePathsInOrder) {
     EXPECT_FALSE(c.options.json || p.options.csv || p.options.problems);
 }
 
+TEST(CliOptions, PictureSizeLimit) {
+    struct Case {
+        std::vector<const char*> args;
+        int32_t limit;
+    };
+    const Case cases[] = {
+        {{"a"}, 500000},
+        {{"--max-picture-bytes", "16777216", "a"}, 16777216},
+        {{"--max-picture-bytes=1", "a"}, 1},
+        {{"--max-picture-bytes", "0", "a"}, 268435456},
+        {{"--max-picture-bytes", "268435456", "a"}, 268435456},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine p = Parse(c.args);
+        ASSERT_EQ(p.outcome, Outcome::Run) << c.args[0];
+        EXPECT_EQ(p.options.maxPictureBytes, c.limit) << c.args[0];
+        EXPECT_EQ(p.options.paths, std::vector<std::string>{"a"});
+    }
+}
+
 TEST(CliOptions, FaultsAndHelpEndTheReadingAtTheFirst) {
     struct Case {
         std::vector<const char*> args;
@@ -51,6 +71,14 @@ TEST(CliOptions, FaultsAndHelpEndTheReadingAtTheFirst) {
         {{"-json", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « son »\n"},
         {{"a", "--save-picture"}, Outcome::UsageError, "sondeur-dump : --save-picture attend le nom du fichier PNG\n"},
         {{"a", "--save-picture="}, Outcome::UsageError, "sondeur-dump : --save-picture attend le nom du fichier PNG\n"},
+        {{"a", "--max-picture-bytes"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte «  » (de 0 à 268435456 octets)\n"},
+        {{"--max-picture-bytes=268435457", "a"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte « 268435457 » (de 0 à 268435456 octets)\n"},
+        {{"--max-picture-bytes", "-1", "a"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte « -1 » (de 0 à 268435456 octets)\n"},
+        {{"--max-picture-bytes", "2Mo", "a"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte « 2Mo » (de 0 à 268435456 octets)\n"},
         {{"--bogus", "-h"}, Outcome::UsageError, "sondeur-dump : option inconnue --bogus\n"},
         {{"--json", "--csv", "a"}, Outcome::UsageError, "sondeur-dump : --json et --csv ne vont pas ensemble\n"},
         {{"-h", "--bogus"}, Outcome::Help, ""},

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Fixtures.h"
+#include "support/Images.h"
 #include "support/Mp3Builder.h"
 
 using namespace sondeur::test;
@@ -110,6 +111,35 @@ TEST(Cli, SessionShowsNothingOfTheLastFile) {
     EXPECT_EQ(runs[2]["panes"], json({json::array(), json::array(), json::array()}));
     EXPECT_EQ(runs[2]["picture"], json({{"visible", false}, {"width", 0}, {"height", 0}}));
     EXPECT_FALSE(runs[2]["error"].is_null());
+}
+
+// A cover of 1.5 MB: refused with the designed box by default, shown as any
+// other with a larger limit, refused again under a limit below it.
+TEST(Cli, LargeCoversFollowThePictureSizeLimit) {
+    TempDir dir;
+    const std::string track = dir.write("a.mp3", CoveredTrack(PaddedJpeg(48, 32, 1500000), "A"));
+    struct Case {
+        std::string option;
+        std::vector<std::string> messages;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"", {"Image trop grosse > 500Ko"}, false},
+        {"--max-picture-bytes 16777216", {}, true},
+        {"--max-picture-bytes=0", {}, true},
+        {"--max-picture-bytes 1048576", {"Image trop grosse > 1 Mo"}, false},
+    };
+    for (const Case& c : cases) {
+        const DumpRun r = Dump("--json " + c.option + " " + Quote(track));
+        SCOPED_TRACE(c.option);
+        EXPECT_EQ(r.status, 0);
+        const json j = json::parse(r.out);
+        EXPECT_EQ(j["messages"], json(c.messages));
+        EXPECT_EQ(j["picture"], json({{"visible", c.shown}, {"width", c.shown ? 48 : 0}, {"height", c.shown ? 32 : 0}}));
+        const std::string type = c.shown ? "image/jpeg" : "Problème Image";
+        EXPECT_EQ(j["panes"][1][2], "APIC : Taille de image : 1500014");
+        EXPECT_EQ(j["panes"][1][3], "           Type de image : " + type);
+    }
 }
 
 TEST(Cli, FoldersInSortedOrderWhateverTheThreads) {

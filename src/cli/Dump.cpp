@@ -52,7 +52,10 @@ bool SavePicture(const TForm1* form, const std::string& path) {
 
 // The report needs the picture's pixels only for --save-picture; otherwise
 // only whether it decodes and its size.
-void SetUp(TForm1& form, const Options& opt) { form.Form2.PixelsWanted = !opt.savePicture.empty(); }
+void SetUp(TForm1& form, const Options& opt) {
+    form.Form2.PixelsWanted = !opt.savePicture.empty();
+    form.PictureBytesLimit = opt.maxPictureBytes;
+}
 
 }  // namespace
 

@@ -2,11 +2,13 @@
 
 #include <cstdlib>
 
+#include "io/Bitmap.h"
+
 namespace sondeur::cli {
 
 const char* const kUsage =
     "Usage : sondeur-dump [--json|--csv] [--problems] [--session] [--stream] [-r] [-j N] [--save-picture PNG]\n"
-    "                     FICHIER|DOSSIER...\n"
+    "                    [--max-picture-bytes N] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
     "  --csv       un tableau CSV, une ligne par fichier (chemin et résumé)\n"
     "  --problems  seulement les fichiers qui ont des problèmes ou n'ont pu être analysés\n"
@@ -16,6 +18,9 @@ const char* const kUsage =
     "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n"
     "  --save-picture PNG\n"
     "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n"
+    "  --max-picture-bytes N\n"
+    "              taille maximale des pochettes, en octets (par défaut : 500000 ;\n"
+    "              0 : sans autre limite que celle du décodage, 268435456)\n"
     "Code de sortie : 0 tout est lu et sans problème ; 1 un fichier refusé, inaccessible ou en échec ;\n"
     "  2 erreur d'utilisation ; 3 (avec --problems) tout est lu, mais un fichier au moins a des problèmes.\n";
 
@@ -26,6 +31,15 @@ bool ParseJobs(const std::string& text, unsigned& jobs) {
     long n = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
     jobs = static_cast<unsigned>(n);
+    return true;
+}
+
+// 0 stands for no bound but the decoders' own.
+bool ParsePictureBytes(const std::string& text, int32_t& bytes) {
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 0 || n > UnboundedPictureBytes) return false;
+    bytes = n == 0 ? UnboundedPictureBytes : static_cast<int32_t>(n);
     return true;
 }
 
@@ -69,6 +83,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 o.savePicture = argv[++i];
             }
             if (o.savePicture.empty()) return fail("sondeur-dump : --save-picture attend le nom du fichier PNG\n");
+        } else if (a == "--max-picture-bytes" || a.rfind("--max-picture-bytes=", 0) == 0) {
+            const std::string n = a.size() > 19 ? a.substr(20) : (i + 1 < argc ? argv[++i] : "");
+            if (!ParsePictureBytes(n, o.maxPictureBytes))
+                return fail("sondeur-dump : taille maximale des pochettes incorrecte « " + n +
+                            " » (de 0 à 268435456 octets)\n");
         } else if (a == "-h" || a == "--help") {
             r.outcome = Outcome::Help;
             return r;

@@ -1,7 +1,10 @@
 // The command line of sondeur-dump.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "io/Bitmap.h"
 
 namespace sondeur::cli {
 
@@ -21,6 +24,7 @@ struct Options {
     bool recursive = false;
     unsigned jobs = 0;  // 0: as many as the cores
     std::string savePicture;
+    int32_t maxPictureBytes = MaxPictureBytes;  // the window's default
     std::vector<std::string> paths;
 };
 

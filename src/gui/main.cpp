@@ -3,6 +3,8 @@
 // `sondeur FOLDER` opens the folder's table.
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,16 @@ int main(int argc, char** argv) {
             if (sondeur::gui::IsFolder(paths.front()))
                 window.OpenFolder(QFile::decodeName(QByteArray::fromStdString(paths.front())));
             else
-                window.OpenFiles(paths);
+                window.OpenFiles(paths, sondeur::gui::ListOrigin::CommandLine);
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    // The window wrote its settings as it closed (written again here for a
+    // quit that closed no window). What is left is handing the memory back
+    // piece by piece, which for panes that hold the dump of a large damaged
+    // file takes seconds after the window is gone: the end of the process
+    // gives it all back at once. The walks still running only read files.
+    window.StoreSettings();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

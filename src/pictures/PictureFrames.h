@@ -9,8 +9,8 @@ namespace sondeur {
 
 class TForm1;
 
-// The largest picture taken, and the most that ShowPicture ever holds.
-constexpr int32_t MaxPictureBytes = 500000;
+// The message of a body above `limit`: the designed one at the designed limit.
+std::string PictureTooLarge(int32_t limit);
 
 // The value that a picture's line shows: its size, then under it its type
 // text (and description).
