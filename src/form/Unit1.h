@@ -88,6 +88,7 @@ public:
 
     // ASF analysis (asf/).
     void traitementWMA(const std::string& path);
+    void WalkAsfObjects();
     void DumpFileTail();
     void headerextension();
     void descripcontenu();
