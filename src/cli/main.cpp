@@ -62,6 +62,8 @@ int main(int argc, char** argv) {
         status = RunInOrder(walk, opt, progress, tally);
     }
     progress.Finish();
+    // The report first, whole, where both outputs go to one place.
+    std::fflush(stdout);
     for (const std::string& notice : walk.TakeNotices()) std::fprintf(stderr, "sondeur-dump : %s\n", notice.c_str());
     if (opt.recursive) std::fprintf(stderr, "%s\n", tally.Line().c_str());
     // A report that did not reach its reader (a full disk, a closed pipe) is
