@@ -284,3 +284,24 @@ TEST(LibraryView, AFolderDroppedOnTheWindowOpensItsTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name that is not UTF-8 is shown as well as it can be, and the row opens
+// the file by its own bytes.
+TEST(LibraryView, ANameThatIsNotUtf8OpensByItsBytes) {
+    TempDir dir;
+    const std::string latin1 = dir.write("\xE9t\xE9.mp3", TaggedFile("Ete"));
+    TempSettings settings;
+    MainWindow window(&settings.qsettings);
+    window.OpenFolder(QString::fromStdString(dir.path()));
+    ASSERT_TRUE(WaitForEnd(*window.Library()));
+    LibraryView& view = *window.Library();
+    ASSERT_EQ(view.Model().Size(), 1u);
+    EXPECT_EQ(view.Proxy().index(0, 0).data().toString(), QString::fromUtf8("\xEF\xBF\xBDt\xEF\xBF\xBD.mp3"));
+    view.Table().setCurrentIndex(view.Proxy().index(0, 0));
+    EXPECT_EQ(window.Form().Caption, latin1);
+    EXPECT_EQ(window.Form().Memo1.Lines().front(), "Titre: Ete");
+}
+
+}  // namespace
