@@ -29,6 +29,11 @@ TEST(CliOptions, EveryOptionAndThePathsInOrder) {
     EXPECT_EQ(q.options.jobs, 12u);
     EXPECT_EQ(q.options.savePicture, "--json");
     EXPECT_FALSE(q.options.json);
+
+    const ParsedCommandLine c = Parse({"--csv", "--problems", "-r", "d"});
+    ASSERT_EQ(c.outcome, Outcome::Run);
+    EXPECT_TRUE(c.options.csv && c.options.problems && c.options.recursive);
+    EXPECT_FALSE(c.options.json || p.options.csv || p.options.problems);
 }
 
 TEST(CliOptions, PictureSizeLimit) {
@@ -76,6 +81,7 @@ TEST(CliOptions, FaultsAndHelpEndTheReadingAtTheFirst) {
         {{"--max-picture-bytes", "2Mo", "a"}, Outcome::UsageError,
          "sondeur-dump : taille maximale des pochettes incorrecte « 2Mo » (de 0 à 268435456 octets)\n"},
         {{"--bogus", "-h"}, Outcome::UsageError, "sondeur-dump : option inconnue --bogus\n"},
+        {{"--json", "--csv", "a"}, Outcome::UsageError, "sondeur-dump : --json et --csv ne vont pas ensemble\n"},
         {{"-h", "--bogus"}, Outcome::Help, ""},
         {{"a", "--help"}, Outcome::Help, ""},
     };

@@ -16,6 +16,7 @@
 
 using namespace sondeur::test;
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -305,7 +306,7 @@ TEST(Cli, NamesThatAreNotUtf8AndFoldersThatCannotBeRead) {
         for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
         const int st = pclose(p);
         EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1) << jobs;
-        EXPECT_NE(err.find("sondeur-dump : dossier illisible, passé : " + top + "/" + level), std::string::npos) << jobs;
+        EXPECT_NE(err.find("sondeur-dump : dossier illisible : " + top + "/" + level), std::string::npos) << jobs;
         EXPECT_NE(err.find("(le nom est trop long)"), std::string::npos) << err.substr(0, 200);
     }
     // Removed from the bottom up, by the same steps, before TempDir removes the rest.
@@ -319,3 +320,126 @@ TEST(Cli, NamesThatAreNotUtf8AndFoldersThatCannotBeRead) {
     ASSERT_EQ(fchdir(back), 0);
     close(back);
 }
+namespace {
+
+struct FullRun {
+    std::string out, err;
+    int status = -1;
+};
+
+FullRun DumpWithErrors(const std::string& args) {
+    TempDir errDir;
+    const std::string errPath = errDir.path() + "/err";
+    FullRun r;
+    FILE* p = popen((std::string(SONDEUR_DUMP) + " " + args + " 2>" + Quote(errPath)).c_str(), "r");
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, p)) > 0;) r.out.append(chunk, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    FILE* f = fopen(errPath.c_str(), "rb");
+    if (f) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) r.err.append(buf, n);
+        fclose(f);
+    }
+    return r;
+}
+
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        size_t next = text.find(end, at);
+        if (next == std::string::npos) next = text.size();
+        lines.push_back(text.substr(at, next - at));
+        at = next + end.size();
+    }
+    return lines;
+}
+
+// Frames of 128 kbit/s at 44 100 Hz, then an ID3v1 tag.
+Bytes CleanStream(const std::string& title) {
+    Bytes b;
+    for (int i = 0; i < 20; ++i) b.raw(MpegFrame(0xFFFB9064, 417));
+    return b.raw(Id3v1Tag(title, "", 0));
+}
+
+// A small library: a clean file, a real one with junk between its frames,
+// one too short to analyse, and a name that is not UTF-8.
+struct Library {
+    TempDir dir;
+    std::string clean, junk, tiny, latin1;
+    Library() {
+        clean = dir.write("a.mp3", CleanStream("A"));
+        fs::copy_file(std::string(SONDEUR_TEST_DATA) + "/stream/junk.mp3", dir.path() + "/b.mp3");
+        junk = dir.path() + "/b.mp3";
+        tiny = dir.write("c.mp3", Bytes{1, 2});
+        latin1 = dir.write("d\xE9.mp3", CleanStream("D"));
+    }
+};
+
+TEST(Cli, CsvOfALibraryAndItsSummingUp) {
+    Library lib;
+    for (const char* jobs : {"-j 1", "-j 4"}) {
+        SCOPED_TRACE(jobs);
+        FullRun r = DumpWithErrors(std::string(jobs) + " -r --csv --stream " + Quote(lib.dir.path()));
+        EXPECT_EQ(r.status, 1);  // a file that could not be analysed outweighs a problem
+        EXPECT_EQ(r.err, "4 fichiers · 2 avec problèmes · 1 illisible\n");  // the short file has no stream
+        ASSERT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+        const auto rows = Lines(r.out.substr(0, r.out.size() - 2), "\r\n");
+        ASSERT_EQ(rows.size(), 5u);
+        EXPECT_EQ(rows[0].substr(0, 17), "path,format,tags,");
+        auto cells = [](const std::string& row) { return Lines(row, ","); };
+        const size_t problems = 25, outcome = 26;
+        EXPECT_EQ(cells(rows[1])[0], lib.clean);
+        EXPECT_EQ(cells(rows[1])[problems], "0");
+        EXPECT_EQ(cells(rows[2])[0], lib.junk);
+        EXPECT_EQ(cells(rows[2])[11], "frames");
+        EXPECT_EQ(cells(rows[2])[problems], "1");
+        EXPECT_EQ(cells(rows[3])[0], lib.tiny);
+        EXPECT_EQ(cells(rows[3])[outcome], "failed");
+        EXPECT_EQ(cells(rows[4])[0], lib.dir.path() + "/d\xEF\xBF\xBD.mp3");
+        EXPECT_EQ(cells(rows[4])[outcome], "completed");
+    }
+}
+
+TEST(Cli, OnlyTheFilesWithProblems) {
+    Library lib;
+    FullRun text = DumpWithErrors("-r --problems --stream " + Quote(lib.dir.path()));
+    EXPECT_EQ(text.status, 1);
+    const std::string error = json::parse(Dump("--json " + Quote(lib.tiny)).out)["error"];
+    EXPECT_EQ(text.out, lib.junk + "\n  0x0011F4 : 7 octets parasites entre les trames, le premier à 0x11F4 (stream_junk_inside)\n" +
+                            lib.tiny + "\n  — : " + error + " (analysis_failed)\n  — : aucun flux audio trouvé (no_stream)\n");
+
+    FullRun lines = DumpWithErrors("-r --problems --stream --json " + Quote(lib.dir.path()));
+    const auto objects = Lines(lines.out.substr(0, lines.out.size() - 1));
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0], Lines(Dump("--stream --json " + Quote(lib.junk)).out)[0]);
+    EXPECT_EQ(json::parse(objects[1])["path"], lib.tiny);
+
+    FullRun csv = DumpWithErrors("-r --problems --stream --csv " + Quote(lib.dir.path()));
+    EXPECT_EQ(Lines(csv.out, "\r\n").size(), 3u);  // the header and two rows
+    EXPECT_EQ(Lines(csv.out, "\r\n")[1].substr(0, lib.junk.size()), lib.junk);
+}
+
+TEST(Cli, ExitStatusOfProblems) {
+    Library lib;
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {"--stream " + Quote(lib.clean), 0},
+        {"--stream " + Quote(lib.clean) + " " + Quote(lib.junk), 0},  // problems are asked about with --problems
+        {"--stream --problems " + Quote(lib.clean), 0},
+        {"--stream --problems " + Quote(lib.clean) + " " + Quote(lib.junk), 3},
+        {"--stream --problems --csv -j 2 " + Quote(lib.junk) + " " + Quote(lib.clean), 3},
+        {"--stream --problems " + Quote(lib.junk), 3},
+        {"--stream --problems " + Quote(lib.junk) + " " + Quote(lib.tiny), 1},
+        {"--json --csv " + Quote(lib.clean), 2},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DumpWithErrors(c.args).status, c.status) << c.args;
+    // Without -r, no summing up on the error output.
+    EXPECT_EQ(DumpWithErrors("--stream " + Quote(lib.junk)).err, "");
+}
+
+}  // namespace

@@ -21,6 +21,8 @@
 #include <filesystem>
 
 #include "gui/DroppedFiles.h"
+#include "gui/LibraryModel.h"
+#include "gui/LibraryView.h"
 #include "gui/MainWindow.h"
 #include "gui/Pane.h"
 #include "gui/PaneSearch.h"
@@ -394,7 +396,8 @@ TEST_F(Daily, ADroppedFolderGoesToTheLibraryView) {
     QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window->windowHandle(), &dropped);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(status().startsWith("La bibliothèque ouvre les dossiers : ")) << status().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Library() != nullptr; }, 5000));
+    EXPECT_EQ(window->Library()->Model().Root(), dir.path() + "/Album/");
     EXPECT_EQ(caption(), "Version 11.6");
 }
 

@@ -24,7 +24,7 @@ _sondeur_dump() {
             ;;
     esac
     if [[ "$cur" == -* ]]; then
-        COMPREPLY=($(compgen -W $'--json\n--session\n--stream\n-r\n-j\n--save-picture\n--max-picture-bytes\n--help' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--json\n--csv\n--problems\n--session\n--stream\n-r\n-j\n--save-picture\n--max-picture-bytes\n--help' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

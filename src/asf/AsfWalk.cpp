@@ -3,6 +3,7 @@
 // by the object sizes and the file size alone.
 #include <algorithm>
 
+#include "asf/AsfFacts.h"
 #include "asf/GuidCatalogue.h"
 #include "asf/ObjectChain.h"
 #include "io/ReadField.h"
@@ -54,28 +55,32 @@ void TForm1::DumpFileTail() {
     Memo2.Add(ReadField(InputFile, static_cast<int32_t>(rest), fmText));
 }
 
-void TForm1::traitementWMA(const std::string& path) {
-    if (!OpenInputFile(path)) return;
-    BeginAnalysis(path);
-    InputFileCloser closer(InputFile);
-
+// The walk proper, from the header's GUID on.
+void TForm1::WalkAsfObjects(bool wma) {
     // Whatever the first GUID, the first 30 bytes are taken as the header.
     // A file too short for it fails here, before the captions change.
     const std::string header = ReadField(InputFile, 16, fmHex);
-    if (header != AsfHeaderObjectGuid) Memo1.Add("Type de WMA incorrecte | " + header);
-    const bool wma = UpperCase(ExtensionOf(path)) == ".WMA";
+    if (header != AsfHeaderObjectGuid) {
+        Memo1.Add("Type de WMA incorrecte | " + header);
+        Facts.AddProblem("asf_not_asf", Severity::Error, 0,
+                         "le fichier ne commence pas par l'en-tête ASF mais par " + AsfGuidString(header));
+    }
     Label1.Caption = wma ? "Tag WMA" : "Tag WMV";
     Label2.Caption = wma ? "GUID WMA" : "GUID WMV";
     Label3.Caption = wma ? "Audio WMA" : "Audio WMV";
 
     int64_t headerSize = 0;
     if (!ReadObjectSize(InputFile, headerSize) || headerSize > INT32_MAX) {
+        RecordAsfBadSize(*this, "asf_bad_header_size", 16,
+                         "taille de l'en-tête illisible ou de 4 Go ou plus : les objets ne sont pas décrits");
         host.ShowMessage("Fichier trop long ou erreur dans taille la taille de l'entête");
         InputFile.Seek(0);
         DumpFileTail();
         return;
     }
-    ReadField(InputFile, 6, fmHex);  // object count and two reserved bytes: the sizes drive the walk
+    // Object count and two reserved bytes: the sizes drive the walk, the
+    // facts compare the count.
+    RecordAsfHeader(*this, header, headerSize, ReadField(InputFile, 6, fmHex));
     int64_t p = InputFile.Position();
     Memo2.Add(header + ": " + IntToHex(headerSize, 6));
     Memo2.Add(" ASF Header Object");
@@ -86,6 +91,9 @@ void TForm1::traitementWMA(const std::string& path) {
         const std::string guid = ReadField(InputFile, 16, fmHex);
         int64_t size = 0;
         if (!ReadObjectSize(InputFile, size)) {
+            RecordAsfBadSize(*this, "asf_bad_object_size", p,
+                             "taille de l'objet à " + AsfHex(p) +
+                                 " illisible ou de 4 Go ou plus : la suite n'est pas décrite");
             host.ShowMessage("erreur dans taille la taille du bloc ou absence de bloc");
             InputFile.Seek(p);
             DumpFileTail();
@@ -93,12 +101,30 @@ void TForm1::traitementWMA(const std::string& path) {
         }
         const auto end = AsfObjectEnd(*this, p, size, headerSize);
         if (!end) return;
+        const int64_t start = p;
         p = *end;
         Memo2.Add(guid + ": " + IntToHex(p, 6));
+        RecordAsfObject(*this, guid, start, size, start < headerSize ? headerSize : InputFile.Size());
+        if (guid == AsfStreamPropertiesGuid) ReadAsfStreamProperties(*this, start, size);
         RunAsfReaders(*this, kTopLevelReaders, guid);
         WriteAsfGuidName(guid);
         InputFile.Seek(p);
     } while (InputFile.Position() < InputFile.Size());
+}
+
+void TForm1::traitementWMA(const std::string& path) {
+    if (!OpenInputFile(path)) return;
+    BeginAnalysis(path);
+    InputFileCloser closer(InputFile);
+    const bool wma = UpperCase(ExtensionOf(path)) == ".WMA";
+
+    AsfSummaryScope summary(*this);
+    try {
+        WalkAsfObjects(wma);
+    } catch (const std::exception& e) {
+        RecordAsfFailure(*this, e);
+        throw;
+    }
 }
 
 }  // namespace sondeur

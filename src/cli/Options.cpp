@@ -7,9 +7,11 @@
 namespace sondeur::cli {
 
 const char* const kUsage =
-    "Usage : sondeur-dump [--json] [--session] [--stream] [-r] [-j N] [--save-picture PNG]\n"
+    "Usage : sondeur-dump [--json|--csv] [--problems] [--session] [--stream] [-r] [-j N] [--save-picture PNG]\n"
     "                    [--max-picture-bytes N] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
+    "  --csv       un tableau CSV, une ligne par fichier (chemin et résumé)\n"
+    "  --problems  seulement les fichiers qui ont des problèmes ou n'ont pu être analysés\n"
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
     "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
@@ -18,7 +20,9 @@ const char* const kUsage =
     "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n"
     "  --max-picture-bytes N\n"
     "              taille maximale des pochettes, en octets (par défaut : 500000 ;\n"
-    "              0 : sans autre limite que celle du décodage, 268435456)\n";
+    "              0 : sans autre limite que celle du décodage, 268435456)\n"
+    "Code de sortie : 0 tout est lu et sans problème ; 1 un fichier refusé, inaccessible ou en échec ;\n"
+    "  2 erreur d'utilisation ; 3 (avec --problems) tout est lu, mais un fichier au moins a des problèmes.\n";
 
 namespace {
 
@@ -59,6 +63,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             onlyPaths = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--csv") {
+            o.csv = true;
+        } else if (a == "--problems") {
+            o.problems = true;
         } else if (a == "--session") {
             o.session = true;
         } else if (a == "--stream") {
@@ -87,6 +95,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             return fail("sondeur-dump : option inconnue " + a + "\n");
         }
     }
+    if (o.json && o.csv) return fail("sondeur-dump : --json et --csv ne vont pas ensemble\n");
     if (o.paths.empty()) return fail("");
     return r;
 }

@@ -51,6 +51,9 @@ public:
     Fact& PushObject() { return Add({}, Kind::Object); }
     Fact& PushArray() { return Add({}, Kind::Array); }
 
+    // The last member or item, or nothing, to go on filling it.
+    Fact* Last() { return children_.empty() ? nullptr : &children_.back(); }
+
     // The first member of that key, or nothing.
     const Fact* Find(std::string_view key) const;
     Fact* Find(std::string_view key);

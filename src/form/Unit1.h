@@ -88,6 +88,7 @@ public:
 
     // ASF analysis (asf/).
     void traitementWMA(const std::string& path);
+    void WalkAsfObjects(bool wma);  // the captions of the WMA or WMV kind, once the first GUID is read
     void DumpFileTail();
     void headerextension();
     void descripcontenu();

@@ -21,6 +21,9 @@
 #include "gui/DetailsWindow.h"
 #include "gui/DroppedFiles.h"
 #include "gui/FolderSteps.h"
+#include "gui/French.h"
+#include "gui/Library.h"
+#include "gui/LibraryView.h"
 #include "gui/Pane.h"
 #include "gui/PaneSearch.h"
 #include "gui/PictureWindow.h"
@@ -192,6 +195,8 @@ void MainWindow::BuildMenus() {
     // only written beside this one.
     QAction* openInMenu = fileMenu_->addAction("&Ouvrir…\tCtrl+O", this, &MainWindow::Button1Click);
     openInMenu->setObjectName("OuvrirMenu");
+    fileMenu_->addAction(action("Ouvrir un &dossier…", "OuvrirDossier", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                                &MainWindow::AskFolder));
     recentMenu_ = fileMenu_->addMenu("Fichiers &récents");
     recentMenu_->setObjectName("MenuRecents");
     connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
@@ -419,8 +424,6 @@ void MainWindow::Reload() {
     ShowPosition();
 }
 
-void MainWindow::OpenFolder(const QString& folder) { status_->ShowNotice("La bibliothèque ouvre les dossiers : « " + folder + " »."); }
-
 bool MainWindow::Analyse(const std::string& path, bool onPurpose) {
     if (busy_) return false;  // one InputFile: analyses never overlap
     busy_ = true;
@@ -471,6 +474,11 @@ void MainWindow::ShowPosition() {
 
 void MainWindow::StepFile(int direction) {
     if (busy_) return;
+    if (library_)
+        if (const auto step = library_->StepFrom(stepFrom_, direction)) {
+            if (!step->empty()) status_->ShowNotice(QString::fromStdString(*step));
+            return;
+        }
     if (!dropped_.empty()) {
         const size_t to = droppedAt_ + (direction > 0 ? 1 : -1);
         const std::string list = ListName(origin_);
@@ -624,6 +632,25 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     QMetaObject::invokeMethod(
         this, [this, files = std::move(plan.files)] { OpenFiles(files, ListOrigin::Drop); }, Qt::QueuedConnection);
+}
+
+void MainWindow::OpenFolder(const QString& folder) {
+    if (!library_) library_ = AttachLibrary(*this, *settings_);
+    if (auto* dock = library_->parentWidget()) dock->show();
+    library_->Open(QFile::encodeName(folder).toStdString());
+}
+
+void MainWindow::AskFolder() {
+    // Qt's own dialog, in French like the others.
+    QFileDialog dialog(this, "Ouvrir un dossier");
+    dialog.setObjectName("FolderDialog");
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    FrenchColumns(dialog);
+    if (!stepFrom_.empty() && stepFrom_.rfind('/') != std::string::npos)
+        dialog.setDirectory(Shown(stepFrom_.substr(0, stepFrom_.rfind('/') + 1)));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    OpenFolder(dialog.selectedFiles().first());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -23,6 +23,7 @@ namespace sondeur::gui {
 
 class DetailsWindow;
 class KeptGeometry;
+class LibraryView;
 class Pane;
 class PaneSearch;
 class PictureWindow;
@@ -58,6 +59,8 @@ public:
     StreamStatus& Status() { return *status_; }
     RecentFiles& Recent() { return *recent_; }
     QMenu& RecentMenu() { return *recentMenu_; }
+    // The table of a folder's files, once a folder has been opened.
+    LibraryView* Library() { return library_; }
 
     // Runs the analysis of one file and shows its result; a list of dropped
     // files ends. Ignored while an analysis is already running (a message
@@ -92,11 +95,12 @@ public:
 
 public slots:
     void Button1Click();
+    void AskFolder();
     void CopyReport();
     void SaveReportAs();
     void SavePictureAs();
     void ShowPreferences();
-    // A dropped folder: the library view opens it.
+    // A dropped folder, or one chosen: every file under it in the library view, above the panes.
     void OpenFolder(const QString& folder);
 
 protected:
@@ -149,6 +153,7 @@ private:
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
+    LibraryView* library_ = nullptr;
     DetailsWindow* details_ = nullptr;
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;

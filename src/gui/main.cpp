@@ -1,5 +1,6 @@
 // sondeur: the window. `sondeur FILE...` opens the first FILE at start, as
 // "Open with" does; the others wait for the steps to the next file.
+// `sondeur FOLDER` opens the folder's table.
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
@@ -7,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <QFile>
+
 #include "gui/Application.h"
+#include "gui/Library.h"
 #include "gui/MainWindow.h"
 
 int main(int argc, char** argv) {
@@ -20,7 +24,12 @@ int main(int argc, char** argv) {
     // path goes on as bytes, the way the file system names it.
     if (argc > 1) {
         std::vector<std::string> paths(argv + 1, argv + argc);
-        QTimer::singleShot(0, &window, [&window, paths] { window.OpenFiles(paths, sondeur::gui::ListOrigin::CommandLine); });
+        QTimer::singleShot(0, &window, [&window, paths] {
+            if (sondeur::gui::IsFolder(paths.front()))
+                window.OpenFolder(QFile::decodeName(QByteArray::fromStdString(paths.front())));
+            else
+                window.OpenFiles(paths, sondeur::gui::ListOrigin::CommandLine);
+        });
     }
     const int status = app.exec();
     // The window wrote its settings as it closed (written again here for a

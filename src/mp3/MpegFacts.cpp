@@ -262,7 +262,8 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     if (vbr.frames && *vbr.frames > 0) {
         s.durationS = static_cast<double>(*vbr.frames) * shape.samples / sampleRate;
         s.durationSource = vbr.key == "VBRI" ? "vbri" : "xing";
-        if (vbr.bytes && *s.durationS > 0)
+        // A constant rate (Info) is the header's own; a variable one the mean of the stream's bytes.
+        if (vbr.bytes && *s.durationS > 0 && vbr.key != "Info")
             s.bitrateKbps = static_cast<int32_t>(static_cast<double>(*vbr.bytes) * 8 / *s.durationS / 1000 + 0.5);
     } else if (bitrate > 0) {
         const int64_t audio = std::max<int64_t>(audioEnd - h.position, 0);

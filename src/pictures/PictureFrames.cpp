@@ -219,7 +219,7 @@ void ReadAsfPicture(TForm1& form, int32_t size, std::string& text) {
     NotePictureType(form, hadCover, pictureType);
 }
 
-bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
+bool ReadWmPicture(TForm1& form, int32_t length, std::string& value, WmPictureHead* head) {
     TInputFile& file = form.InputFile;
     const int64_t start = file.Position();
     const int64_t end = start + length;
@@ -233,6 +233,7 @@ bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
         file.Seek(start);
         return false;
     }
+    if (head) *head = WmPictureHead{pictureType, mime, description, file.Position(), dataLength};
     std::string type = "Problème Image";
     const bool hadCover = form.Facts.summary.cover.has_value();
     if (BodyTaken(form, dataLength, Head::None, 0, mime)) {

@@ -1,4 +1,4 @@
-#include "cli/FolderWalk.h"
+#include "batch/FolderWalk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace sondeur::cli {
+namespace sondeur::batch {
 
 FileWalk::FileWalk(std::vector<std::string> paths, bool recursive) : paths_(std::move(paths)), recursive_(recursive) {}
 
@@ -31,12 +31,17 @@ std::string Below(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
-std::vector<FileWalk::Entry> FileWalk::List(const std::string& path, int& error) {
+std::vector<FileWalk::Entry> FileWalk::List(const std::string& path) {
     std::vector<Entry> entries;
-    error = 0;
     // readdir's entry types spare a stat of each entry: a library is mostly
     // plain files and folders. A link is followed to a file, never to a folder.
-    if (DIR* dir = ::opendir(path.c_str())) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) {
+        const int error = errno;
+        Notice("dossier illisible : " + path + " (" + FrenchReason(error) + ")");
+        unreadableFolders_.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (dir) {
         const int fd = ::dirfd(dir);
         while (const dirent* d = ::readdir(dir)) {
             const char* name = d->d_name;
@@ -50,12 +55,17 @@ std::vector<FileWalk::Entry> FileWalk::List(const std::string& path, int& error)
                 continue;
             }
             if (!AcceptedExtension(name)) continue;
-            if (type == DT_LNK) type = ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_LNK) {
+                if (::fstatat(fd, name, &st, 0) != 0) {
+                    const int error = errno;
+                    Notice((error == ELOOP ? "lien en boucle ignoré : " : "lien sans cible ignoré : ") + Below(path, name));
+                    continue;
+                }
+                type = S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
             if (type == DT_REG) entries.push_back({std::string(name), false});
         }
         ::closedir(dir);
-    } else {
-        error = errno;
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return entries;
@@ -68,17 +78,6 @@ void FileWalk::Announce(const std::string& path, const std::vector<Entry>& entri
     for (const Entry& e : entries)
         if (e.folder) folders.push_back(Below(path, std::string_view(e.key).substr(0, e.key.size() - 1)));
     ahead_.insert(ahead_.begin(), std::make_move_iterator(folders.begin()), std::make_move_iterator(folders.end()));
-}
-
-// Called with the lock held. A folder that cannot be read (one deeper than
-// the system's longest path, for one) is said, so the run does not pass for whole.
-void FileWalk::Unlisted(const std::string& path, int error) {
-    if (error != 0) unreadable_.push_back(path + " (" + FrenchReason(error) + ")");
-}
-
-std::vector<std::string> FileWalk::Unreadable() {
-    std::lock_guard lock(m_);
-    return unreadable_;
 }
 
 void FileWalk::Enter(const std::string& path) {
@@ -94,10 +93,8 @@ void FileWalk::Enter(const std::string& path) {
             // Nobody listed it ahead: the walk does, and it need not be listed again.
             if (auto it = std::find(ahead_.begin(), ahead_.end(), path); it != ahead_.end()) ahead_.erase(it);
             lock.unlock();
-            int error = 0;
-            f.entries = List(path, error);
+            f.entries = List(path);
             lock.lock();
-            Unlisted(path, error);
             Announce(path, f.entries);
         }
     }
@@ -113,11 +110,9 @@ bool FileWalk::ListAhead() {
         ahead_.pop_front();
         listing_.insert(path);
     }
-    int error = 0;
-    std::vector<Entry> entries = List(path, error);
+    std::vector<Entry> entries = List(path);
     {
         std::lock_guard lock(m_);
-        Unlisted(path, error);
         Announce(path, entries);
         listed_.emplace(path, std::move(entries));
         listing_.erase(path);
@@ -132,7 +127,7 @@ bool FileWalk::Next(std::string& path) {
             if (nextPath_ >= paths_.size()) return false;
             const std::string& p = paths_[nextPath_++];
             std::error_code ec;
-            if (!recursive_ || !fs::is_directory(fs::symlink_status(p, ec))) {
+            if (!recursive_ || !fs::is_directory(fs::status(p, ec))) {
                 path = p;
                 return true;
             }
@@ -155,6 +150,16 @@ bool FileWalk::Next(std::string& path) {
     }
 }
 
+void FileWalk::Notice(std::string text) {
+    std::lock_guard lock(noticesM_);
+    notices_.push_back(std::move(text));
+}
+
+std::vector<std::string> FileWalk::TakeNotices() {
+    std::lock_guard lock(noticesM_);
+    return std::exchange(notices_, {});
+}
+
 size_t CountFiles(const std::vector<std::string>& paths, bool recursive) {
     FileWalk walk(paths, recursive);
     size_t n = 0;
@@ -162,4 +167,4 @@ size_t CountFiles(const std::vector<std::string>& paths, bool recursive) {
     return n;
 }
 
-}  // namespace sondeur::cli
+}  // namespace sondeur::batch
