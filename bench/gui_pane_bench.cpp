@@ -35,7 +35,7 @@ std::string DumpOf(int64_t bytes, bool lineBreaks) {
     close(fd);
     TInputFile file;
     file.Open(path);
-    std::string text = ReadField(file, file.Size(), fmText);
+    std::string text = ReadField(file, static_cast<int32_t>(file.Size()), fmText);
     file.Close();
     unlink(path);
     return text;

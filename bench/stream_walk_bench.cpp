@@ -1,16 +1,23 @@
-// The stream walk over 500 MB of real frames, against a plain sequential
-// read of the same file.
+// The stream walk over 500 MB of real frames (or SONDEUR_BENCH_BYTES of
+// them: 3221225472 for a file of 3 GiB), against a plain sequential read of
+// the same file.
 //
 // The frames are those of a real VBR file (tests/data/stream/lame-vbr.mp3,
 // its Info frame left out), repeated in whole copies; the file is made in a
 // private temporary folder at start and removed at the end.
+#include <cstdlib>
+#include <string>
+
 #include "BenchFile.h"
 #include "stream/StreamWalk.h"
 #include "form/Unit1.h"
 
 namespace {
 
-constexpr int64_t kTargetSize = 500'000'000;
+int64_t TargetSize() {
+    const char* bytes = std::getenv("SONDEUR_BENCH_BYTES");
+    return bytes && *bytes ? std::stoll(bytes) : 500'000'000;
+}
 
 int64_t g_frames = 0;
 
@@ -34,7 +41,7 @@ std::vector<uint8_t> RealFrames(int64_t& frames) {
 void MakeFile() {
     int64_t perCopy = 0;
     const std::vector<uint8_t> frames = RealFrames(perCopy);
-    const int64_t copies = kTargetSize / static_cast<int64_t>(frames.size());
+    const int64_t copies = TargetSize() / static_cast<int64_t>(frames.size());
     g_frames = copies * perCopy;
     bench::MakeBenchFile("flux.mp3", frames, copies * static_cast<int64_t>(frames.size()));
 }

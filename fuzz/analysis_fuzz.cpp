@@ -1,11 +1,13 @@
 // The whole analysis of one file, as the window runs it, then the stream
-// walk that follows it. The first byte picks the extension within the
+// walk that follows it, and the JSON report with its facts. The first byte picks the extension within the
 // family, the rest is the file.
 #include <cstddef>
 #include <cstdint>
 
 #include "FuzzInput.h"
 #include "io/RecordingHost.h"
+#include "report/Report.h"
+#include "stream/StreamFacts.h"
 #include "stream/StreamWalk.h"
 #include "form/Unit1.h"
 
@@ -22,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sondeur::RecordingHost host;
     sondeur::TForm1 form(host);
     form.OpenFile(path);
-    sondeur::AnalyseStream(path, sondeur::StreamOriginOf(form));
+    sondeur::Report report{path, form, host, true, sondeur::AnalyseStream(path, sondeur::StreamOriginOf(form))};
+    sondeur::AddStreamFacts(form.Facts, report.stream);
+    std::string json;
+    sondeur::AppendJson(json, report);
     return 0;
 }

@@ -42,6 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      sized.height, sized.failure.c_str());
         std::abort();
     }
+    // The shortcuts for JPEGs of several scans, with pixels and without, give
+    // what the decoder over the whole claimed size gives, pixel for pixel.
+    if (kind == sondeur::PictureKind::Jpeg) {
+        sondeur::TBitmap quick, whole, wholeSized;
+        const bool q = sondeur::DecodeJpeg(data + 1, size - 1, true, quick);
+        const bool w = sondeur::DecodeJpegWhole(data + 1, size - 1, true, whole);
+        const bool ws = sondeur::DecodeJpegWhole(data + 1, size - 1, false, wholeSized);
+        if (q != w || ws != sized.decoded || (q && (quick.Width != whole.Width || quick.Height != whole.Height ||
+                                                    quick.Rgb != whole.Rgb))) {
+            std::fprintf(stderr, "the shortcuts differ from the whole decode: %d %d %d\n", q, w, ws);
+            std::abort();
+        }
+    }
     // A JPEG's verdict from its first bytes alone, where given, is the whole one.
     if (kind == sondeur::PictureKind::Jpeg) {
         for (size_t n : {(size - 1) / 2, size - 1}) {

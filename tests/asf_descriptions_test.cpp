@@ -18,25 +18,6 @@ const std::string kShortRule = "======================";
 
 Bytes Utf16(std::string_view s) { return Bytes().utf16(s); }
 
-Bytes ContentDescription(const std::vector<Bytes>& strings) {
-    Bytes body;
-    for (const Bytes& s : strings) body.le16(static_cast<uint32_t>(s.size()));
-    for (const Bytes& s : strings) body.raw(s);
-    return AsfObject(AsfContentDescriptionGuid, body);
-}
-
-Bytes Descriptor(std::string_view name, uint16_t type, const Bytes& value) {
-    Bytes b = AsfString(name);
-    return b.le16(type).le16(static_cast<uint32_t>(value.size())).raw(value);
-}
-
-Bytes ExtendedContent(const std::vector<Bytes>& descriptors) {
-    Bytes body;
-    body.le16(static_cast<uint32_t>(descriptors.size()));
-    for (const Bytes& d : descriptors) body.raw(d);
-    return AsfObject(AsfExtendedContentDescriptionGuid, body);
-}
-
 // A block of the left pane: title, blank line, count of values, lines, rule.
 std::vector<std::string> Block(const std::string& title, const std::vector<std::string>& lines, bool count = true) {
     std::vector<std::string> all{title, " "};
@@ -65,7 +46,7 @@ TEST(ContentDescription, FieldsAndEmptyStrings) {
         {"a line break in a text", {Utf16("un\r\ndeux"), none, none, none, none}, {"Titre : un", "deux"}},
     };
     for (const Case& c : cases) {
-        AsfAnalysis r(ContentDescription(c.strings));
+        AsfAnalysis r(AsfContentDescription(c.strings));
         EXPECT_TRUE(r.a.host.messages.empty()) << c.what;
         EXPECT_EQ(r.memo1(), Block("Description Contenue", c.lines, false)) << c.what;
         ASSERT_EQ(r.memo2().size(), 4u) << c.what;
@@ -102,26 +83,26 @@ TEST(ExtendedContentDescription, ValueTypes) {
     std::vector<Bytes> descriptors;
     std::vector<std::string> lines;
     for (const Case& c : cases) {
-        descriptors.push_back(Descriptor("Nom", c.type, c.value));
+        descriptors.push_back(AsfDescriptor("Nom", c.type, c.value));
         lines.push_back(std::to_string(c.type) + " : Nom : " + c.shown);
     }
-    descriptors.push_back(Descriptor("", 3, Bytes{7, 0, 0, 0}));
+    descriptors.push_back(AsfDescriptor("", 3, Bytes{7, 0, 0, 0}));
     lines.push_back("3 :  : 7");
-    AsfAnalysis r(ExtendedContent(descriptors));
+    AsfAnalysis r(AsfExtendedContent(descriptors));
     EXPECT_TRUE(r.a.host.messages.empty());
     EXPECT_EQ(r.memo1(), Block("Description Contenue étendu", lines));
     EXPECT_EQ(r.memo2().back(), " Description Contenue étendu");
 }
 
 TEST(ExtendedContentDescription, NoValues) {
-    AsfAnalysis r(ExtendedContent({}));
+    AsfAnalysis r(AsfExtendedContent({}));
     EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 0", kShortRule}));
 }
 
 TEST(ExtendedContentDescription, NumbersThatDoNotFit32BitsEndTheAnalysis) {
     for (uint16_t type : {2, 3}) {
-        AsfAnalysis r(ExtendedContent({Descriptor("A", 5, Bytes{1, 0}),
-                                       Descriptor("B", type, Bytes{0, 0, 0, 0, 1, 0, 0, 0})}));
+        AsfAnalysis r(AsfExtendedContent({AsfDescriptor("A", 5, Bytes{1, 0}),
+                                       AsfDescriptor("B", type, Bytes{0, 0, 0, 0, 1, 0, 0, 0})}));
         EXPECT_EQ(r.a.host.messages, r.refused()) << type;
         EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2",
                                                        "5 : A : 0001"}))
@@ -133,22 +114,22 @@ TEST(ExtendedContentDescription, EncodingTimeAsADate) {
     const Bytes stamp{0x80, 0x21, 0xEB, 0x72, 0x2D, 0x28, 0xC7, 0x01};
     struct Case { const char* what; Bytes descriptor; std::vector<std::string> lines; };
     const Case cases[] = {
-        {"QWORD", Descriptor("WM/EncodingTime", 4, stamp),
+        {"QWORD", AsfDescriptor("WM/EncodingTime", 4, stamp),
          {"4 : WM/EncodingTime : 01C7282D72EB2180", "      = 25/12/2006 14:03:27"}},
-        {"zero", Descriptor("WM/EncodingTime", 4, Bytes().zeros(8)),
+        {"zero", AsfDescriptor("WM/EncodingTime", 4, Bytes().zeros(8)),
          {"4 : WM/EncodingTime : 0000000000000000", "      = calcul date impossible < 1/1/1899"}},
-        {"two-digit type", Descriptor("WM/EncodingTime", 10, stamp), {"10 : WM/EncodingTime : 01C7282D72EB2180"}},
-        {"name after another word", Descriptor("XWM/EncodingTime", 4, stamp),
+        {"two-digit type", AsfDescriptor("WM/EncodingTime", 10, stamp), {"10 : WM/EncodingTime : 01C7282D72EB2180"}},
+        {"name after another word", AsfDescriptor("XWM/EncodingTime", 4, stamp),
          {"4 : XWM/EncodingTime : 01C7282D72EB2180"}},
         // Shorter than the epoch once its zeros are gone: no digit is converted.
-        {"short text", Descriptor("WM/EncodingTime", 0, Utf16("hier")),
+        {"short text", AsfDescriptor("WM/EncodingTime", 0, Utf16("hier")),
          {"0 : WM/EncodingTime : hier", "      = calcul date impossible < 1/1/1899"}},
         // Only twenty characters from the 23rd on take part.
-        {"long value", Descriptor("WM/EncodingTime", 1, Bytes().fill(12, 0x11)),
+        {"long value", AsfDescriptor("WM/EncodingTime", 1, Bytes().fill(12, 0x11)),
          {"1 : WM/EncodingTime : 111111111111111111111111", "      = calcul date impossible > 31/12/9999"}},
     };
     for (const Case& c : cases) {
-        AsfAnalysis r(ExtendedContent({c.descriptor}));
+        AsfAnalysis r(AsfExtendedContent({c.descriptor}));
         EXPECT_TRUE(r.a.host.messages.empty()) << c.what;
         std::vector<std::string> expected{"Description Contenue étendu", " ", "Nombre d'info = 1"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
@@ -158,7 +139,7 @@ TEST(ExtendedContentDescription, EncodingTimeAsADate) {
 }
 
 TEST(ExtendedContentDescription, EncodingTimeTextThatIsNoNumberEndsTheAnalysis) {
-    AsfAnalysis r(ExtendedContent({Descriptor("WM/EncodingTime", 0, Utf16("pas une date du tout"))}));
+    AsfAnalysis r(AsfExtendedContent({AsfDescriptor("WM/EncodingTime", 0, Utf16("pas une date du tout"))}));
     EXPECT_EQ(r.a.host.messages, r.refused());
     EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 1"}));
 }
@@ -177,12 +158,12 @@ TEST(ExtendedContentDescription, Id3ValuesWithoutAPicture) {
     small[50] = 0xAB;
     struct Case { const char* what; Bytes descriptor; std::string line; };
     const Case cases[] = {
-        {"2000 bytes", Descriptor("ID3", 1, big), "1 : ID3 : ???? ID3TIT2" + packed},
-        {"100 bytes: an ordinary byte array", Descriptor("ID3", 1, small), "1 : ID3 : 494433AB"},
-        {"not a byte array", Descriptor("ID3", 0, Utf16("ID3 texte")), "0 : ID3 : ID3 texte"},
+        {"2000 bytes", AsfDescriptor("ID3", 1, big), "1 : ID3 : ???? ID3TIT2" + packed},
+        {"100 bytes: an ordinary byte array", AsfDescriptor("ID3", 1, small), "1 : ID3 : 494433AB"},
+        {"not a byte array", AsfDescriptor("ID3", 0, Utf16("ID3 texte")), "0 : ID3 : ID3 texte"},
     };
     for (const Case& c : cases) {
-        AsfAnalysis r(ExtendedContent({c.descriptor, Descriptor("Suite", 5, Bytes{1, 0})}));
+        AsfAnalysis r(AsfExtendedContent({c.descriptor, AsfDescriptor("Suite", 5, Bytes{1, 0})}));
         EXPECT_TRUE(r.a.host.messages.empty()) << c.what;
         EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2", c.line,
                                                        "5 : Suite : 0001", kShortRule}))
@@ -196,7 +177,7 @@ TEST(ExtendedContentDescription, Id3ValueWithAPicture) {
     const std::vector<uint8_t> jpeg = EncodeJpeg(8, 4, SolidRgb(8, 4, 200, 30, 30));
     Bytes padded = Id3PictureTag(jpeg);
     padded.zeros(300);  // the tag's padding: part of the picture bytes handed on
-    AsfAnalysis r(ExtendedContent({Descriptor("ID3", 1, padded), Descriptor("Suite", 5, Bytes{1, 0})}));
+    AsfAnalysis r(AsfExtendedContent({AsfDescriptor("ID3", 1, padded), AsfDescriptor("Suite", 5, Bytes{1, 0})}));
     EXPECT_TRUE(r.a.host.messages.empty()) << testing::PrintToString(r.a.host.messages);
     EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2",
                                                    "1 : ID3 : image/jpeg", "5 : Suite : 0001", kShortRule}));
@@ -215,13 +196,13 @@ TEST(ExtendedContentDescription, Id3MarkersAnywhereInTheFirst21Bytes) {
     late.text("XID3HSAPIC").fill(11, 'x').u8(0).fill(100, 0x11);
     struct Case { const char* what; Bytes descriptor; std::string line; bool shown; };
     const Case cases[] = {
-        {"HSAPIC right after ID3", Descriptor("ID3", 1, early), "1 : ID3 : image/jpeg", true},
-        {"ID3 not at the start", Descriptor("ID3", 1, late),
+        {"HSAPIC right after ID3", AsfDescriptor("ID3", 1, early), "1 : ID3 : image/jpeg", true},
+        {"ID3 not at the start", AsfDescriptor("ID3", 1, late),
          "1 : ID3 : ???? XID3HSAPICxxxxxxxxxxx" + std::string(200, '1'), false},
-        {"name in lower case", Descriptor("id3", 1, early), "", false},
+        {"name in lower case", AsfDescriptor("id3", 1, early), "", false},
     };
     for (const Case& c : cases) {
-        AsfAnalysis r(ExtendedContent({c.descriptor, Descriptor("Suite", 5, Bytes{1, 0})}));
+        AsfAnalysis r(AsfExtendedContent({c.descriptor, AsfDescriptor("Suite", 5, Bytes{1, 0})}));
         ASSERT_EQ(r.memo1().size(), 6u) << c.what;
         if (!c.line.empty()) {
             EXPECT_EQ(r.memo1()[3], c.line) << c.what;
@@ -237,7 +218,7 @@ TEST(ExtendedContentDescription, Id3ValueWithSomethingElseThanAPicture) {
     // "HSAPIC" found, but the bytes after the MIME type are no JPEG: the
     // picture store says so, and the next value is read where this one ends.
     Bytes tag = Id3PictureTag(std::vector<uint8_t>(200, 0x41));
-    AsfAnalysis r(ExtendedContent({Descriptor("ID3", 1, tag), Descriptor("Suite", 5, Bytes{1, 0})}));
+    AsfAnalysis r(AsfExtendedContent({AsfDescriptor("ID3", 1, tag), AsfDescriptor("Suite", 5, Bytes{1, 0})}));
     EXPECT_EQ(r.memo1(), (std::vector<std::string>{"Description Contenue étendu", " ", "Nombre d'info = 2",
                                                    "1 : ID3 : image/jpeg", "5 : Suite : 0001", kShortRule}));
     EXPECT_FALSE(r.a.form.Form2.Visible);
@@ -286,7 +267,7 @@ TEST(WmPicture, CoversInBothLists) {
             r = std::make_unique<AsfAnalysis>(AsfHeaderExtension(MetadataLibrary(
                 {MetadataRecord(name, 1, c.value), MetadataRecord("Suite", 5, Bytes{1, 0})})));
         else
-            r = std::make_unique<AsfAnalysis>(ExtendedContent({Descriptor(name, 1, c.value), Descriptor("Suite", 5, Bytes{1, 0})}));
+            r = std::make_unique<AsfAnalysis>(AsfExtendedContent({AsfDescriptor(name, 1, c.value), AsfDescriptor("Suite", 5, Bytes{1, 0})}));
         Lines expected{c.library ? "MetaDataLibrairy" : "Description Contenue étendu", " ", "Nombre d'info = 2"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.insert(expected.end(), {"5 : Suite : 0001", kShortRule});

@@ -9,21 +9,8 @@ namespace {
 
 const std::string kLongRule = "============================";
 
-struct FileProps {
-    uint64_t size = 1000, created = 0x01C7282D72EB2180ULL, packets = 12345;
-    uint64_t play = 2150000000ULL, send = 10000000000ULL, preroll = 3000;
-    uint32_t flags = 1, minPacket = 3200, maxPacket = 3200, bitrate = 128000;
-};
-
-Bytes FilePropertiesObject(const FileProps& f) {
-    Bytes body;
-    body.guid("000102030405060708090A0B0C0D0E0F").le64(f.size).le64(f.created).le64(f.packets).le64(f.play);
-    body.le64(f.send).le64(f.preroll).le32(f.flags).le32(f.minPacket).le32(f.maxPacket).le32(f.bitrate);
-    return AsfObject(AsfFilePropertiesGuid, body);
-}
-
 TEST(FileProperties, AllLinesInOrder) {
-    AsfAnalysis r(FilePropertiesObject({}));
+    AsfAnalysis r(AsfFileProperties({}));
     EXPECT_TRUE(r.a.host.messages.empty());
     EXPECT_EQ(r.memo2().back(), " File Properties");
     EXPECT_EQ(r.memo3(), (std::vector<std::string>{
@@ -44,29 +31,29 @@ TEST(FileProperties, AllLinesInOrder) {
 }
 
 TEST(FileProperties, FieldRenderings) {
-    struct Case { FileProps f; size_t line; std::vector<std::string> shown; };
+    struct Case { AsfFileProps f; size_t line; std::vector<std::string> shown; };
     auto with = [](auto change) {
-        FileProps f;
+        AsfFileProps f;
         change(f);
         return f;
     };
     const Case cases[] = {
-        {with([](FileProps& f) { f.size = 255; }), 1, {"File size : 255 (&HFF)"}},
-        {with([](FileProps& f) { f.size = 0; }), 1, {"File size : 0 (&H)"}},
-        {with([](FileProps& f) { f.size = 10597059; }), 1, {"File size : 10 597 059 (&HA1B2C3)"}},
-        {with([](FileProps& f) { f.created = 0; }), 2,
+        {with([](AsfFileProps& f) { f.size = 255; }), 1, {"File size : 255 (&HFF)"}},
+        {with([](AsfFileProps& f) { f.size = 0; }), 1, {"File size : 0 (&H)"}},
+        {with([](AsfFileProps& f) { f.size = 10597059; }), 1, {"File size : 10 597 059 (&HA1B2C3)"}},
+        {with([](AsfFileProps& f) { f.created = 0; }), 2,
          {"Date création : 0000000000000000", "   = calcul date impossible < 1/1/1899"}},
-        {with([](FileProps& f) { f.created = 0x014F35A9A90CC000ULL; }), 2,
+        {with([](AsfFileProps& f) { f.created = 0x014F35A9A90CC000ULL; }), 2,
          {"Date création : 014F35A9A90CC000", "   = 30/12/1899"}},
-        {with([](FileProps& f) { f.created = 0x01DA6B6B66BA2980ULL; }), 2,
+        {with([](AsfFileProps& f) { f.created = 0x01DA6B6B66BA2980ULL; }), 2,
          {"Date création : 01DA6B6B66BA2980", "   = 29/02/2024 23:59:59"}},
-        {with([](FileProps& f) { f.play = 9999999; }), 5, {"Play duration : 0 (0S)"}},
-        {with([](FileProps& f) { f.play = 37250000000ULL; }), 5, {"Play duration : 3725 (1H 2M 5S)"}},
-        {with([](FileProps& f) { f.flags = 2; }), 8, {"Flags : 00000002"}},
-        {with([](FileProps& f) { f.bitrate = 0xFFFFFFFF; }), 11, {"Max. Bitrate : 4 294 967 295"}},
+        {with([](AsfFileProps& f) { f.play = 9999999; }), 5, {"Play duration : 0 (0S)"}},
+        {with([](AsfFileProps& f) { f.play = 37250000000ULL; }), 5, {"Play duration : 3725 (1H 2M 5S)"}},
+        {with([](AsfFileProps& f) { f.flags = 2; }), 8, {"Flags : 00000002"}},
+        {with([](AsfFileProps& f) { f.bitrate = 0xFFFFFFFF; }), 11, {"Max. Bitrate : 4 294 967 295"}},
     };
     for (const Case& c : cases) {
-        AsfAnalysis r(FilePropertiesObject(c.f));
+        AsfAnalysis r(AsfFileProperties(c.f));
         ASSERT_EQ(r.memo3().size(), 13u) << c.shown[0];
         EXPECT_EQ(std::vector<std::string>(r.memo3().begin() + c.line, r.memo3().begin() + c.line + c.shown.size()),
                   c.shown);
@@ -74,9 +61,9 @@ TEST(FileProperties, FieldRenderings) {
 }
 
 TEST(FileProperties, DurationBeyond32BitSecondsEndsTheAnalysis) {
-    FileProps f;
+    AsfFileProps f;
     f.send = 21474836480000000ULL;  // 2^31 seconds
-    AsfAnalysis r(FilePropertiesObject(f));
+    AsfAnalysis r(AsfFileProperties(f));
     EXPECT_EQ(r.a.host.messages, r.refused());
     ASSERT_EQ(r.memo3().size(), 6u);
     EXPECT_EQ(r.memo3().back(), "Play duration : 215 (3M 35S)");
@@ -89,24 +76,6 @@ TEST(FileProperties, ShortBodyKeepsTheLinesReadBeforeTheEnd) {
     EXPECT_EQ(r.a.host.messages, r.refused());
     EXPECT_EQ(r.memo3(), (std::vector<std::string>{"File ID : 000102030405060708090A0B0C0D0E0F",
                                                    "File size : 1 000 (&H3E8)"}));
-}
-
-struct StreamProps {
-    uint64_t start = 0, end = 0;
-    uint32_t bitrate = 128000, buffer = 3000, fullness = 0, altBitrate = 128000, altBuffer = 3000, altFullness = 0;
-    uint32_t maxObject = 1000000, flags = 2;
-    uint16_t stream = 1, language = 0;
-    uint64_t frame = 400000;
-    uint16_t names = 0, payloads = 3;
-};
-
-Bytes StreamPropertiesObject(const StreamProps& s) {
-    Bytes body;
-    body.le64(s.start).le64(s.end).le32(s.bitrate).le32(s.buffer).le32(s.fullness).le32(s.altBitrate);
-    body.le32(s.altBuffer).le32(s.altFullness).le32(s.maxObject).le32(s.flags).le16(s.stream).le16(s.language);
-    body.le64(s.frame).le16(s.names).le16(s.payloads);
-    body.zeros(10);  // the variable part, never read
-    return AsfObject(AsfExtendedStreamPropertiesGuid, body);
 }
 
 std::vector<std::string> StreamBlock(const std::string& start, const std::string& number) {
@@ -129,10 +98,10 @@ std::vector<std::string> StreamBlock(const std::string& start, const std::string
 }
 
 TEST(ExtendedStreamProperties, TwoObjectsInOneHeaderExtensionGiveTwoBlocks) {
-    StreamProps second;
+    AsfStreamExtension second;
     second.start = 1234567;
     second.stream = 2;
-    AsfAnalysis r(AsfHeaderExtension(StreamPropertiesObject({}) + StreamPropertiesObject(second)));
+    AsfAnalysis r(AsfHeaderExtension(AsfExtendedStreamProperties({}) + AsfExtendedStreamProperties(second)));
     EXPECT_TRUE(r.a.host.messages.empty());
     std::vector<std::string> expected = StreamBlock("0", "1");
     const auto block2 = StreamBlock("1 234 567", "2");
@@ -154,26 +123,12 @@ TEST(ExtendedStreamProperties, ShortBodyEndsTheAnalysis) {
     EXPECT_EQ(r.memo3(), (std::vector<std::string>{"Start Time : 0", "End Time : 0", "Data Bitrate : 128 000"}));
 }
 
-Bytes Codec(uint16_t type, std::string_view name, std::string_view description, const Bytes& info) {
-    Bytes b;
-    b.le16(type).le16(static_cast<uint32_t>(name.size())).utf16(name, false);
-    b.le16(static_cast<uint32_t>(description.size())).utf16(description, false);
-    return b.le16(static_cast<uint32_t>(info.size())).raw(info);
-}
-
-Bytes CodecListObject(uint32_t count, const std::vector<Bytes>& entries) {
-    Bytes body;
-    body.guid("4152D1861D31D011A3A400A0C90348F6").le32(count);
-    for (const Bytes& e : entries) body.raw(e);
-    return AsfObject(AsfCodecListGuid, body);
-}
-
 TEST(CodecList, EntryKindsNamesAndInformation) {
     Bytes terminatorOnly;
     terminatorOnly.le16(2).le16(1).zeros(2).le16(1).zeros(2).le16(2).u8(0x61).u8(0x01);
-    AsfAnalysis r(CodecListObject(5, {Codec(1, "Windows Media Video 8", "", Bytes{0x57, 0x4D, 0x56, 0x32}),
-                                      terminatorOnly, Codec(0xFFFF, "Autre", "Desc", Bytes{}),
-                                      Codec(0, "", "", Bytes{0x00}), Codec(3, "x", "y", Bytes{0xAB, 0xCD})}));
+    AsfAnalysis r(AsfCodecList(5, {AsfCodecEntry(1, "Windows Media Video 8", "", Bytes{0x57, 0x4D, 0x56, 0x32}),
+                                      terminatorOnly, AsfCodecEntry(0xFFFF, "Autre", "Desc", Bytes{}),
+                                      AsfCodecEntry(0, "", "", Bytes{0x00}), AsfCodecEntry(3, "x", "y", Bytes{0xAB, 0xCD})}));
     EXPECT_TRUE(r.a.host.messages.empty());
     EXPECT_EQ(r.memo2().back(), " Liste Codec");
     EXPECT_EQ(r.memo1(), (std::vector<std::string>{
@@ -195,7 +150,7 @@ TEST(CodecList, Counts) {
         {0xFFFFFFFF, 0, "Nombre de codec : -1"},  // negative: no entry is read
     };
     for (const Case& c : cases) {
-        AsfAnalysis r(CodecListObject(c.count, std::vector<Bytes>(c.entries, Codec(2, "a", "b", Bytes{1}))));
+        AsfAnalysis r(AsfCodecList(c.count, std::vector<Bytes>(c.entries, AsfCodecEntry(2, "a", "b", Bytes{1}))));
         EXPECT_TRUE(r.a.host.messages.empty()) << c.count;
         ASSERT_EQ(r.memo1().size(), 4 + 4 * c.entries) << c.count;
         EXPECT_EQ(r.memo1()[2], c.line);
@@ -207,7 +162,7 @@ TEST(CodecList, Counts) {
 }
 
 TEST(CodecList, CountBeyondTheEntriesEndsTheAnalysis) {
-    AsfAnalysis r(CodecListObject(3, {Codec(2, "a", "b", Bytes{1})}));
+    AsfAnalysis r(AsfCodecList(3, {AsfCodecEntry(2, "a", "b", Bytes{1})}));
     EXPECT_EQ(r.a.host.messages, r.refused());
     EXPECT_EQ(r.memo1().size(), 7u);
 }

@@ -116,8 +116,12 @@ TEST(AsfWalk, FailureTable) {
         EXPECT_EQ(a.memo1(), c.memo1) << c.what;
         EXPECT_EQ(a.memo2(), c.memo2) << c.what;
         EXPECT_TRUE(a.memo3().empty()) << c.what;
-        // The captions are the file's as soon as it is open, whatever fails after.
-        EXPECT_EQ(a.form.Label2.Caption, "GUID WMA") << c.what;
+        // The captions are the file's once its first GUID is read, whatever fails after;
+        // a file too short for that GUID leaves the previous ones.
+        const bool noGuid = c.file.size() < 16;
+        EXPECT_EQ(a.form.Label1.Caption, noGuid ? "avant" : "Tag WMA") << c.what;
+        EXPECT_EQ(a.form.Label2.Caption, noGuid ? "avant" : "GUID WMA") << c.what;
+        EXPECT_EQ(a.form.Label3.Caption, noGuid ? "avant" : "Audio WMA") << c.what;
         EXPECT_EQ(a.form.Caption, path) << c.what;
         EXPECT_FALSE(a.form.Form2.Visible) << c.what;
         EXPECT_FALSE(a.form.InputFile.IsOpen()) << c.what;

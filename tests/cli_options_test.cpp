@@ -29,6 +29,31 @@ TEST(CliOptions, EveryOptionAndThePathsInOrder) {
     EXPECT_EQ(q.options.jobs, 12u);
     EXPECT_EQ(q.options.savePicture, "--json");
     EXPECT_FALSE(q.options.json);
+
+    const ParsedCommandLine c = Parse({"--csv", "--problems", "-r", "d"});
+    ASSERT_EQ(c.outcome, Outcome::Run);
+    EXPECT_TRUE(c.options.csv && c.options.problems && c.options.recursive);
+    EXPECT_FALSE(c.options.json || p.options.csv || p.options.problems);
+}
+
+TEST(CliOptions, PictureSizeLimit) {
+    struct Case {
+        std::vector<const char*> args;
+        int32_t limit;
+    };
+    const Case cases[] = {
+        {{"a"}, 500000},
+        {{"--max-picture-bytes", "16777216", "a"}, 16777216},
+        {{"--max-picture-bytes=1", "a"}, 1},
+        {{"--max-picture-bytes", "0", "a"}, 268435456},
+        {{"--max-picture-bytes", "268435456", "a"}, 268435456},
+    };
+    for (const Case& c : cases) {
+        const ParsedCommandLine p = Parse(c.args);
+        ASSERT_EQ(p.outcome, Outcome::Run) << c.args[0];
+        EXPECT_EQ(p.options.maxPictureBytes, c.limit) << c.args[0];
+        EXPECT_EQ(p.options.paths, std::vector<std::string>{"a"});
+    }
 }
 
 TEST(CliOptions, FaultsAndHelpEndTheReadingAtTheFirst) {
@@ -41,12 +66,22 @@ TEST(CliOptions, FaultsAndHelpEndTheReadingAtTheFirst) {
         {{}, Outcome::UsageError, ""},
         {{"--json"}, Outcome::UsageError, ""},
         {{"-j", "0", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 0 »\n"},
+        {{"-j65", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 65 »\n"},
         {{"-j1025", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « 1025 »\n"},
         {{"a", "-j"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect «  »\n"},
         {{"-json", "a"}, Outcome::UsageError, "sondeur-dump : nombre de fils incorrect « son »\n"},
         {{"a", "--save-picture"}, Outcome::UsageError, "sondeur-dump : --save-picture attend le nom du fichier PNG\n"},
         {{"a", "--save-picture="}, Outcome::UsageError, "sondeur-dump : --save-picture attend le nom du fichier PNG\n"},
+        {{"a", "--max-picture-bytes"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte «  » (de 0 à 268435456 octets)\n"},
+        {{"--max-picture-bytes=268435457", "a"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte « 268435457 » (de 0 à 268435456 octets)\n"},
+        {{"--max-picture-bytes", "-1", "a"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte « -1 » (de 0 à 268435456 octets)\n"},
+        {{"--max-picture-bytes", "2Mo", "a"}, Outcome::UsageError,
+         "sondeur-dump : taille maximale des pochettes incorrecte « 2Mo » (de 0 à 268435456 octets)\n"},
         {{"--bogus", "-h"}, Outcome::UsageError, "sondeur-dump : option inconnue --bogus\n"},
+        {{"--json", "--csv", "a"}, Outcome::UsageError, "sondeur-dump : --json et --csv ne vont pas ensemble\n"},
         {{"-h", "--bogus"}, Outcome::Help, ""},
         {{"a", "--help"}, Outcome::Help, ""},
     };

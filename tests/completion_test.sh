@@ -27,7 +27,11 @@ expect() {  # name expected actual
 
 expect "fichiers" "$(printf '%s\n' B.MP2 a.mp3 c.Wma 'd e.wmv' dossier f.mp1)" "$(offered sondeur-dump "")"
 expect "options --s" "$(printf '%s\n' --save-picture --session --stream)" "$(offered sondeur-dump --s)"
+expect "options --p" "$(printf '%s\n' --problems)" "$(offered sondeur-dump --p)"
+expect "options --c" "$(printf '%s\n' --csv)" "$(offered sondeur-dump --c)"
 expect "après --json" "$(printf '%s\n' a.mp3)" "$(offered sondeur-dump --json a)"
 expect "--save-picture" "$(printf '%s\n' dossier h.png)" "$(offered sondeur-dump --save-picture "")"
+expect "options --m" "$(printf '%s\n' --max-picture-bytes)" "$(offered sondeur-dump --m)"
+expect "--max-picture-bytes" "$(printf '%s\n' 16777216)" "$(offered sondeur-dump --max-picture-bytes 1)"
 expect "-j" "$(printf '%s\n' 1 16)" "$(offered sondeur-dump -j 1)"
 exit $status

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "report/Report.h"
@@ -177,6 +178,31 @@ TEST(Facts, TagsInTheFilesOrderAndTheSummarysSources) {
     EXPECT_EQ(j["fields"]["id3v1"]["genre"], 17);
     EXPECT_EQ(j["summary"]["format"], "MPEG-1 Layer III");
     EXPECT_EQ(j["summary"]["duration_source"], "bitrate");
+}
+
+TEST(Facts, Lyrics3BeforeTheId3v1Tag) {
+    const std::string fields = "IND00002" "10" "LYR00008" "Il \xe9tait" "ETT00005" "Titre";
+    const std::string body = "LYRICSBEGIN" + fields;
+    char size[7];
+    std::snprintf(size, sizeof size, "%06zu", body.size());
+    const Bytes v2 = Bytes().text(body).text(size).text("LYRICS200");
+    AnalysedBytes f(Bytes().raw(Stream(5)).raw(v2).raw(Id3v1Tag("v1")));
+    const json j = FactsOf(f);
+    const json& l = j["fields"]["lyrics3"];
+    EXPECT_EQ(l["version"], "2.00");
+    EXPECT_EQ(l["offset"], 5 * 417);
+    EXPECT_EQ(l["size"], v2.size());
+    ASSERT_EQ(l["fields"].size(), 3u);
+    EXPECT_EQ(l["fields"][1]["name"], "lyrics");
+    EXPECT_EQ(l["fields"][1]["value"], "Il était");
+    EXPECT_EQ(j["summary"]["tags"], (json{"Lyrics3v2", "ID3v1.0"}));
+    // The stream ends where the trailing tags begin.
+    EXPECT_DOUBLE_EQ(j["summary"]["duration_s"].get<double>(), 5 * 417 * 8 / 128000.0);
+
+    AnalysedBytes v1(Bytes().raw(Stream(5)).text("LYRICSBEGIN").text("la la").text("LYRICSEND").raw(Id3v1Tag("v1")));
+    const json j1 = FactsOf(v1);
+    EXPECT_EQ(j1["fields"]["lyrics3"]["version"], "1.00");
+    EXPECT_EQ(j1["fields"]["lyrics3"]["lyrics"], "la la");
 }
 
 TEST(Facts, BinaryValuesByOffsetAndSizeAndAStoredFrameUndecoded) {

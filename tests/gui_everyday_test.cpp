@@ -72,15 +72,7 @@ protected:
     QString status() { return window.Status().Label()->text(); }
     std::string caption() { return window.Form().Caption; }
     void openAndWait(const std::string& path) { OpenAndWait(window, path); }
-    // Until it is the active window: an earlier window's activation may
-    // still be on its way.
-    void activate(QWidget& w) {
-        for (int i = 0; i < 100 && QApplication::activeWindow() != &w; ++i) {
-            w.activateWindow();
-            QTest::qWait(10);
-        }
-        ASSERT_EQ(QApplication::activeWindow(), &w);
-    }
+    void activate(QWidget& w) { Activate(w); }
 
     TempDir dir;
     TempSettings settings;
@@ -183,9 +175,10 @@ TEST_F(Everyday, ShortcutsWorkFromThePictureWindowAndEscapeHidesIt) {
     QTest::keyClick(&picture, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), window.ReportText(false));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Fichier : "));
-    // Alt+→ at the end of the folder says so on the status line.
+    // Alt+→ at the end of the folder says so on the status line, before the
+    // line of the file shown.
     QTest::keyClick(&picture, Qt::Key_Right, Qt::AltModifier);
-    EXPECT_EQ(status(), "Pas de fichier suivant dans ce dossier.");
+    EXPECT_TRUE(status().startsWith("Pas de fichier suivant dans ce dossier. · Durée exacte : ")) << status().toStdString();
 
     QTest::keyClick(&picture, Qt::Key_Escape);
     EXPECT_FALSE(picture.isVisible());
@@ -333,7 +326,7 @@ TEST_F(Everyday, AltArrowsStepThroughTheFolderInItsOrder) {
     activate(window);
     QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);  // the end: the window stays
     EXPECT_EQ(caption(), dir.path() + "/" + order.back());
-    EXPECT_EQ(status(), "Pas de fichier suivant dans ce dossier.");
+    EXPECT_TRUE(status().startsWith("Pas de fichier suivant dans ce dossier. · fichier 6 sur 6 · ")) << status().toStdString();
     std::vector<std::string> expected;
     for (const auto& name : order) expected.push_back(dir.path() + "/" + name);
     EXPECT_EQ(seen, expected);

@@ -86,13 +86,14 @@ TEST_F(Window, ShowsTheDesignedWindow) {
     }
     // "Ouvrir" first, an item of its own that a click runs; the menus follow it.
     auto actions = window.menuBar()->actions();
-    ASSERT_EQ(actions.size(), 3);
+    ASSERT_EQ(actions.size(), 4);
     EXPECT_EQ(actions[0]->text(), "&Ouvrir");
     EXPECT_EQ(actions[0]->iconText(), "Ouvrir");
     EXPECT_EQ(actions[0]->menu(), nullptr);
     EXPECT_EQ(actions[0]->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(actions[1]->text(), "&Fichier");
-    EXPECT_EQ(actions[2]->text(), "&Aide");
+    EXPECT_EQ(actions[2]->text(), "Affic&hage");
+    EXPECT_EQ(actions[3]->text(), "&Aide");
     EXPECT_FALSE(window.Picture().isVisible());
 }
 
@@ -237,7 +238,7 @@ TEST_F(Window, OpenDialogListsEveryLetterCaseAndOpensTheChosenFile) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
     listed.sort();
-    EXPECT_EQ(filters, QStringList{kOpenFilter});
+    EXPECT_EQ(filters, (QStringList{kOpenFilter, kAllFilesFilter}));
     buttons.sort();
     EXPECT_EQ(buttons, (QStringList{"Annuler", "Ouvrir"}));
     EXPECT_EQ(listed, (QStringList{"X.MP3", "a.mp3", "v.wmv", "y.Mp2", "z.WMA"}));
@@ -299,6 +300,8 @@ TEST_F(Window, PictureWindowShowsThePictureScaledFromTheTopLeft) {
     bitmap.Rgb = {255, 0, 0, 0, 0, 255};
     window.Form().Form2.SetPicture(bitmap);
     window.Form().Form2.Show();
+    // Its designed place, where the main window does not lie under it.
+    window.move(500, 400);
     window.Sync();
     PictureWindow& picture = window.Picture();
     ASSERT_TRUE(picture.isVisible());

@@ -135,43 +135,6 @@ TEST(HostileFiles, AFileThatShrinksWhileAnalysedEndsInAnInputOutputError) {
     }
 }
 
-TEST(HostileFiles, FilesOf2GiBOrMoreAreRefused) {
-    TempDir dir;
-    constexpr int64_t k2GiB = int64_t{1} << 31;
-    for (const std::string ext : {".mp3", ".wma"}) {
-        for (const int64_t size : {k2GiB - 1, k2GiB, k2GiB + 1}) {
-            const std::string path = dir.path() + "/big" + ext;
-            const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            ASSERT_GE(fd, 0);
-            // An MPEG frame header at the start, so the largest file accepted
-            // is not searched through for one.
-            const uint8_t header[] = {0xFF, 0xFB, 0x90, 0x64};
-            ASSERT_EQ(write(fd, header, sizeof header), static_cast<ssize_t>(sizeof header));
-            if (ftruncate(fd, size) != 0) {
-                close(fd);
-                GTEST_SKIP() << "no file of " << size << " bytes here: " << std::strerror(errno);
-            }
-            struct stat st {};
-            ASSERT_EQ(fstat(fd, &st), 0);
-            close(fd);
-            if (st.st_blocks * 512 > (1 << 20)) GTEST_SKIP() << "this file system has no sparse files";
-
-            Analysis a;
-            a.open(path);
-            if (size >= k2GiB) {
-                EXPECT_EQ(a.host.messages,
-                          Lines{"Fichier " + path + " trop volumineux (2 Go ou plus) : analyse impossible"})
-                    << size;
-                EXPECT_EQ(a.form.LastOutcome, RunOutcome::Unopened) << size;
-            } else {
-                EXPECT_EQ(a.host.errors, Lines{}) << ext;
-                EXPECT_EQ(a.form.LastOutcome, RunOutcome::Completed) << ext;
-            }
-            ASSERT_EQ(unlink(path.c_str()), 0);
-        }
-    }
-}
-
 struct FileState {
     struct stat st;
     std::vector<uint8_t> bytes;

@@ -83,3 +83,39 @@ TEST(JsonWriter, NestingAndNumbers) {
 }
 
 }  // namespace
+
+namespace {
+// The reader's side of PercentEscapedBytes: "%XX" back to its byte.
+std::string Unescaped(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+TEST(JsonWriter, PercentEscapedBytesRoundTripAndStayUtf8) {
+    struct Case { std::string in, out; };
+    const Case cases[] = {
+        {"bad\xff.mp3", "bad%FF.mp3"}, {"bad\xfe.mp3", "bad%FE.mp3"}, {"été.mp3", "été.mp3"},
+        {"100%.mp3", "100%25.mp3"},    {"a\xc3", "a%C3"},             {"\xe2\x82z", "%E2%82z"},
+        {"\xed\xa0\x80", "%ED%A0%80"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sondeur::PercentEscapedBytes(c.in), c.out) << testing::PrintToString(c.in);
+    std::mt19937 rng(122522);
+    const uint8_t pool[] = {0x25, 0x41, 0x7f, 0x80, 0xbf, 0xc2, 0xc3, 0xa9, 0xe0, 0xed, 0xf0, 0xf4, 0xff};
+    for (int n = 0; n < 5000; ++n) {
+        std::string s(rng() % 10, '\0');
+        for (char& c : s) c = static_cast<char>(pool[rng() % sizeof pool]);
+        const std::string e = sondeur::PercentEscapedBytes(s);
+        ASSERT_EQ(Unescaped(e), s) << testing::PrintToString(s);
+        ASSERT_EQ(Ours(e), Library(e));  // well-formed: nothing for the writer to replace
+        ASSERT_EQ(Ours(e).find("\xEF\xBF\xBD"), std::string::npos) << testing::PrintToString(s);
+    }
+}

@@ -18,7 +18,7 @@ struct Layer {
 
 constexpr Layer kLayers[] = {
     {"io", 0},   {"facts", 1},  {"pictures", 2}, {"mp3", 3}, {"asf", 3}, {"stream", 4},
-    {"form", 5}, {"report", 6}, {"gui", 7},      {"cli", 7},
+    {"form", 5}, {"batch", 6}, {"report", 7}, {"gui", 8},   {"cli", 8},
 };
 
 // The analyses define member routines of TForm1.
@@ -76,6 +76,10 @@ TEST(Layers, TheRuleOfIncludes) {
         {"form", "pictures/PictureStore.h", false}, {"pictures", "io/Bitmap.h", true},
         {"mp3", "facts/Facts.h", true},         {"facts", "mp3/FrameHeader.h", false},
         {"facts", "form/Unit1.h", false},       {"form", "facts/Facts.h", true},
+        {"batch", "form/Unit1.h", true},        {"batch", "stream/StreamWalk.h", true},
+        {"report", "batch/OrderedRun.h", true}, {"gui", "batch/FolderWalk.h", true},
+        {"cli", "batch/OrderedRun.h", true},    {"batch", "report/Report.h", false},
+        {"batch", "gui/Pane.h", false},         {"form", "batch/FolderWalk.h", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Fault(c.folder, c.include).empty(), c.allowed) << c.folder << " includes " << c.include;

@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "cli/OrderedRun.h"
+#include "batch/OrderedRun.h"
 
-using namespace sondeur::cli;
+using namespace sondeur::batch;
 
 namespace {
 
@@ -124,6 +124,45 @@ TEST(OrderedRun, NoFilesPrintNothing) {
     const Outcome o = RunOver(4, {}, [](const std::string&, size_t) { return false; });
     EXPECT_TRUE(o.printed.empty());
     EXPECT_TRUE(o.ok);
+}
+
+}  // namespace
+
+namespace {
+
+// Handed on as done, a file that takes long holds up none of the others:
+// the first file here waits until every other has been handed on, which in
+// the walk's order would never come.
+TEST(OrderedRun, AsDoneASlowFileHoldsUpNoOther) {
+    const size_t n = 2000;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < n; ++i) paths.push_back("f" + std::to_string(i));
+    std::atomic<size_t> printed = 0;
+    std::vector<size_t> order;
+    bool othersFirst = false;
+    OrderedRun run(
+        4,
+        [&](const std::string&, size_t index) {
+            if (index == 0) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (printed < n - 1 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                othersFirst = printed == n - 1;
+            }
+            return Rendered{std::to_string(index), true};
+        },
+        [&](std::vector<Rendered>& next) {
+            for (const Rendered& r : next) order.push_back(std::stoul(r.text));
+            printed += next.size();
+        },
+        OrderedRun::Order::AsDone);
+    FileWalk walk(paths, false);
+    EXPECT_TRUE(run.Run(walk));
+    EXPECT_TRUE(othersFirst);
+    ASSERT_EQ(order.size(), n);
+    EXPECT_EQ(order.back(), 0u);
+    std::sort(order.begin(), order.end());
+    for (size_t i = 0; i < n; ++i) ASSERT_EQ(order[i], i);
 }
 
 }  // namespace

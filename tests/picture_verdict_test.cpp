@@ -215,3 +215,41 @@ TEST(PictureVerdict, LargeCoversShowTheSameWithAndWithoutPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shortcuts for JPEGs of several scans (the verdict on a 16 x 16 frame,
+// the first rows on a frame of their height) against the decoder over the
+// whole claimed size: the same verdict and the same pixels, on wide
+// pictures cut after a few rows' worth of bytes and on pictures that claim
+// far more than they hold.
+TEST(PictureVerdict, ShortcutsOfSeveralScansGiveWhatTheWholeDecodeGives) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> pictures;
+    for (const auto& [w, h] : {std::pair{1600, 400}, std::pair{999, 130}, std::pair{2048, 64}}) {
+        std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+        uint32_t x = 12345;
+        for (auto& b : rgb) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+        const std::vector<uint8_t> jpeg = EncodeProgressiveJpeg(w, h, rgb);
+        for (size_t cut : {size_t{300}, size_t{700}, size_t{1500}, size_t{3000}, size_t{6000}, jpeg.size() / 3,
+                           jpeg.size() - 2, jpeg.size()})
+            pictures.push_back({std::to_string(w) + " x " + std::to_string(h) + " cut at " + std::to_string(cut),
+                                std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + std::min(cut, jpeg.size()))});
+    }
+    for (const auto& [w, h] : {std::pair{5176, 5176}, std::pair{3000, 40}, std::pair{16, 600}})
+        pictures.push_back({"claiming " + std::to_string(w) + " x " + std::to_string(h),
+                            JpegClaiming(w, h, JpegCoding::Progressive)});
+    for (const auto& [what, bytes] : pictures) {
+        SCOPED_TRACE(what);
+        for (const bool pixels : {true, false}) {
+            TBitmap quick, whole;
+            const bool q = DecodeJpeg(bytes.data(), bytes.size(), pixels, quick);
+            const bool w = DecodeJpegWhole(bytes.data(), bytes.size(), pixels, whole);
+            ASSERT_EQ(q, w) << pixels;
+            EXPECT_EQ(quick.Width, whole.Width);
+            EXPECT_EQ(quick.Height, whole.Height);
+            EXPECT_TRUE(quick.Rgb == whole.Rgb) << pixels;
+        }
+    }
+}
+
+}  // namespace

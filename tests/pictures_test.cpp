@@ -9,6 +9,7 @@
 
 #include "pictures/PictureFrames.h"
 #include "pictures/PictureStore.h"
+#include "support/AllocationProbe.h"
 #include "support/Fixtures.h"
 #include "support/Folders.h"
 #include "support/Images.h"
@@ -142,6 +143,57 @@ TEST(PictureFrames, SizeBound) {
             EXPECT_FALSE(negative.a.form.Form2.Visible);
         }
     }
+}
+
+// A limit raised by the front end: a body above the designed one is read and
+// shown, one above the raised limit is refused with the limit in its message.
+TEST(PictureFrames, RaisedSizeBound) {
+    struct Case {
+        int32_t limit;
+        int32_t size;
+        bool taken;
+        const char* message;
+    };
+    const Case cases[] = {
+        {LargePictureBytes, MaxPictureBytes + 1, true, ""},
+        {LargePictureBytes, LargePictureBytes + 1, false, "Image trop grosse > 16 Mo"},
+        {UnboundedPictureBytes, LargePictureBytes + 1, true, ""},
+        {1000, 1001, false, "Image trop grosse > 1000 octets"},
+    };
+    for (const Case& c : cases) {
+        for (bool asf : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.size) + (asf ? " asf" : " apic"));
+            Bytes body;
+            if (!asf) body.u8(0);
+            body.text("image/png").raw({0, 0, 0}).raw(SmallPng());
+            body.zeros(static_cast<size_t>(c.size) - body.size());
+            Reading r(body);
+            r.a.form.PictureBytesLimit = c.limit;
+            std::string text;
+            if (asf)
+                ReadAsfPicture(r.a.form, c.size, text);
+            else
+                ReadApicFrame(r.a.form, c.size, text, 3);
+            EXPECT_EQ(text, c.taken ? "image/png" : "Problème Image");
+            EXPECT_EQ(r.a.host.messages, c.taken ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+            EXPECT_EQ(r.file().Position(), Reading::kStart + c.size);
+            EXPECT_EQ(r.a.form.Form2.Visible, c.taken);
+            EXPECT_EQ(r.picture().Width, c.taken ? 3 : 0);
+        }
+    }
+}
+
+// With no bound but the decoders', a size that the file does not hold is a
+// read past its end, found before anything is allocated for it.
+TEST(PictureFrames, UnboundedSizeBeyondTheFileAllocatesNothing) {
+    Bytes body;
+    body.u8(0).text("image/png").raw({0, 0, 0}).raw(SmallPng());
+    Reading r(body);
+    r.a.form.PictureBytesLimit = UnboundedPictureBytes;
+    std::string text;
+    AllocationProbe probe;
+    EXPECT_THROW(ReadApicFrame(r.a.form, UnboundedPictureBytes, text, 3), IoError);
+    EXPECT_LT(probe.largest(), size_t{1} << 20);
 }
 
 TEST(PictureFrames, TextFieldsThatRunPastTheBody) {

@@ -252,6 +252,11 @@ TEST(IntToHex, WidthAndNegativePattern) {
     EXPECT_EQ(IntToHex(-1, 6), "FFFFFFFF");
     EXPECT_EQ(IntToHex(0, 0), "0");
     EXPECT_EQ(IntToStr(-42), "-42");
+    // Past FFFFFFFF, positions in files of more than 4 GiB: the true digits.
+    EXPECT_EQ(IntToHex(0xFFFFFFFF, 6), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(0x100000000, 6), "100000000");
+    EXPECT_EQ(IntToHex(0x140000036, 6), "140000036");
+    EXPECT_EQ(FormatSeconds(int64_t{5000000000}), "5000000000 (1388888H 53M 20S)");
 }
 
 }  // namespace

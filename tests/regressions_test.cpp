@@ -8,6 +8,7 @@
 
 #include "pictures/PictureStore.h"
 #include "pictures/PngUnit.h"
+#include "stream/StreamWalk.h"
 #include "io/Text.h"
 #include "support/Fixtures.h"
 
@@ -76,6 +77,25 @@ TEST(Regressions, ABmpOfNoWidthIsNoPicture) {
         EXPECT_FALSE(DecodePicture(PictureKind::Bmp, bytes.data(), bytes.size(), true, b).decoded) << name;
         EXPECT_TRUE(b.Empty()) << name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A Data object that declares 2^63 - 1 bytes in a file of 184: its end was
+// summed before it was bounded by the file, an overflow that gave
+// 576 460 752 303 423 484 whole packets. The file holds none after the
+// object's header.
+TEST(Regressions, AnAsfDataObjectOf2To63BytesCountsThePacketsOfTheFile) {
+    const std::string path = Regression("asf-data-object-of-2-63-bytes.wma");
+    Analysis a;
+    a.open(path);
+    const auto s = AnalyseStream(path, StreamOriginOf(a.form));
+    ASSERT_TRUE(s && s->asfPackets);
+    EXPECT_EQ(s->asfPackets->data, 3);
+    EXPECT_EQ(s->asfPackets->wholeInFile, 0);
+    EXPECT_EQ(StreamStatusLine(s), "Durée exacte : 1,000 s · 0 paquets entiers dans le fichier, 3 annoncés");
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ import jsonschema
 
 
 def hostile(folder):
-    """Files that no encoder writes: tables of chapters gone wrong, cut frames."""
+    """Files that no encoder writes: tables of chapters gone wrong, cut frames,
+    ASF values of no type, cut values, chains of tiny objects."""
     def frame(fid, body):
         return fid.encode() + len(body).to_bytes(4, "big") + b"\0\0" + body
 
@@ -35,6 +36,32 @@ def hostile(folder):
         "huge-counter.mp3": tag(frame("PCNT", b"\xff" * 12) + frame("POPM", b"a\0\1" + b"\xff" * 9)) + audio,
         "cut-xing.mp3": b"\xff\xfb\x90\x64" + b"\0" * 32 + b"Xing\0\0\0\x0f\0\0",
     }
+    def guid(text):
+        return bytes.fromhex(text)
+
+    def obj(g, body, size=None):
+        return guid(g) + (24 + len(body) if size is None else size).to_bytes(8, "little") + body
+
+    def asf(objects, after=b""):
+        return obj("3026B2758E66CF11A6D900AA0062CE6C", b"\0\0\0\0\1\2" + objects, 30 + len(objects)) + after
+
+    def descriptor(name, kind, value):
+        n = (name + "\0").encode("utf-16-le")
+        return len(n).to_bytes(2, "little") + n + kind.to_bytes(2, "little") + len(value).to_bytes(2, "little") + value
+
+    def ecd(descriptors):
+        return obj("40A4D0D207E3D21197F000A0C95EA850", len(descriptors).to_bytes(2, "little") + b"".join(descriptors))
+
+    odd = [descriptor("T", 9, b"\1\2"), descriptor("D", 3, b"\7\0"), descriptor("Q", 4, b"\1" * 9),
+           descriptor("S", 0, b"A\0B")]
+    audio = guid("409E69F84D5BCF11A8FD00805F5C442B")
+    files.update({
+        "odd-values.wma": asf(ecd(odd)),
+        "value-past-file.wma": asf(ecd([descriptor("X", 1, b"\1\2")]))[:-1],
+        "tiny-objects.wma": asf(obj("00112233445566778899AABBCCDDEEFF", b""), (8).to_bytes(8, "little") * 3000),
+        "short-stream.wmv": asf(obj("9107DCB7B7A9CF118EE600C00C205365", audio + b"\0" * 10)),
+        "zero-object.wma": asf(obj("00112233445566778899AABBCCDDEEFF", b"\0" * 8, 0)),
+    })
     paths = []
     for name, data in files.items():
         path = os.path.join(folder, name)

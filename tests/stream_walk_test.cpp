@@ -190,9 +190,14 @@ TEST(StreamWalk, AsfPacketCountsAgreeOrTheLineSaysSo) {
         uint32_t flags;
         size_t packetBytes;  // after the Data object's header, whose size counts three packets
         std::string line;
+        uint64_t dataSize = 50 + 300;
     };
     const Case cases[] = {
         {"all agree", 3, 3, 2, 300, "Durée exacte : 1,000 s"},
+        // A size near 2^63: the packets are those the file holds, with no overflow on the way.
+        {"a Data object of 2^63 - 1 bytes", 3, 3, 2, 300, "Durée exacte : 1,000 s", INT64_MAX},
+        {"a Data object of 2^63 - 40 bytes", 3, 3, 2, 250,
+         "Durée exacte : 1,000 s · 2 paquets entiers dans le fichier, 3 annoncés", INT64_MAX - 39},
         {"the Data object counts another", 3, 4, 2, 300, "Durée exacte : 1,000 s · l'objet Data annonce 4 paquets, l'en-tête 3"},
         {"the file cut inside its packets", 3, 3, 2, 250,
          "Durée exacte : 1,000 s · 2 paquets entiers dans le fichier, 3 annoncés"},
@@ -207,7 +212,7 @@ TEST(StreamWalk, AsfPacketCountsAgreeOrTheLineSaysSo) {
         Bytes data;
         data.zeros(16).le64(c.data).le16(0x0101).fill(c.packetBytes, 0x82);
         const std::string path = dir.write(
-            "t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, props), AsfObject(AsfDataObjectGuid, 50 + 300, data)));
+            "t.wma", AsfFile(AsfObject(AsfFilePropertiesGuid, props), AsfObject(AsfDataObjectGuid, c.dataSize, data)));
         Analysis a;
         a.open(path);
         const auto s = AnalyseStream(path, StreamOriginOf(a.form));
@@ -395,6 +400,85 @@ TEST(StreamWalk, AFreeFormatStreamAfterAFreeFormatHeaderOfAnotherKind) {
     EXPECT_EQ(s->frames, 6);
     EXPECT_EQ(s->junkBytes, 0);
     EXPECT_EQ(s->minKbps, 92);
+}
+
+// Free-format starts chain like any other and compete with the starts
+// inside them; what follows the last frame, not a tag, is junk at the end.
+TEST(StreamWalk, FreeFormatStartsAndTheBytesAfterTheLastFrame) {
+    constexpr uint32_t kFree = 0xFFFB0044;     // MPEG-1 Layer III, 44100 Hz, free format
+    constexpr uint32_t kFreeLayer1 = 0xFFFF0000;
+    constexpr uint32_t kOtherRate = 0xFFFBE444;  // 48000 Hz, 320 kbit/s: 960 bytes
+    auto freeFrames = [&](int n) {
+        Bytes b;
+        for (int i = 0; i < n; ++i) b.raw(MpegFrame(kFree, 300));
+        return b;
+    };
+    // 324 bytes, with Layer I free-format headers at 40 and 200.
+    const Bytes foreignHeader = Bytes().text("SONDEUR").zeros(33).be32(kFreeLayer1).zeros(156).be32(kFreeLayer1).zeros(120);
+    Bytes lead = Bytes().zeros(30).be32(kFree).zeros(168).be32(kFree).zeros(168);
+    const Bytes id3v1 = Bytes().text("TAG").zeros(125);
+    Bytes id3v24Footer;  // 5 bytes of body, then the footer that repeats the header
+    id3v24Footer.text("ID3").u8(4).u8(0).u8(0x10).synchsafe(5).text("abcde").text("3DI").u8(4).u8(0).u8(0x10).synchsafe(5);
+    struct Case { const char* what; Bytes file; std::string line; };
+    const Case cases[] = {
+        {"two free-format headers in a foreign header before the stream", Bytes().raw(foreignHeader).raw(Frames(34)),
+         "Durée exacte : 0,888 s · 34 trames · CBR 128 kbit/s · le flux commence à 0x144"},
+        {"a free-format header and one of its kind before fixed-rate frames", Bytes().raw(lead).raw(Frames(12)),
+         "Durée exacte : 0,313 s · 12 trames · CBR 128 kbit/s · le flux commence à 0x176 (l'en-tête affiché à 0x1E "
+         "n'en fait pas partie)"},
+        {"a free-format stream cut in its fourth frame", Bytes().raw(freeFrames(3)).raw(MpegFrame(kFree, 121)),
+         "Durée exacte : 0,104 s · 4 trames · CBR 92 kbit/s · dernière trame tronquée"},
+        {"a free-format frame longer than the stream's length",
+         Bytes().raw(freeFrames(3)).raw(MpegFrame(kFree, 400)).raw(freeFrames(2)),
+         "Durée exacte : 0,157 s · 6 trames · CBR 92 kbit/s · 100 octets parasites à 0x4B0"},
+        {"a whole free-format stream of two frames", freeFrames(2), "Durée exacte : 0,052 s · 2 trames · CBR 92 kbit/s · flux sain"},
+        {"bytes after the last frame", Bytes().raw(Frames(5)).fill(1000, 0x55),
+         "Durée exacte : 0,131 s · 5 trames · CBR 128 kbit/s · 1 000 octets parasites après la dernière trame à 0x825"},
+        {"one byte after the last frame", Bytes().raw(Frames(5)).u8(0),
+         "Durée exacte : 0,131 s · 5 trames · CBR 128 kbit/s · 1 octet parasite après la dernière trame à 0x825"},
+        {"a cut frame of another rate after the last", Bytes().raw(Frames(5)).raw(MpegFrame(kOtherRate, 804)),
+         "Durée exacte : 0,131 s · 5 trames · CBR 128 kbit/s · 804 octets parasites après la dernière trame à 0x825"},
+        {"two whole frames and a block that begins with a lower-case tag", Bytes().raw(Frames(2)).text("tag").zeros(125),
+         "Durée exacte : 0,052 s · 2 trames · CBR 128 kbit/s · 128 octets parasites après la dernière trame à 0x342"},
+        {"junk before an ID3v1 tag", Bytes().raw(Frames(5)).fill(10, 0x20).raw(id3v1),
+         "Durée exacte : 0,131 s · 5 trames · CBR 128 kbit/s · 10 octets parasites après la dernière trame à 0x825"},
+        {"an ID3v2 tag after the last frame", Bytes().raw(Frames(5)).raw(Id3v2Tag(3, Frame3("TIT2", Bytes().u8(0).text("Fin")))),
+         "Durée exacte : 0,131 s · 5 trames · CBR 128 kbit/s · flux sain"},
+        {"junk before an ID3v2.4 tag found by its footer", Bytes().raw(Frames(5)).fill(7, 0x20).raw(id3v24Footer),
+         "Durée exacte : 0,131 s · 5 trames · CBR 128 kbit/s · 7 octets parasites après la dernière trame à 0x825"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        const auto s = f.walk(c.file);
+        EXPECT_EQ(StreamStatusLine(s), c.line);
+    }
+}
+
+// The damaged real files of make-stream-faults: ffprobe's count, and the
+// bytes that the making put after the stream.
+TEST(StreamWalk, DamagedRealFilesGiveWhatFfprobeAndTheMakingSay) {
+    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-faults.txt");
+    int files = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream row(line);
+        std::string name, at;
+        int64_t frames = 0, start = 0, trailing = 0;
+        int cut = 0;
+        row >> name >> frames >> start >> trailing >> at >> cut;
+        SCOPED_TRACE(name);
+        const auto s = Walk(std::string(SONDEUR_TEST_DATA) + "/stream/" + name);
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, frames);
+        EXPECT_EQ(s->streamOffset, start);
+        EXPECT_EQ(s->trailingJunkBytes, trailing);
+        EXPECT_EQ(s->trailingJunkOffset, at == "-" ? std::nullopt : std::optional<int64_t>(std::stoll(at)));
+        EXPECT_EQ(s->truncatedLastFrame, cut == 1);
+        EXPECT_EQ(s->junkBytes, 0);
+        ++files;
+    }
+    EXPECT_EQ(files, 6);
 }
 
 TEST(StreamWalk, MixedBitRatesAreVbr) {

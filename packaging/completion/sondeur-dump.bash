@@ -10,6 +10,10 @@ _sondeur_dump() {
             COMPREPLY=($(compgen -W $'1\n2\n4\n8\n16' -- "$cur"))
             return
             ;;
+        --max-picture-bytes)
+            COMPREPLY=($(compgen -W $'500000\n16777216\n0' -- "$cur"))
+            return
+            ;;
         --save-picture)
             compopt -o filenames 2>/dev/null
             for candidate in $(compgen -f -- "$cur"); do
@@ -20,7 +24,7 @@ _sondeur_dump() {
             ;;
     esac
     if [[ "$cur" == -* ]]; then
-        COMPREPLY=($(compgen -W $'--json\n--session\n--stream\n-r\n-j\n--save-picture\n--help' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--json\n--csv\n--problems\n--session\n--stream\n-r\n-j\n--save-picture\n--max-picture-bytes\n--help' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

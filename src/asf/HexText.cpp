@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 #include "io/Errors.h"
 #include "io/ReadField.h"
@@ -26,16 +27,18 @@ int DigitOf(char c, std::string_view text) {
     return HexToInt(std::string_view(&c, 1));
 }
 
-// The value of at most 16 significant hexadecimal digits.
+}  // namespace
+
 uint64_t HexToU64(std::string_view hex) {
-    std::string_view sig = WithoutLeadingZeros(hex);
-    for (char c : hex) DigitOf(c, hex);
-    if (sig.size() > 16) throw ConvertError("'" + std::string(hex) + "' n'est pas une valeur entière 64 bits correcte");
-    const size_t split = sig.size() > 8 ? sig.size() - 8 : 0;
-    const uint32_t high = static_cast<uint32_t>(HexToInt(sig.substr(0, split)));
-    const uint32_t low = static_cast<uint32_t>(HexToInt(sig.substr(split)));
-    return (static_cast<uint64_t>(high) << 32) | low;
+    // Every character is tested before the length, as one pass.
+    uint64_t v = 0;
+    for (char c : hex) v = v << 4 | static_cast<uint64_t>(DigitOf(c, hex));
+    if (WithoutLeadingZeros(hex).size() > 16)
+        throw ConvertError("'" + std::string(hex) + "' n'est pas une valeur entière 64 bits correcte");
+    return v;
 }
+
+namespace {
 
 // Days from 1970-01-01 to a proleptic Gregorian date (H. Hinnant's algorithm).
 CivilDate CivilFromDays(int64_t z) {
@@ -125,6 +128,27 @@ std::string FormatHexDate(std::string_view t, const Host& host) {
         text += " " + host.LongTime(time);
     }
     return text;
+}
+
+std::optional<std::string> IsoDateFrom1601(uint64_t units) {
+    constexpr uint64_t kUnitsPerSecond = 10000000;
+    constexpr int64_t kDays1601To1970 = 134774;
+    const uint64_t seconds = units / kUnitsPerSecond;
+    const uint64_t fraction = units % kUnitsPerSecond;
+    const CivilDate d = CivilFromDays(static_cast<int64_t>(seconds / 86400) - kDays1601To1970);
+    if (d.Year > 9999) return std::nullopt;
+    const uint64_t s = seconds % 86400;
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", d.Year, d.Month, d.Day,
+                  static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));
+    std::string iso = text;
+    if (fraction != 0) {
+        std::snprintf(text, sizeof text, ".%07d", static_cast<int>(fraction));
+        std::string f = text;
+        f.erase(f.find_last_not_of('0') + 1);
+        iso += f;
+    }
+    return iso + "Z";
 }
 
 int32_t StrToInt(std::string_view text) {

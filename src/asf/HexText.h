@@ -3,6 +3,7 @@
 // them in decimal or as a date.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,15 @@ std::string HexSubtract(std::string_view a, std::string_view b);
 // A count of 100-ns units since 30/12/1899 00:00:00 as the user's short date
 // and long time; "non" gives "calcul date impossible < 1/1/1899".
 std::string FormatHexDate(std::string_view t, const Host& host);
+
+// The value of hexadecimal text of at most 16 significant digits; longer or
+// non-hexadecimal text fails.
+uint64_t HexToU64(std::string_view hex);
+
+// A count of 100-ns units since 1 January 1601 (an ASF time stamp) in ISO
+// 8601, "2006-12-25T14:03:27Z", with the fraction of a second when there is
+// one; nothing past 9999.
+std::optional<std::string> IsoDateFrom1601(uint64_t units);
 
 // Decimal text to a 32-bit signed integer; anything else fails.
 int32_t StrToInt(std::string_view text);

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "pictures/PngUnit.h"
+#include "report/Csv.h"
+#include "report/ProblemList.h"
 #include "report/Report.h"
 #include "stream/StreamFacts.h"
 
@@ -19,9 +21,15 @@ Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host
     }
     Rendered out;
     out.ok = r.Ok();
-    if (opt.json) {
+    out.problems = !form.Facts.problems.empty();
+    if (opt.problems && out.ok && !out.problems) return out;
+    if (opt.csv) {
+        AppendCsvRow(out.text, {path, form.Facts, form.LastOutcome});
+    } else if (opt.json) {
         AppendJson(out.text, r);
         out.text.push_back('\n');
+    } else if (opt.problems) {
+        AppendProblemList(out.text, path, form.Facts, host);
     } else {
         if (!first) out.text.push_back('\n');
         AppendText(out.text, r);
@@ -44,7 +52,10 @@ bool SavePicture(const TForm1* form, const std::string& path) {
 
 // The report needs the picture's pixels only for --save-picture; otherwise
 // only whether it decodes and its size.
-void SetUp(TForm1& form, const Options& opt) { form.Form2.PixelsWanted = !opt.savePicture.empty(); }
+void SetUp(TForm1& form, const Options& opt) {
+    form.Form2.PixelsWanted = !opt.savePicture.empty();
+    form.PictureBytesLimit = opt.maxPictureBytes;
+}
 
 }  // namespace
 
@@ -56,8 +67,7 @@ Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first) {
     return Render(path, form, host, opt, first);
 }
 
-int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress) {
-    int status = 0;
+int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress, batch::Tally& tally) {
     RecordingHost host;
     std::unique_ptr<TForm1> form;
     std::string path;
@@ -69,12 +79,18 @@ int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress) {
         host.Reset();
         form->OpenFile(path);
         Rendered r = Render(path, *form, host, opt, first);
-        if (!r.ok) status = 1;
+        tally.Add(r.ok, r.problems);
         Emit(r.text);
         progress.Done(1);
     }
-    if (!opt.savePicture.empty() && !SavePicture(form.get(), opt.savePicture)) status = 1;
+    int status = ExitStatusOf(tally, opt);
+    if (!opt.savePicture.empty() && !SavePicture(form.get(), opt.savePicture)) status = kExitFailed;
     return status;
+}
+
+int ExitStatusOf(const batch::Tally& tally, const Options& opt) {
+    if (tally.unreadable) return kExitFailed;
+    return opt.problems && tally.withProblems ? kExitProblems : kExitOk;
 }
 
 void Emit(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }

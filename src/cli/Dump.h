@@ -3,12 +3,16 @@
 #include <cstddef>
 #include <string>
 
-#include "cli/FolderWalk.h"
+#include "batch/FolderWalk.h"
+#include "batch/OrderedRun.h"
+#include "batch/Tally.h"
 #include "cli/Options.h"
-#include "cli/OrderedRun.h"
 #include "cli/Progress.h"
 
 namespace sondeur::cli {
+
+using batch::FileWalk;
+using batch::Rendered;
 
 // The file analysed in a fresh window, its report rendered as the options
 // say; `first` is the walk's first file (text reports are separated by a blank line).
@@ -16,8 +20,11 @@ Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first);
 
 // Reports in order on this thread: each file in a fresh window, or all of
 // them in one with --session; then the picture of the last window, if asked.
-// Returns the exit status.
-int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress);
+// Counts the files in `tally`; returns the exit status.
+int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress, batch::Tally& tally);
+
+// A failure outweighs a problem, which --problems asks about.
+int ExitStatusOf(const batch::Tally& tally, const Options& opt);
 
 // Writes the report to standard output.
 void Emit(const std::string& text);

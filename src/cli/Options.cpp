@@ -2,25 +2,44 @@
 
 #include <cstdlib>
 
+#include "io/Bitmap.h"
+
 namespace sondeur::cli {
 
 const char* const kUsage =
-    "Usage : sondeur-dump [--json] [--session] [--stream] [-r] [-j N] [--save-picture PNG] FICHIER|DOSSIER...\n"
+    "Usage : sondeur-dump [--json|--csv] [--problems] [--session] [--stream] [-r] [-j N] [--save-picture PNG]\n"
+    "                    [--max-picture-bytes N] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
+    "  --csv       un tableau CSV, une ligne par fichier (chemin et résumé)\n"
+    "  --problems  seulement les fichiers qui ont des problèmes ou n'ont pu être analysés\n"
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
     "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
-    "  -j N        analyse sur N fils d'exécution (par défaut : le nombre de cœurs)\n"
+    "  -j N        analyse sur N fils d'exécution, de 1 à 64 (par défaut : le nombre de cœurs, 64 au plus)\n"
     "  --save-picture PNG\n"
-    "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n";
+    "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n"
+    "  --max-picture-bytes N\n"
+    "              taille maximale des pochettes, en octets (par défaut : 500000 ;\n"
+    "              0 : sans autre limite que celle du décodage, 268435456)\n"
+    "Code de sortie : 0 tout est lu et sans problème ; 1 un fichier refusé, inaccessible ou en échec ;\n"
+    "  2 erreur d'utilisation ; 3 (avec --problems) tout est lu, mais un fichier au moins a des problèmes.\n";
 
 namespace {
 
 bool ParseJobs(const std::string& text, unsigned& jobs) {
     char* end = nullptr;
     long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 1 || n > 1024) return false;
+    if (text.empty() || *end != '\0' || n < 1 || n > static_cast<long>(kMaxJobs)) return false;
     jobs = static_cast<unsigned>(n);
+    return true;
+}
+
+// 0 stands for no bound but the decoders' own.
+bool ParsePictureBytes(const std::string& text, int32_t& bytes) {
+    char* end = nullptr;
+    const long long n = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 0 || n > UnboundedPictureBytes) return false;
+    bytes = n == 0 ? UnboundedPictureBytes : static_cast<int32_t>(n);
     return true;
 }
 
@@ -44,6 +63,10 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             onlyPaths = true;
         } else if (a == "--json") {
             o.json = true;
+        } else if (a == "--csv") {
+            o.csv = true;
+        } else if (a == "--problems") {
+            o.problems = true;
         } else if (a == "--session") {
             o.session = true;
         } else if (a == "--stream") {
@@ -60,6 +83,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                 o.savePicture = argv[++i];
             }
             if (o.savePicture.empty()) return fail("sondeur-dump : --save-picture attend le nom du fichier PNG\n");
+        } else if (a == "--max-picture-bytes" || a.rfind("--max-picture-bytes=", 0) == 0) {
+            const std::string n = a.size() > 19 ? a.substr(20) : (i + 1 < argc ? argv[++i] : "");
+            if (!ParsePictureBytes(n, o.maxPictureBytes))
+                return fail("sondeur-dump : taille maximale des pochettes incorrecte « " + n +
+                            " » (de 0 à 268435456 octets)\n");
         } else if (a == "-h" || a == "--help") {
             r.outcome = Outcome::Help;
             return r;
@@ -67,6 +95,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             return fail("sondeur-dump : option inconnue " + a + "\n");
         }
     }
+    if (o.json && o.csv) return fail("sondeur-dump : --json et --csv ne vont pas ensemble\n");
     if (o.paths.empty()) return fail("");
     return r;
 }

@@ -1,19 +1,32 @@
 // The command line of sondeur-dump.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "io/Bitmap.h"
 
 namespace sondeur::cli {
 
 extern const char* const kUsage;
+// Beyond this, more threads only add memory: the analysis is bound by the disk.
+constexpr unsigned kMaxJobs = 64;
+
+// The exit statuses: every file analysed and none with a problem; a file
+// refused, unopened or failed (or the report unwritten); a usage error;
+// with --problems, every file analysed but one at least with a problem.
+enum ExitStatus { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitProblems = 3 };
 
 struct Options {
     bool json = false;
+    bool csv = false;       // one row per file, the summary of its facts
+    bool problems = false;  // only the files with problems, or that could not be analysed
     bool session = false;
     bool stream = false;
     bool recursive = false;
     unsigned jobs = 0;  // 0: as many as the cores
     std::string savePicture;
+    int32_t maxPictureBytes = MaxPictureBytes;  // the window's default
     std::vector<std::string> paths;
 };
 

@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <thread>
 
+#include "batch/FolderWalk.h"
+#include "batch/OrderedRun.h"
 #include "cli/Dump.h"
-#include "cli/FolderWalk.h"
 #include "cli/Options.h"
-#include "cli/OrderedRun.h"
 #include "cli/Progress.h"
 #include "io/Errors.h"
+#include "report/Csv.h"
 
 using namespace sondeur::cli;
+using sondeur::batch::CountFiles;
+using sondeur::batch::OrderedRun;
 
 int main(int argc, char** argv) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
@@ -24,7 +27,7 @@ int main(int argc, char** argv) {
     if (parsed.outcome == ParsedCommandLine::Outcome::UsageError) {
         std::fputs(parsed.error.c_str(), stderr);
         std::fputs(kUsage, stderr);
-        return 2;
+        return kExitUsage;
     }
     const Options& opt = parsed.options;
     // Reports go out in large writes unless someone is watching them.
@@ -32,28 +35,43 @@ int main(int argc, char** argv) {
     // A session is one window, in order; so is the run whose last window gives the picture.
     unsigned jobs = 1;
     if (!opt.session && opt.savePicture.empty() && (opt.recursive || opt.paths.size() > 1))
-        jobs = opt.jobs ? opt.jobs : std::max(1u, std::thread::hardware_concurrency());
+        jobs = opt.jobs ? opt.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
     Progress progress(Progress::Wanted() ? CountFiles(opt.paths, opt.recursive) : 0);
     FileWalk walk(opt.paths, opt.recursive);
 
+    if (opt.csv) {
+        std::string header;
+        sondeur::AppendCsvHeader(header);
+        Emit(header);
+    }
     int status = 0;
+    sondeur::batch::Tally tally;
     if (jobs > 1) {
         OrderedRun run(
             jobs, [&opt](const std::string& path, size_t index) { return AnalyseAlone(path, opt, index == 0); },
-            [&progress](std::vector<Rendered>& next) {
-                for (const Rendered& r : next) Emit(r.text);
+            [&progress, &tally](std::vector<Rendered>& next) {
+                for (const Rendered& r : next) {
+                    tally.Add(r.ok, r.problems);
+                    Emit(r.text);
+                }
                 progress.Done(next.size());
             });
-        status = run.Run(walk) ? 0 : 1;
+        run.Run(walk);
+        status = ExitStatusOf(tally, opt);
     } else {
-        status = RunInOrder(walk, opt, progress);
+        status = RunInOrder(walk, opt, progress, tally);
     }
     progress.Finish();
+    // The report first, whole, where both outputs go to one place.
+    std::fflush(stdout);
+    for (const std::string& notice : walk.TakeNotices()) std::fprintf(stderr, "sondeur-dump : %s\n", notice.c_str());
+    if (walk.UnreadableFolders() > 0) status = kExitFailed;
+    if (opt.recursive) std::fprintf(stderr, "%s\n", tally.Line().c_str());
     // A report that did not reach its reader (a full disk, a closed pipe) is
     // a failure, not a success.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "sondeur-dump : écriture du rapport impossible : %s\n", sondeur::FrenchReason(errno).c_str());
-        return 1;
+        return kExitFailed;
     }
     return status;
 }

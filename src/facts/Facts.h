@@ -51,6 +51,9 @@ public:
     Fact& PushObject() { return Add({}, Kind::Object); }
     Fact& PushArray() { return Add({}, Kind::Array); }
 
+    // The last member or item, or nothing, to go on filling it.
+    Fact* Last() { return children_.empty() ? nullptr : &children_.back(); }
+
     // The first member of that key, or nothing.
     const Fact* Find(std::string_view key) const;
     Fact* Find(std::string_view key);
@@ -63,6 +66,8 @@ public:
 private:
     explicit Fact(Kind k) : kind_(k) {}
     Fact& Add(std::string_view key, Kind k) {
+        // Most structures hold a handful of members: one allocation for them.
+        if (children_.empty()) children_.reserve(8);
         children_.push_back(Fact(k));
         children_.back().key_ = key;
         return children_.back();

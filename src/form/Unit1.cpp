@@ -99,9 +99,6 @@ bool TForm1::OpenInputFile(const std::string& path) {
         InputFile.Open(path);
         InputFile.Advise(TInputFile::Access::Random);
         return true;
-    } catch (const TooLargeError&) {
-        // 32-bit positions cannot describe such a file: refuse it rather than misread it.
-        host.ShowMessage("Fichier " + path + " trop volumineux (2 Go ou plus) : analyse impossible");
     } catch (const std::exception&) {
         host.ShowMessage("Fichier " + path + "inaccessible!");
     }

@@ -55,6 +55,9 @@ public:
     FileFacts Facts;  // what the analysis found, typed, beside the panes
     std::string WorkDir;
     RunOutcome LastOutcome = RunOutcome::None;
+    // The largest picture body taken, a setting of the front end: the most
+    // that ShowPicture ever holds.
+    int32_t PictureBytesLimit = MaxPictureBytes;
 
     // The one input file and the state of one run of TraitementMp3.
     TInputFile InputFile;
@@ -85,6 +88,7 @@ public:
 
     // ASF analysis (asf/).
     void traitementWMA(const std::string& path);
+    void WalkAsfObjects(bool wma);  // the captions of the WMA or WMV kind, once the first GUID is read
     void DumpFileTail();
     void headerextension();
     void descripcontenu();

@@ -1,5 +1,6 @@
 // The picture window as a model: shown or hidden, and the picture it holds.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "io/Bitmap.h"
@@ -17,6 +18,7 @@ public:
     int ClientWidth = 244, ClientHeight = 194;
     bool Visible = false;
     TImage Image1;
+    int64_t PictureBytes = 0;  // the size of the picture Image1 holds, as the file stores it
     // Cleared by a front end that reports only whether a picture decodes and
     // its size: the decoders then produce no pixels (Image1 holds the size
     // alone), with the same verdict. A setting, not part of what is shown.
@@ -31,8 +33,9 @@ public:
         Visible = false;
         ++Revision;
     }
-    void SetPicture(TBitmap bitmap) {
+    void SetPicture(TBitmap bitmap, int64_t bytes = 0) {
         Image1.Picture = std::move(bitmap);
+        PictureBytes = bytes;
         ++Revision;
     }
 };

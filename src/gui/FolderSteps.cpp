@@ -63,7 +63,9 @@ Step StepInFolder(const std::string& current, int direction) {
     const std::ptrdiff_t to = index + (direction > 0 ? 1 : -1);
     if (to < 0) return {"", "Pas de fichier précédent dans ce dossier.", true};
     if (to >= static_cast<std::ptrdiff_t>(names.size())) return {"", "Pas de fichier suivant dans ce dossier.", true};
-    return {(folder == "/" ? "" : folder) + "/" + names[static_cast<size_t>(to)], "", false};
+    return {(folder == "/" ? "" : folder) + "/" + names[static_cast<size_t>(to)], "", false,
+            // the gone file counts for the order, not among the files
+            static_cast<size_t>(to) + 1 - (!currentListed && to > index ? 1 : 0), names.size() - (currentListed ? 0 : 1)};
 }
 
 }  // namespace sondeur::gui

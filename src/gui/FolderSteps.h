@@ -15,6 +15,7 @@ struct Step {
     std::string path;     // the file to go to, when there is one
     std::string problem;  // otherwise why not, in French
     bool end = false;     // the problem is only that the folder ends there
+    size_t number = 0, count = 0;  // the place of `path` among the folder's files, from 1
 };
 
 // The next (direction +1) or previous (-1) file of `current`'s folder among

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/FileDialogs.h"
+#include "gui/Preferences.h"
 #include "gui/QtHost.h"
 #include "form/Unit1.h"
 
@@ -19,14 +21,20 @@ class QSettings;
 
 namespace sondeur::gui {
 
+class DetailsWindow;
+class KeptGeometry;
+class LibraryView;
 class Pane;
+class PaneSearch;
 class PictureWindow;
 class RecentFiles;
 class StreamStatus;
 
-// The filter of the file dialog: one entry, the patterns matched without
-// regard to letter case, so that X.MP3 is listed too.
-inline constexpr const char* kOpenFilter = "MP3 & WMA & WMV (*.mp* *.wma *.wmv)";
+// Where a list of files to step through came from, which its notices name.
+enum class ListOrigin { Drop, CommandLine, Dialog };
+
+// The panes' zoom, in points over the designed 8.
+inline constexpr int kMinZoom = -3, kMaxZoom = 24;
 
 // The panes are anchored to the bottom edge, at the distance that the designed
 // form leaves under them: 284 pixels high with its title bar, borders and
@@ -47,16 +55,21 @@ public:
     TForm1& Form() { return form_; }
     QtHost& Host() { return host_; }
     PictureWindow& Picture() { return *picture_; }
+    DetailsWindow& Details() { return *details_; }
     StreamStatus& Status() { return *status_; }
     RecentFiles& Recent() { return *recent_; }
     QMenu& RecentMenu() { return *recentMenu_; }
+    // The table of a folder's files, once a folder has been opened.
+    LibraryView* Library() { return library_; }
 
     // Runs the analysis of one file and shows its result; a list of dropped
     // files ends. Ignored while an analysis is already running (a message
     // box of it is open).
     void OpenFile(const std::string& path);
     // Several files: the first is analysed, the others wait for the steps.
-    void OpenFiles(const std::vector<std::string>& paths);
+    void OpenFiles(const std::vector<std::string>& paths, ListOrigin origin = ListOrigin::Drop);
+    // F5: the file shown, analysed again; the list it is part of stays.
+    void Reload();
     // The next (+1) or previous (-1) file of the dropped list, or else of
     // the current file's folder.
     void StepFile(int direction);
@@ -72,11 +85,23 @@ public:
     std::string SaveReport(const std::string& path);
     std::string SavePicture(const std::string& path);
 
+    // Writes the settings out; a file that cannot be written is said once.
+    void StoreSettings();
+    const Preferences& Prefs() const { return prefs_; }
+    void SetPreferences(const Preferences& prefs);
+    PaneSearch& Search() { return *search_; }
+    int Zoom() const { return zoom_; }
+    void SetZoom(int zoom);
+
 public slots:
     void Button1Click();
+    void AskFolder();
     void CopyReport();
     void SaveReportAs();
     void SavePictureAs();
+    void ShowPreferences();
+    // A dropped folder, or one chosen: every file under it in the library view, above the panes.
+    void OpenFolder(const QString& folder);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -91,16 +116,24 @@ private:
     void FormResize();
     void ApplyLayout();
     void BuildMenus();
+    // Affichage: the picture window again, the search, the zoom.
+    void BuildViewMenu();
+    // An action of the window, whose shortcut works in the picture window too.
+    template <class Slot>
+    QAction* WindowAction(const QString& text, const char* name, QKeySequence keys, Slot slot);
     void FillRecentMenu();
     // True when the window shows the file's analysis; a refused or
-    // unopened file leaves it as it was.
-    bool Analyse(const std::string& path);
+    // unopened file leaves it as it was. Only a file opened on purpose
+    // (not a step) enters the recent files.
+    bool Analyse(const std::string& path, bool onPurpose);
     void ShowPosition();
+    void UpdateActions();
     void Warn(const std::string& text);
+    // What stops a step: a box, or the status line when the user asked for
+    // the messages there.
+    void Say(const std::string& text);
     // The end of a save: a notice, or the reason shown and given back.
     std::string Outcome(const std::string& why, const std::string& saved, const std::string& failed);
-    // A save dialog in the shown file's folder; "" when cancelled.
-    std::string AskSavePath(const QString& title, const QStringList& filters, const QString& suffix);
     std::array<TLabel*, 3> ModelLabels() { return {&form_.Label1, &form_.Label2, &form_.Label3}; }
     std::array<TMemo*, 3> ModelMemos() { return {&form_.Memo1, &form_.Memo2, &form_.Memo3}; }
 
@@ -109,17 +142,29 @@ private:
     std::unique_ptr<QSettings> ownSettings_;
     QSettings* settings_;
     std::unique_ptr<RecentFiles> recent_;
+    Preferences prefs_;
+    KeptGeometry* kept_ = nullptr;
+    PaneSearch* search_ = nullptr;
+    int zoom_ = 0;
+    bool settingsFailureSaid_ = false;
+    bool dragAccepted_ = false;
     std::array<QLabel*, 3> labels_{};
     std::array<Pane*, 3> memos_{};
     std::array<unsigned, 3> shownRevision_{};
     unsigned shownPictureRevision_ = 0;
     PictureWindow* picture_ = nullptr;
+    LibraryView* library_ = nullptr;
+    DetailsWindow* details_ = nullptr;
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QAction* copyReport_ = nullptr;
     QAction* saveReport_ = nullptr;
     QAction* savePicture_ = nullptr;
+    QAction* previous_ = nullptr;
+    QAction* next_ = nullptr;
+    QAction* reload_ = nullptr;
+    QAction* showPicture_ = nullptr;
     bool busy_ = false;
     std::string captionBefore_;  // the window's caption when the analysis under way began
 
@@ -130,8 +175,11 @@ private:
     // Files dropped together, which of them was tried last (the steps go on
     // from it) and which the window shows, if any.
     std::vector<std::string> dropped_;
+    ListOrigin origin_ = ListOrigin::Drop;
     size_t droppedAt_ = 0;
     std::optional<size_t> shownAt_;
+    // The place of the file shown in its folder, after a step there.
+    QString folderPosition_;
 };
 
 }  // namespace sondeur::gui

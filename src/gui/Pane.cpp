@@ -11,8 +11,26 @@
 namespace sondeur::gui {
 
 namespace {
-// Marks a paragraph that goes on the line of the one before it.
+// Block states, as bits: a paragraph that goes on the line of the one before
+// it; a paragraph whose no-break spaces are the pane's own.
 constexpr int kContinuation = 1;
+constexpr int kOwnNoBreak = 2;
+
+constexpr const char* kNoBreak = "\xC2\xA0";
+
+// French quotation marks keep their words: « éè » never wraps between the
+// mark and the word. Shown with no-break spaces, copied with the blanks the
+// file holds; a line that holds no-break spaces of its own is left as it is.
+bool KeepQuotesWithWords(std::string& line) {
+    if (line.find(kNoBreak) != std::string::npos) return false;
+    bool changed = false;
+    for (const auto& [from, to] : {std::pair{"\xC2\xAB ", "\xC2\xAB\xC2\xA0"}, std::pair{" \xC2\xBB", "\xC2\xA0\xC2\xBB"}})
+        for (size_t at = 0; (at = line.find(from, at)) != std::string::npos; at += 4) {
+            line.replace(at, 3, to);
+            changed = true;
+        }
+    return changed;
+}
 }  // namespace
 
 Pane::Pane(QWidget* parent) : QPlainTextEdit(parent) {
@@ -31,24 +49,40 @@ Pane::Pane(QWidget* parent) : QPlainTextEdit(parent) {
 
 void Pane::SetLines(const TMemo& memo) {
     std::string text;
-    std::vector<int> continued;  // paragraph numbers
+    std::vector<int> continued, ownNoBreak;  // paragraph numbers
     size_t total = 0;
     for (const auto& line : memo.Lines()) total += line.size() + 1;
     text.reserve(total + total / kParagraphBytes);
     int paragraph = 0;
     bool first = true;
-    for (const std::string& line : memo.Lines()) {
+    std::string quoted;
+    for (const std::string& given : memo.Lines()) {
         if (!first) text.push_back('\n');
         first = false;
+        bool own = false;
+        if (given.find("\xC2\xAB ") != std::string::npos || given.find(" \xC2\xBB") != std::string::npos) {
+            quoted = given;
+            own = KeepQuotesWithWords(quoted);
+        }
+        const std::string& line = own ? quoted : given;
+        if (own) ownNoBreak.push_back(paragraph);
         size_t at = 0;
         while (line.size() - at > kParagraphBytes) {
             size_t cut = at + kParagraphBytes;
             // Never inside a character: back up to the start of one.
             while (cut > at + 1 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
             if (cut == at + 1) cut = at + kParagraphBytes;  // not UTF-8 after all
+            // Between words when the last quarter holds a blank: the next
+            // paragraph starts on a new line, with a word, not a blank.
+            for (size_t after = cut; after > at + kParagraphBytes * 3 / 4; --after)
+                if (line[after - 1] == ' ') {
+                    cut = after;
+                    break;
+                }
             text.append(line, at, cut - at);
             text.push_back('\n');
             continued.push_back(++paragraph);
+            if (own) ownNoBreak.push_back(paragraph);
             at = cut;
         }
         text.append(line, at, std::string::npos);
@@ -56,16 +90,24 @@ void Pane::SetLines(const TMemo& memo) {
     }
     setPlainText(QString::fromStdString(text));
     for (int number : continued) document()->findBlockByNumber(number).setUserState(kContinuation);
+    for (int number : ownNoBreak) {
+        QTextBlock block = document()->findBlockByNumber(number);
+        block.setUserState(std::max(block.userState(), 0) | kOwnNoBreak);
+    }
 }
 
 QString Pane::TextBetween(int from, int to) const {
     QString out;
     for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
          block = block.next()) {
-        if (block.position() > from && block.userState() != kContinuation) out += '\n';
+        const int state = std::max(block.userState(), 0);
+        if (block.position() > from && !(state & kContinuation)) out += '\n';
         const int start = std::max(from, block.position());
         const int end = std::min(to, block.position() + block.length() - 1);
-        if (end > start) out += block.text().mid(start - block.position(), end - start);
+        if (end <= start) continue;
+        QString piece = block.text().mid(start - block.position(), end - start);
+        if (state & kOwnNoBreak) piece.replace(QChar::Nbsp, u' ');
+        out += piece;
     }
     return out;
 }

@@ -23,12 +23,14 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text) {
 
 void QtHost::ShowMessage(const std::string& text) {
     RecordingHost::ShowMessage(text);
+    if (!boxes_) return;
     if (sync_) sync_();
     ShowBox(parent_, QMessageBox::NoIcon, text);
 }
 
 void QtHost::ShowError(const std::string& text) {
     RecordingHost::ShowError(text);
+    if (!boxes_) return;
     if (sync_) sync_();
     ShowBox(parent_, QMessageBox::Critical, text);
 }

@@ -20,9 +20,9 @@ StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void StatusLabel::SetLine(const QString& text) {
+void StatusLabel::SetLine(const QString& text, const QString& tooltip) {
     setText(text);
-    setToolTip(text);
+    setToolTip(tooltip.isEmpty() ? text : tooltip);
     update();
 }
 
@@ -65,6 +65,7 @@ void StreamStatus::Forget() {
     latest_.reset();
     progress_->stop();
     main_.clear();
+    messages_.clear();
     Compose();
 }
 
@@ -116,8 +117,14 @@ void StreamStatus::SetPosition(const QString& position) {
     Compose();
 }
 
-void StreamStatus::ShowNotice(const QString& text, bool untilCleared) {
+void StreamStatus::SetMessages(const QStringList& messages) {
+    messages_ = messages;
+    Compose();
+}
+
+void StreamStatus::ShowNotice(const QString& text, bool untilCleared, bool beside) {
     notice_ = text;
+    noticeBeside_ = beside;
     const unsigned generation = ++noticeGeneration_;
     if (!untilCleared)
         QTimer::singleShot(kNoticeMs, this, [this, generation] {
@@ -133,13 +140,18 @@ void StreamStatus::ClearNotice() {
 }
 
 void StreamStatus::Compose() {
-    if (!notice_.isEmpty()) {
-        label_->SetLine(notice_);
-    } else if (position_.isEmpty() || main_.isEmpty()) {
-        label_->SetLine(main_);  // the place in a list goes with the line of the file shown
-    } else {
-        label_->SetLine(position_ + " · " + main_);
+    // The place in a list goes with the line of the file shown.
+    QString line = position_.isEmpty() || main_.isEmpty() ? main_ : position_ + " · " + main_;
+    QString tooltip;
+    if (!messages_.isEmpty()) {
+        tooltip = line + (line.isEmpty() ? "" : "\n") + messages_.join('\n');
+        line = messages_.join(" ; ") + (line.isEmpty() ? "" : " · " + line);
     }
+    if (!notice_.isEmpty()) {
+        if (!noticeBeside_ || line.isEmpty()) return label_->SetLine(notice_);
+        return label_->SetLine(notice_ + " · " + line, notice_ + "\n" + (tooltip.isEmpty() ? line : tooltip));
+    }
+    label_->SetLine(line, tooltip);
 }
 
 }  // namespace sondeur::gui

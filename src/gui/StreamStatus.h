@@ -7,6 +7,7 @@
 #pragma once
 #include <QLabel>
 #include <QObject>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -29,7 +30,8 @@ class StatusLabel : public QLabel {
     Q_OBJECT
 public:
     explicit StatusLabel(QWidget* parent);
-    void SetLine(const QString& text);
+    // The tooltip is the whole text unless given.
+    void SetLine(const QString& text, const QString& tooltip = QString());
     bool Elided() const;
 
 protected:
@@ -59,9 +61,14 @@ public:
 
     // "fichier 2 sur 5", or "" outside a list.
     void SetPosition(const QString& position);
+    // The messages of the analysis shown, when they go to the status line
+    // rather than to boxes: first on the line, each on its own in the
+    // tooltip. A new analysis forgets them.
+    void SetMessages(const QStringList& messages);
+    const QStringList& Messages() const { return messages_; }
     // Stands in for the line for as long as it takes to read it, or until
-    // cleared.
-    void ShowNotice(const QString& text, bool untilCleared = false);
+    // cleared; `beside`, it goes before the line instead, which stays.
+    void ShowNotice(const QString& text, bool untilCleared = false, bool beside = false);
     void ClearNotice();
     // Where the latest walk stands, in percent, while it runs; a timer
     // calls it every now and then.
@@ -89,6 +96,8 @@ private:
     QString main_ = kStartHint;
     QString position_;
     QString notice_;
+    bool noticeBeside_ = false;
+    QStringList messages_;
     bool known_ = false;
     std::optional<StreamSummary> summary_;
 };

@@ -1,6 +1,7 @@
 // A decoded picture as plain bytes, and the bound on what decoding one may
 // hold: below both the decoders and the picture window that shows it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct TBitmap {
 // decoded, pixels wanted or not: a small file must never cost gigabytes.
 // Every decoder checks it, on the header alone, before it allocates anything.
 constexpr int64_t MaxPicturePixelBytes = int64_t{256} << 20;
+
+// The largest picture frame body taken: the designed 500 000 bytes unless a
+// front end raises it (TForm1::PictureBytesLimit), to 16 Mo or to no bound
+// but that of decoding.
+constexpr int32_t MaxPictureBytes = 500000;
+constexpr int32_t LargePictureBytes = 16 << 20;
+constexpr int32_t UnboundedPictureBytes = static_cast<int32_t>(MaxPicturePixelBytes);
 
 inline bool PictureFits(int64_t width, int64_t height, int64_t wholeBuffer = 0) {
     if (width < 0 || height < 0 || wholeBuffer < 0 || wholeBuffer > MaxPicturePixelBytes) return false;

@@ -160,12 +160,8 @@ void TInputFile::Open(const std::string& path) {
         ::close(fd);
         throw OpenError("Ce n'est pas un fichier ordinaire");
     }
-    if (st.st_size > kMaxSize) {
-        ::close(fd);
-        throw TooLargeError("Fichier de 2 Go ou plus");
-    }
     fd_ = fd;
-    size_ = static_cast<int32_t>(st.st_size);
+    size_ = st.st_size;
     pos_ = 0;
     bufStart_ = 0;
     bufLen_ = 0;
@@ -173,6 +169,7 @@ void TInputFile::Open(const std::string& path) {
     fillSize_ = kFirstFill;
     fetched_ = 0;
     random_ = false;
+    holes_ = Holes::Unknown;
     if (!slab_) {
         slab_ = TakeSlab();
         buf_ = slab_;
@@ -284,8 +281,32 @@ void TInputFile::Read(uint8_t* dst, int32_t count) {
     }
 }
 
+void TInputFile::SkipHole() {
+    // Most files have no hole: they are asked once, and only when a search
+    // has a long way to go.
+    if (holes_ == Holes::None || size_ - pos_ < kHoleWorthy) return;
+    if (holes_ == Holes::Unknown) {
+        const off_t hole = ::lseek(fd_, 0, SEEK_HOLE);
+        holes_ = hole >= 0 && hole < size_ ? Holes::Some : Holes::None;
+        if (holes_ == Holes::None) return;
+    }
+    const off_t data = ::lseek(fd_, pos_, SEEK_DATA);
+    if (data > pos_)
+        pos_ = std::min<int64_t>(data, size_);
+    else if (data < 0 && errno == ENXIO && StillWhole())  // nothing but a hole up to the end
+        pos_ = size_;
+}
+
+// A file that shrank since it was opened is read on, so the read fails as it must.
+bool TInputFile::StillWhole() const {
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && st.st_size >= size_;
+}
+
 void TInputFile::SkipToByte(uint8_t value) {
     while (pos_ < size_) {
+        if (!InBuffer() && value != 0) SkipHole();
+        if (pos_ >= size_) return;
         if (!InBuffer()) Fill();
         const uint8_t* from = buf_ + (pos_ - bufStart_);
         const size_t left = static_cast<size_t>(bufStart_ + bufLen_ - pos_);
@@ -299,6 +320,8 @@ void TInputFile::SkipToByte(uint8_t value) {
 
 void TInputFile::SkipToByteFollowedBy(uint8_t value, uint8_t nextMask) {
     while (pos_ < size_) {
+        if (!InBuffer() && value != 0) SkipHole();
+        if (pos_ >= size_) return;
         if (!InBuffer()) Fill();
         const uint8_t* from = buf_ + (pos_ - bufStart_);
         const size_t left = static_cast<size_t>(bufStart_ + bufLen_ - pos_);

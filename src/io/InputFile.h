@@ -13,14 +13,8 @@ struct OpenError : IoError {
     using IoError::IoError;
 };
 
-// Raised by Open for files that 32-bit signed positions cannot describe.
-struct TooLargeError : IoError {
-    using IoError::IoError;
-};
-
 class TInputFile {
 public:
-    static constexpr int64_t kMaxSize = INT32_MAX;  // 2 GiB - 1
     static constexpr int32_t kBufferSize = 1 << 16;
     // Most reads after a seek want a few bytes (a tag's header, the last 128
     // bytes), so the first fill after one is small; sequential fills, and
@@ -51,7 +45,8 @@ public:
     // The bytes asked of the kernel since Open, kept after Close.
     int64_t BytesFetched() const { return fetched_; }
 
-    int32_t Size() const { return size_; }
+    // Positions and sizes are 64-bit: recordings of several GB are common.
+    int64_t Size() const { return size_; }
     int64_t Position() const { return pos_; }
     bool Eof() const { return pos_ >= size_; }
 
@@ -90,11 +85,15 @@ private:
     // are kept: the analysis reads the first bytes, the last page or two,
     // then goes back to the first bytes.
     void Fill();
+    // Past the hole of a sparse file that starts at the position, if any: a
+    // hole reads as zeros, so a search for another byte need not read it.
+    void SkipHole();
+    bool StillWhole() const;
     // Reads count bytes at the position into dst, past the buffer.
     void ReadDirect(uint8_t* dst, int32_t count);
 
     int fd_ = -1;
-    int32_t size_ = 0;
+    int64_t size_ = 0;
     int64_t pos_ = 0;
     uint8_t* slab_ = nullptr;  // the three blocks' memory, kept per thread
     uint8_t* buf_ = nullptr;
@@ -109,6 +108,8 @@ private:
     int32_t fillSize_ = kFirstFill;
     int64_t fetched_ = 0;
     bool random_ = false;
+    static constexpr int64_t kHoleWorthy = 16 << 20;
+    enum class Holes { Unknown, None, Some } holes_ = Holes::Unknown;
 };
 
 }  // namespace sondeur

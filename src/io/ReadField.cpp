@@ -97,7 +97,7 @@ std::string BitString(int32_t value, int32_t count) {
     return result;
 }
 
-std::string FormatSeconds(int32_t n) {
+std::string FormatSeconds(int64_t n) {
     std::string s = IntToStr(n) + " (";
     if (n >= 3600) {
         s += IntToStr(n / 3600) + "H ";
@@ -109,7 +109,9 @@ std::string FormatSeconds(int32_t n) {
 }
 
 std::string IntToHex(int64_t value, int digits) {
-    uint32_t v = static_cast<uint32_t>(value);
+    // A negative value shows its 32-bit pattern, as it always has; a position
+    // or size past 4 GiB its true digits.
+    uint64_t v = value > int64_t{UINT32_MAX} ? static_cast<uint64_t>(value) : static_cast<uint32_t>(value);
     std::string s;
     do {
         s.push_back(kHexDigits[v & 15]);
@@ -118,6 +120,12 @@ std::string IntToHex(int64_t value, int digits) {
     while (static_cast<int>(s.size()) < digits) s.push_back('0');
     std::reverse(s.begin(), s.end());
     return s;
+}
+
+int64_t ReadNumber64(TInputFile& file) {
+    const uint32_t low = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
+    const uint32_t high = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
+    return static_cast<int64_t>(uint64_t{high} << 32 | low);
 }
 
 std::string IntToStr(int64_t value) { return std::to_string(value); }

@@ -25,6 +25,10 @@ std::string ReadField(TInputFile& file, int32_t count, int mode);
 // fmHexRev (little-endian), as a 32-bit pattern: the one reader of numbers.
 int32_t ReadNumber(TInputFile& file, int32_t count, int mode);
 
+// A 64-bit little-endian number, as two halves of the one reader of numbers:
+// sizes of 2^63 and more come out negative.
+int64_t ReadNumber64(TInputFile& file);
+
 // Hexadecimal text (either case, leading zeros free) to a 32-bit pattern.
 // The empty text gives 0; nine significant digits or a stray character fail.
 int32_t HexToInt(std::string_view text);
@@ -33,9 +37,11 @@ int32_t HexToInt(std::string_view text);
 std::string BitString(int32_t value, int32_t count);
 
 // n, then hours, minutes and seconds: "3725 (1H 2M 5S)".
-std::string FormatSeconds(int32_t n);
+std::string FormatSeconds(int64_t n);
 
-// Upper-case hexadecimal of the unsigned 32-bit pattern, at least `digits` wide.
+// Upper-case hexadecimal, at least `digits` wide: of the unsigned 32-bit
+// pattern for values up to FFFFFFFF and negative ones, of the value itself
+// beyond.
 std::string IntToHex(int64_t value, int digits);
 // Plain decimal, with a minus sign when negative.
 std::string IntToStr(int64_t value);

@@ -1,6 +1,7 @@
 // The first MPEG audio frame header of the expected layer, into Memo3.
 #include "mp3/FrameHeader.h"
 
+#include "mp3/Lyrics3Facts.h"
 #include "mp3/MpegFacts.h"
 #include "mp3/VbrHeaders.h"
 #include "io/ReadField.h"
@@ -72,6 +73,12 @@ VbrTagKind ProbeVbrHeader(TInputFile& file) {
 
 void TForm1::AnalyseFrameHeader() {
     Memo3.Clear();
+    // The last of the trailing tags that the facts tell of; the lines never read it.
+    try {
+        AddLyrics3Facts(Facts, InputFile, AudioSearchStart);
+    } catch (const std::exception&) {
+        Facts.AddProblem("lyrics3_unread", Severity::Warning, std::nullopt, "le tag Lyrics3 ne se lit pas");
+    }
 
     // A four-byte window moved on one byte at a time; this may run through
     // the whole file. Only a window that starts with FF and a byte with the

@@ -149,7 +149,7 @@ void TForm1::ListId3v2Frames() {
                 } else {
                     InputFile.Skip(content.lead);
                     // A body over the bound is refused before it is read.
-                    if (content.unsynchronised && size - content.lead <= MaxPictureBytes)
+                    if (content.unsynchronised && size - content.lead <= PictureBytesLimit)
                         ReadApicFrame(*this, Resynchronised(ReadField(InputFile, size - content.lead, fmBytes)),
                                       value, version);
                     else

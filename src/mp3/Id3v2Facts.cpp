@@ -202,7 +202,9 @@ void DecodeCommented(FrameContext ctx, Fact& f, Content& c, bool comment) {
     f.SetText("description", description);
     const std::string text = DecodeText(c.Rest(), e, Breaks::Keep);
     f.SetText("text", text);
-    if (comment && ctx.topLevel && !text.empty()) ctx.facts.OfferText(&Summary::comment, TagSource::Id3v2, text);
+    // iTunes keeps its own values in comments (iTunNORM, iTunSMPB...): they are no comment of the user's.
+    if (comment && ctx.topLevel && !text.empty() && description.rfind("iTun", 0) != 0)
+        ctx.facts.OfferText(&Summary::comment, TagSource::Id3v2, text);
 }
 
 void DecodeSynchronisedLyrics(Fact& f, Content& c) {

@@ -4,6 +4,7 @@
 #include "mp3/MpegFacts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "mp3/VbrHeaders.h"
@@ -30,12 +31,19 @@ uint32_t Be(const uint8_t* p, int n) {
 }
 
 // CRC-16 as LAME computes it over its tag: polynomial 0x8005, reflected, from 0.
+constexpr std::array<uint16_t, 256> kCrc16Table = [] {
+    std::array<uint16_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t crc = i;
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+        t[i] = static_cast<uint16_t>(crc);
+    }
+    return t;
+}();
+
 uint16_t Crc16(const uint8_t* p, size_t n) {
     uint16_t crc = 0;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= p[i];
-        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
-    }
+    for (size_t i = 0; i < n; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kCrc16Table[(crc ^ p[i]) & 0xFF]);
     return crc;
 }
 
@@ -178,7 +186,7 @@ VbrFacts DecodeVbri(Fact& fields, const uint8_t* frame, size_t available, size_t
 
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
     int64_t start = fileSize;
-    for (const char* name : {"id3v1", "ape"}) {
+    for (const char* name : {"id3v1", "ape", "lyrics3"}) {
         const Fact* f = facts.fields.Find(name);
         if (!f) continue;
         // APE tags are a list: a file may hold several.
@@ -254,7 +262,8 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     if (vbr.frames && *vbr.frames > 0) {
         s.durationS = static_cast<double>(*vbr.frames) * shape.samples / sampleRate;
         s.durationSource = vbr.key == "VBRI" ? "vbri" : "xing";
-        if (vbr.bytes && *s.durationS > 0)
+        // A constant rate (Info) is the header's own; a variable one the mean of the stream's bytes.
+        if (vbr.bytes && *s.durationS > 0 && vbr.key != "Info")
             s.bitrateKbps = static_cast<int32_t>(static_cast<double>(*vbr.bytes) * 8 / *s.durationS / 1000 + 0.5);
     } else if (bitrate > 0) {
         const int64_t audio = std::max<int64_t>(audioEnd - h.position, 0);

@@ -58,35 +58,48 @@ int64_t Lyrics3v1Length(TInputFile& file, int64_t end, int64_t room) {
 
 }  // namespace
 
-int64_t AudioEndBeforeTrailingTags(TInputFile& file, int64_t start) {
+std::vector<TrailingTag> TrailingTagsOf(TInputFile& file, int64_t start) {
+    std::vector<TrailingTag> tags;
     int64_t end = file.Size();
     bool id3 = false, ape = false, lyrics = false;
     for (int round = 0; round < 3; ++round) {
         const int64_t room = end - start;
         if (!id3 && room >= kId3v1Size && TextAt(file, end - kId3v1Size, 3) == "TAG") {
             end -= kId3v1Size;
+            tags.push_back({TrailingKind::Id3v1, end, kId3v1Size});
             id3 = true;
             continue;
         }
         if (!ape) {
             if (const int64_t length = ApeTagLength(file, end, room)) {
                 end -= length;
+                tags.push_back({TrailingKind::Ape, end, length});
                 ape = true;
                 continue;
             }
         }
         if (!lyrics) {
+            TrailingKind kind = TrailingKind::Lyrics3v2;
             int64_t length = Lyrics3v2Length(file, end, room);
-            if (!length) length = Lyrics3v1Length(file, end, room);
+            if (!length) {
+                kind = TrailingKind::Lyrics3v1;
+                length = Lyrics3v1Length(file, end, room);
+            }
             if (length) {
                 end -= length;
+                tags.push_back({kind, end, length});
                 lyrics = true;
                 continue;
             }
         }
         break;
     }
-    return end;
+    return tags;
+}
+
+int64_t AudioEndBeforeTrailingTags(TInputFile& file, int64_t start) {
+    const std::vector<TrailingTag> tags = TrailingTagsOf(file, start);
+    return tags.empty() ? file.Size() : tags.back().offset;
 }
 
 }  // namespace sondeur

@@ -2,6 +2,7 @@
 // to it (ID3v1, APE, Lyrics3).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "io/InputFile.h"
 
@@ -11,5 +12,13 @@ namespace sondeur {
 // in either order. None of them reaches below `start`. Gives the file size
 // when there are none.
 int64_t AudioEndBeforeTrailingTags(TInputFile& file, int64_t start);
+
+enum class TrailingKind { Id3v1, Ape, Lyrics3v1, Lyrics3v2 };
+struct TrailingTag {
+    TrailingKind kind;
+    int64_t offset, length;
+};
+// The same tags, each with where it lies, from the last one back.
+std::vector<TrailingTag> TrailingTagsOf(TInputFile& file, int64_t start);
 
 }  // namespace sondeur

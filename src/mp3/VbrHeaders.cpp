@@ -18,7 +18,7 @@ int32_t FrameLength(const FrameShape& shape, int32_t bitrate, int32_t sampleRate
 
 namespace {
 
-void WriteXing(TInputFile& file, TMemo& memo, int32_t audioSize) {
+void WriteXing(TInputFile& file, TMemo& memo, int64_t audioSize) {
     file.Skip(3);
     const int32_t flags = ReadNumber(file, 1, fmHex);
     // Both fields stand at fixed offsets whatever the flags say.
@@ -33,7 +33,7 @@ void WriteXing(TInputFile& file, TMemo& memo, int32_t audioSize) {
         audioSize = byteField;
         memo.Add("Taille fichier : " + IntToStr(audioSize));
     }
-    memo.Add("DuréeX : " + FormatSeconds(VbrDuration(int64_t{audioSize} * 8, frames)));
+    memo.Add("DuréeX : " + FormatSeconds(VbrDuration(audioSize * 8, frames)));
 }
 
 void WriteVbri(TInputFile& file, TMemo& memo) {
@@ -48,19 +48,19 @@ void WriteVbri(TInputFile& file, TMemo& memo) {
     memo.Add("DuréeV : " + FormatSeconds(VbrDuration((int64_t{audioSize} - delay) * 8, frames)));
 }
 
-void WriteFromFrameHeader(TMemo& memo, const FrameHeaderFields& h, int32_t audioSize) {
+void WriteFromFrameHeader(TMemo& memo, const FrameHeaderFields& h, int64_t audioSize) {
     const FrameShape& shape = FrameShapes[h.layerIndex];
     const int32_t bitrate = BitrateTable[h.bitrateIndex][h.layerIndex];
     const int32_t sampleRate = SampleRateTable[h.sampleRateIndex][h.version];
     const int32_t length = FrameLength(shape, bitrate, sampleRate, h.padding);
-    const int32_t frames = CheckedDiv(audioSize, length);
+    const int64_t frames = CheckedDiv<int64_t>(audioSize, length);
     memo.Add("Taille frame : " + IntToStr(length));
     memo.Add("Nombre de frame : " + IntToStr(frames));
     // 64-bit products: files of 256 MiB and more overflow 32 bits here.
-    const int64_t d0 = CheckedDiv<int64_t>(int64_t{audioSize} * 8 / 1000, bitrate);
-    memo.Add("Durée0 : " + FormatSeconds(static_cast<int32_t>(d0)));
-    const int64_t d1 = CheckedDiv<int64_t>(int64_t{frames} * shape.samples, sampleRate);
-    memo.Add("Durée1 : " + FormatSeconds(static_cast<int32_t>(d1)));
+    const int64_t d0 = CheckedDiv<int64_t>(audioSize * 8 / 1000, bitrate);
+    memo.Add("Durée0 : " + FormatSeconds(d0));
+    const int64_t d1 = CheckedDiv<int64_t>(frames * shape.samples, sampleRate);
+    memo.Add("Durée1 : " + FormatSeconds(d1));
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ int32_t VbrDuration(int64_t bits, int32_t frames) {
 
 void WriteFrameCountAndDurations(TInputFile& file, TMemo& memo, const FrameHeaderFields& header) {
     // Everything after the header, a tag at the end of the file included.
-    const int32_t audioSize = static_cast<int32_t>(file.Size() - header.position);
+    const int64_t audioSize = file.Size() - header.position;
     switch (header.tagKind) {
         case VbrTagKind::Xing: WriteXing(file, memo, audioSize); break;
         case VbrTagKind::Vbri: WriteVbri(file, memo); break;

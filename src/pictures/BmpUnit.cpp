@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "pictures/PictureBudget.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_BMP
 #define STBI_NO_STDIO
@@ -29,6 +31,9 @@ bool DecodeBmp(const uint8_t* data, size_t size, TBitmap& bitmap) {
     // walk each of them).
     if (w <= 0 || h <= 0 || !PictureFits(w, h) || static_cast<int64_t>(w) * h > static_cast<int64_t>(size) * 8)
         return false;
+    // The decoder's pixels, then the bitmap's copy of them.
+    PictureMemoryHold hold;
+    hold.Take(int64_t{w} * h * 3 * 2);
     int gotW = 0, gotH = 0;
     std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(stbi_load_from_memory(data, length, &gotW, &gotH, &n, 3),
                                                                &stbi_image_free);

@@ -15,6 +15,11 @@ namespace sondeur {
 // does not reach keep the bitmap's white.
 [[nodiscard]] bool DecodeJpeg(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap);
 
+// DecodeJpeg without its shortcuts for pictures of several scans, whose
+// cost follows their bytes: the decoder over the whole size the picture
+// claims. What those shortcuts must equal, for the tests and the fuzzer.
+[[nodiscard]] bool DecodeJpegWhole(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap);
+
 // DecodeJpeg's verdict without pixels, from the first `size` bytes of a
 // picture alone, or nothing when the decoder needs bytes beyond them to
 // reach it (a picture of several scans needs them all). A cover's header is

@@ -133,9 +133,9 @@ void NoteBodyBeyondLimit(TForm1& form, int32_t size, Head layout, int32_t tagVer
 }
 
 bool BodyTaken(TForm1& form, int32_t size, Head layout, int32_t tagVersion = 0, const std::string& mime = {}) {
-    if (size > MaxPictureBytes) {
+    if (size > form.PictureBytesLimit) {
         NoteBodyBeyondLimit(form, size, layout, tagVersion, mime);
-        form.host.ShowMessage("Image trop grosse > 500Ko");
+        form.host.ShowMessage(PictureTooLarge(form.PictureBytesLimit));
         form.InputFile.Skip(size);
         return false;
     }
@@ -163,6 +163,12 @@ bool ReadWideString(TInputFile& file, int64_t end, std::string& text) {
 
 }  // namespace
 
+std::string PictureTooLarge(int32_t limit) {
+    if (limit == MaxPictureBytes) return "Image trop grosse > 500Ko";
+    if (limit > 0 && limit % (1 << 20) == 0) return "Image trop grosse > " + IntToStr(limit >> 20) + " Mo";
+    return "Image trop grosse > " + IntToStr(limit) + " octets";
+}
+
 std::string PictureLineValue(int64_t size, const std::string& typeText) {
     return "Taille de image : " + IntToStr(size) + "\r\n           Type de image : " + typeText;
 }
@@ -182,8 +188,8 @@ void ReadApicFrame(TForm1& form, int32_t size, std::string& text, int32_t tagVer
 
 void ReadApicFrame(TForm1& form, std::string_view body, std::string& text, int32_t tagVersion) {
     text = "Problème Image";
-    if (body.size() > static_cast<size_t>(MaxPictureBytes)) {
-        form.host.ShowMessage("Image trop grosse > 500Ko");
+    if (body.size() > static_cast<size_t>(form.PictureBytesLimit)) {
+        form.host.ShowMessage(PictureTooLarge(form.PictureBytesLimit));
         return;
     }
     BodyBytes source(body);
@@ -213,7 +219,7 @@ void ReadAsfPicture(TForm1& form, int32_t size, std::string& text) {
     NotePictureType(form, hadCover, pictureType);
 }
 
-bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
+bool ReadWmPicture(TForm1& form, int32_t length, std::string& value, WmPictureHead* head) {
     TInputFile& file = form.InputFile;
     const int64_t start = file.Position();
     const int64_t end = start + length;
@@ -227,6 +233,7 @@ bool ReadWmPicture(TForm1& form, int32_t length, std::string& value) {
         file.Seek(start);
         return false;
     }
+    if (head) *head = WmPictureHead{pictureType, mime, description, file.Position(), dataLength};
     std::string type = "Problème Image";
     const bool hadCover = form.Facts.summary.cover.has_value();
     if (BodyTaken(form, dataLength, Head::None, 0, mime)) {

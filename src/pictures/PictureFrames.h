@@ -9,8 +9,8 @@ namespace sondeur {
 
 class TForm1;
 
-// The largest picture taken, and the most that ShowPicture ever holds.
-constexpr int32_t MaxPictureBytes = 500000;
+// The message of a body above `limit`: the designed one at the designed limit.
+std::string PictureTooLarge(int32_t limit);
 
 // The value that a picture's line shows: its size, then under it its type
 // text (and description).
@@ -29,11 +29,20 @@ void ReadApicFrame(TForm1& form, std::string_view body, std::string& text, int32
 // type on; `size` counts the bytes from there to the end of the value.
 void ReadAsfPicture(TForm1& form, int32_t size, std::string& text);
 
+// What a WM/Picture value says of its picture.
+struct WmPictureHead {
+    int32_t pictureType = 0;
+    std::string mime, description;
+    int64_t dataOffset = 0;
+    int32_t dataLength = 0;
+};
+
 // A WM/Picture value of `length` bytes at the current position: picture
 // type, data length, MIME type and description (UTF-16LE, zero-ended), then
 // the picture, which goes to ShowPicture. Gives back the value's text as an
-// APIC frame's line shows it and leaves InputFile at the value's end; false,
-// with nothing consumed, when the layout does not fit the value.
-bool ReadWmPicture(TForm1& form, int32_t length, std::string& value);
+// APIC frame's line shows it, and in `head` what it read of the layout, and
+// leaves InputFile at the value's end; false, with nothing consumed, when the
+// layout does not fit the value.
+bool ReadWmPicture(TForm1& form, int32_t length, std::string& value, WmPictureHead* head = nullptr);
 
 }  // namespace sondeur

@@ -172,10 +172,10 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
     // The frame's text fields ran past its end: the picture cannot be read.
     if (count < 0) throw IoError("Lecture au-delà de la fin du fichier");
     // The frame readers never pass more; no buffer is made by a larger size.
-    if (count > MaxPictureBytes) {
+    if (count > form.PictureBytesLimit) {
         NoteBeyondLimit(form, kind, typeText, count);
         form.InputFile.Skip(count);
-        form.host.ShowMessage("Image trop grosse > 500Ko");
+        form.host.ShowMessage(PictureTooLarge(form.PictureBytesLimit));
         return;
     }
 
@@ -201,7 +201,7 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
             if (decoded) {
                 file.Seek(end);
                 NoteDecoded(form, typeText, count, offset, *decoded ? &bitmap : nullptr);
-                if (*decoded) form.Form2.SetPicture(std::move(bitmap));
+                if (*decoded) form.Form2.SetPicture(std::move(bitmap), count);
                 form.Form2.Show();
                 return;
             }
@@ -212,6 +212,9 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
         return;
     }
 
+    // A limit raised to hundreds of megabytes: nothing is allocated for
+    // bytes that the file does not hold.
+    if (count > file.Size() - file.Position()) throw IoError("Lecture au-delà de la fin du fichier");
     std::vector<uint8_t> picture(static_cast<size_t>(count));
     file.Read(picture.data(), count);
     ShowPicture(form, std::move(picture), typeText, offset);
@@ -246,7 +249,7 @@ void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& 
         if (DecodePicture(kind, picture.data(), picture.size(), form.Form2.PixelsWanted, bitmap).decoded) {
             decoded = true;
             NoteDecoded(form, typeText, bytes, offset, &bitmap);
-            form.Form2.SetPicture(std::move(bitmap));
+            form.Form2.SetPicture(std::move(bitmap), bytes);
         }
     } catch (...) {
         // An undecodable picture is not reported: the window keeps what it showed.

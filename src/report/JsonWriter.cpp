@@ -139,6 +139,28 @@ size_t Utf8Sequence(std::string_view s, size_t i, size_t& rejectAt) {
 
 }  // namespace
 
+std::string PercentEscapedBytes(std::string_view s) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(s.size());
+    auto escape = [&](uint8_t b) { out.append({'%', kHex[b >> 4], kHex[b & 0xF]}); };
+    for (size_t i = 0; i < s.size();) {
+        size_t rejectAt = 0;
+        const size_t length = Utf8Sequence(s, i, rejectAt);
+        if (length == 0) {
+            for (size_t k = 0; k < rejectAt; ++k) escape(static_cast<uint8_t>(s[i + k]));
+            i += rejectAt;
+        } else if (s[i] == '%') {
+            escape('%');
+            ++i;
+        } else {
+            out.append(s.substr(i, length));
+            i += length;
+        }
+    }
+    return out;
+}
+
 void JsonWriter::Escaped(std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
     // Bytes copied as they are, in runs: plain ASCII, and whole well-formed

@@ -68,4 +68,9 @@ private:
     bool afterKey_ = false;
 };
 
+// The bytes as text that round-trips: every byte that is no part of a
+// well-formed UTF-8 sequence, and every '%', as "%" and two upper-case hex
+// digits. Two names that differ only in their stray bytes stay apart.
+std::string PercentEscapedBytes(std::string_view s);
+
 }  // namespace sondeur

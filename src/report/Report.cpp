@@ -1,5 +1,6 @@
 #include "report/Report.h"
 
+#include "io/Text.h"
 #include "report/FactsJson.h"
 #include "report/JsonWriter.h"
 #include "stream/StreamFacts.h"
@@ -59,6 +60,8 @@ void StreamJson(JsonWriter& w, const std::optional<StreamSummary>& stream) {
     Optional(w, "mismatched_frames", c, s.mismatchedFrames);
     Optional(w, "junk_bytes", c, s.junkBytes);
     Optional(w, "first_junk_offset", s.firstJunkOffset.has_value(), s.firstJunkOffset.value_or(0));
+    Optional(w, "trailing_junk_bytes", s.trailingJunkBytes.has_value(), s.trailingJunkBytes.value_or(0));
+    Optional(w, "trailing_junk_offset", s.trailingJunkOffset.has_value(), s.trailingJunkOffset.value_or(0));
     Optional(w, "truncated_last_frame", c, s.truncatedLastFrame);
     Optional(w, "stream_offset", c, s.streamOffset);
     Optional(w, "junk_before_bytes", c, s.junkBeforeBytes);
@@ -92,6 +95,8 @@ void AppendJson(std::string& out, const Report& r) {
     JsonWriter w(out);
     w.StartObject();
     w.Member("path", r.path);
+    // JSON strings are UTF-8: a name that is not gets a form of its bytes as well.
+    if (!IsUtf8(r.path)) w.Member("path_escaped", PercentEscapedBytes(r.path));
     w.Member("caption", f.Caption);
     w.Key("labels");
     w.StartArray();

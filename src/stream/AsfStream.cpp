@@ -14,13 +14,6 @@ constexpr int64_t kFilePropertiesSize = 104;
 constexpr int64_t kDataObjectHeader = 50;  // the object header, the file ID, the count, two reserved bytes
 constexpr int32_t kBroadcast = 1;          // then the counts and durations are not known
 
-// A 64-bit little-endian number, as two halves of the one reader of numbers.
-int64_t ReadNumber64(TInputFile& file) {
-    const uint32_t low = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
-    const uint32_t high = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
-    return static_cast<int64_t>(uint64_t{high} << 32 | low);
-}
-
 struct FileProperties {
     int64_t packets = 0;
     int64_t play = 0;     // 100-ns units
@@ -85,7 +78,8 @@ std::optional<StreamSummary> AsfStreamSummary(TInputFile& file) {
         if (data) {
             packets.data = data->packets;
             if (props->minPacket == props->maxPacket && props->minPacket > 0) {
-                const int64_t end = std::min<int64_t>(data->pos + data->size, file.Size());
+                // A declared size near 2^63 would overflow the sum: the file's end bounds it first.
+                const int64_t end = data->size > file.Size() - data->pos ? file.Size() : data->pos + data->size;
                 packets.wholeInFile = std::max<int64_t>(0, end - data->pos - kDataObjectHeader) / props->minPacket;
             }
         }

@@ -83,6 +83,9 @@ std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
     if (s.junkBytes > 0)
         line += " · " + Counted(s.junkBytes, " octet parasite", " octets parasites") + " à " +
                 Hex(s.firstJunkOffset.value_or(0));
+    if (s.trailingJunkBytes.value_or(0) > 0)
+        line += " · " + Counted(*s.trailingJunkBytes, " octet parasite", " octets parasites") +
+                " après la dernière trame à " + Hex(s.trailingJunkOffset.value_or(0));
     if (s.truncatedLastFrame) line += " · dernière trame tronquée";
     if (line.size() == plain) line += " · flux sain";
     return line;

@@ -30,8 +30,17 @@ constexpr int64_t kMaxFreeFormatBytes = 1 << 14;
 // common in junk and in tags, three are not.
 constexpr int kChainFrames = 3;
 
+// A free-format start competes with the starts within the frames it claims:
+// each is followed this far past the first at most, and the one that
+// reaches further wins.
+constexpr int64_t kCompareBytes = 1 << 16;
+
 // How often a walk tells how far it is.
 constexpr int64_t kProgressStep = 4 << 20;
+
+// The bits that frames of one stream share, but for padding, private bit
+// and mode extension.
+constexpr uint32_t kSteadyBits = 0xFFFFFCCFu;
 
 struct Cancelled {};
 
@@ -45,6 +54,8 @@ bool SameStream(const Header& a, const Header& b) {
 int64_t RoundDiv(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
 
 bool Starts(const uint8_t* bytes, const char* key) { return std::memcmp(bytes, key, std::strlen(key)) == 0; }
+
+int64_t Synchsafe(const uint8_t* b) { return int64_t{b[0] & 0x7F} << 21 | (b[1] & 0x7F) << 14 | (b[2] & 0x7F) << 7 | (b[3] & 0x7F); }
 
 int64_t BigEndian32(const uint8_t* b) { return int64_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3]; }
 
@@ -89,8 +100,13 @@ private:
     }
 
     int64_t AfterId3v2Tags();
+    int64_t Id3v2TagEnd(int64_t pos);
     int64_t FindStreamStart(int64_t from);
     bool Chains(int64_t pos, Header h);
+    bool ShortStreamAt(int64_t pos, const Header& h);
+    int64_t Reached(int64_t pos, Header h, int64_t horizon);
+    int64_t BestStartFrom(int64_t pos, const Header& h);
+    void FindTrailingJunk();
     int64_t FindSync(int64_t from, int64_t limit, const Header& like);
     int64_t LengthAt(int64_t pos, const Header& h);
     int64_t FrameAt(int64_t pos, const Header& h);
@@ -127,19 +143,24 @@ private:
 // stream. A size that goes past the end of the file is not taken.
 int64_t Walker::AfterId3v2Tags() {
     int64_t pos = 0;
-    uint8_t b[10];
-    while (BytesAt(pos, b, 10) && Starts(b, "ID3") && b[3] != 0xFF && b[4] != 0xFF) {
-        int64_t size = 0;
-        for (int i = 6; i < 10; ++i) size = size << 7 | (b[i] & 0x7F);
-        const int64_t next = pos + 10 + size + (b[3] >= 4 && (b[5] & 0x10) ? 10 : 0);
-        if (next > end_) break;
-        pos = next;
-    }
+    for (int64_t next; (next = Id3v2TagEnd(pos)) >= 0;) pos = next;
     return pos;
 }
 
+// Where the ID3v2 tag that starts at `pos` ends, or -1 when none starts
+// there or it would end past the audio.
+int64_t Walker::Id3v2TagEnd(int64_t pos) {
+    uint8_t b[10];
+    if (!BytesAt(pos, b, 10) || !Starts(b, "ID3") || b[3] == 0xFF || b[4] == 0xFF) return -1;
+    const int64_t next = pos + 10 + Synchsafe(b + 6) + (b[3] >= 4 && (b[5] & 0x10) ? 10 : 0);
+    return next <= end_ ? next : -1;
+}
+
 // The first header from `from` on that starts a stream; -1 when none does.
+// Failing that, two whole frames with no third after them, at the end of
+// the audio: a short stream followed by junk.
 int64_t Walker::FindStreamStart(int64_t from) {
+    int64_t shortStream = -1;
     for (int64_t q = from; q + 4 <= end_; ++q) {
         CheckCancel();
         ReportProgress(q);
@@ -149,10 +170,77 @@ int64_t Walker::FindStreamStart(int64_t from) {
         const std::optional<Header> h = HeaderAt(q);
         if (!h) continue;
         freeLength_ = 0;  // a false start's free-format length is no measure
-        if (Chains(q, *h)) return q;
+        if (Chains(q, *h)) return h->bitrateIndex == 0 ? BestStartFrom(q, *h) : q;
+        if (shortStream < 0 && ShortStreamAt(q, *h)) shortStream = q;
     }
     freeLength_ = 0;
-    return -1;
+    return shortStream;
+}
+
+// Two whole frames of fixed rate, alike but for padding and the private and
+// mode-extension bits, and fewer bytes after them than they hold: what a
+// short stream with junk at its end looks like, and chance in junk does not.
+bool Walker::ShortStreamAt(int64_t pos, const Header& h) {
+    if (h.bitrateIndex == 0) return false;
+    uint32_t first = 0, second = 0;
+    const int64_t length = LengthAt(pos, h);
+    if (length <= 0 || !WordAt(pos, first) || !WordAt(pos + length, second) || ((first ^ second) & kSteadyBits) != 0)
+        return false;
+    const std::optional<Header> h2 = DecodeFrameHeader(second);
+    const int64_t length2 = h2 ? LengthAt(pos + length, *h2) : 0;
+    const int64_t after = pos + length + length2;
+    return length2 > 0 && after <= end_ && end_ - after < length + length2;
+}
+
+// Where the frames from `pos` on stop chaining, `horizon` at most. The
+// free-format length found is left as it was.
+int64_t Walker::Reached(int64_t pos, Header h, int64_t horizon) {
+    const int64_t saved = freeLength_;
+    freeLength_ = 0;
+    const Header first = h;
+    int64_t at = pos;
+    while (at < horizon) {
+        CheckCancel();
+        const int64_t length = LengthAt(at, h);
+        if (length <= 0) break;
+        at = std::min(at + length, end_);
+        const std::optional<Header> next = HeaderAt(at);
+        if (!next || !SameStream(*next, first) || (next->bitrateIndex == 0) != (first.bitrateIndex == 0)) break;
+        h = *next;
+    }
+    freeLength_ = saved;
+    return std::min(at, horizon);
+}
+
+// A free-format start is measured by the next sync of its kind, so junk
+// takes it easily: when its frames stop chaining soon, the starts inside
+// them, and one where they end, compete with it, and the one whose frames
+// reach further wins; the first, when none does. The winner's free-format
+// length is the one the walk goes on with.
+int64_t Walker::BestStartFrom(int64_t pos, const Header& h) {
+    const int64_t horizon = std::min(end_, pos + kCompareBytes);
+    int64_t best = pos;
+    int64_t bestReach = Reached(pos, h, horizon);
+    const int64_t claimed = bestReach;
+    for (int64_t q = pos + 1; q <= claimed && bestReach < horizon && q + 4 <= end_; ++q) {
+        CheckCancel();
+        f_.Seek(q);
+        f_.SkipToByte(0xFF);
+        q = f_.Position();
+        if (q > claimed) break;
+        const std::optional<Header> other = HeaderAt(q);
+        if (!other) continue;
+        freeLength_ = 0;
+        if (!Chains(q, *other)) continue;
+        const int64_t reach = Reached(q, *other, horizon);
+        if (reach > bestReach) {
+            best = q;
+            bestReach = reach;
+        }
+    }
+    freeLength_ = 0;
+    Chains(best, *HeaderAt(best));
+    return best;
 }
 
 // True when the frame at `pos` and those after it chain by their lengths
@@ -228,17 +316,15 @@ int64_t Walker::FindSync(int64_t from, int64_t limit, const Header& like) {
 
 // 0 when the length cannot be told: a free-format frame with no next sync
 // within reach. A free-format frame is never shorter than a frame at the
-// lowest fixed rate, so the next sync is looked for from there on.
+// lowest fixed rate, so the next sync is looked for from there on. Once the
+// stream's first frame has given its length, every frame has that length and
+// its padding, as its fixed bit rate wants: one that the end cuts is cut, and
+// junk after one is junk.
 int64_t Walker::LengthAt(int64_t pos, const Header& h) {
     const FrameShape& shape = FrameShapes[h.layerIndex];
     if (h.bitrateIndex != 0) return FrameLength(shape, BitrateOf(h), SampleRateOf(h), h.padding);
     const int64_t pad = int64_t{h.padding} * shape.slotBytes;
-    if (freeLength_ > 0) {
-        const int64_t next = pos + freeLength_ + pad;
-        if (next == end_) return next - pos;
-        std::optional<Header> n = HeaderAt(next);
-        if (n && SameStream(*n, h) && n->bitrateIndex == 0) return next - pos;
-    }
+    if (freeLength_ > 0) return freeLength_ + pad;
     const int64_t shortest = FrameLength(shape, BitrateTable[1][h.layerIndex], SampleRateOf(h), 0);
     const int64_t limit = pos + kMaxFreeFormatBytes;
     const int64_t next = FindSync(pos + shortest, limit, h);
@@ -271,7 +357,6 @@ int64_t Walker::FrameAt(int64_t pos, const Header& h) {
 // junk after it): a sync pattern inside junk is not enough. -1 when there is
 // none.
 int64_t Walker::Resync(int64_t from, int64_t limit) {
-    constexpr uint32_t kSteadyBits = 0xFFFFFCCFu;
     for (int64_t q = from; q + 4 <= end_ && q < limit; ++q) {
         CheckCancel();
         ReportProgress(q);
@@ -360,6 +445,21 @@ void Walker::Count(const Header& h, int64_t length) {
         ++s_.mismatchedFrames;
 }
 
+// What lies between the last frame and the trailing tags, past an ID3v2
+// tag that starts where the last frame ends or whose footer ends the audio,
+// is junk at the end.
+void Walker::FindTrailingJunk() {
+    int64_t from = s_.walkEnd, to = s_.audioEnd;  // end_ is the audio's end here
+    if (const int64_t next = Id3v2TagEnd(from); next >= 0) from = next;
+    uint8_t b[10];
+    if (to - from >= 20 && BytesAt(to - 10, b, 10) && Starts(b, "3DI") && b[3] == 4) {
+        const int64_t start = to - 20 - Synchsafe(b + 6);
+        if (start >= from) to = start;
+    }
+    s_.trailingJunkBytes = std::max<int64_t>(0, to - from);
+    if (to > from) s_.trailingJunkOffset = from;
+}
+
 std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
     s_.shownHeaderOffset = origin.shownHeader;
     end_ = f_.Size();
@@ -445,6 +545,7 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
     commit();
     s_.walkEnd = std::min(pos, end_);
     if (s_.frames == 0) return std::nullopt;
+    FindTrailingJunk();
 
     s_.layer = 4 - ref_.layer;
     s_.version = ref_.version;

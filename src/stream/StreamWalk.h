@@ -66,6 +66,11 @@ struct StreamSummary {
     int64_t junkBytes = 0;
     std::optional<int64_t> firstJunkOffset;
     bool truncatedLastFrame = false;  // counted, with its samples, as decoders do
+    // Bytes between the last frame and the trailing tags (ID3v1, APE,
+    // Lyrics3, an ID3v2 tag appended), and where they start: 0 and nothing
+    // when there are none; nothing of an ASF file.
+    std::optional<int64_t> trailingJunkBytes;
+    std::optional<int64_t> trailingJunkOffset;
     int64_t audioEnd = 0;  // where the trailing ID3v1, APE and Lyrics3 tags begin
     int64_t walkEnd = 0;   // where the last frame ends, or where no frame follows
     std::optional<AsfPackets> asfPackets;

@@ -163,3 +163,13 @@ std::vector<uint8_t> SolidRgb(int width, int height, uint8_t r, uint8_t g, uint8
 }
 
 }  // namespace sondeur::test
+
+namespace sondeur::test {
+
+std::vector<uint8_t> PaddedJpeg(int width, int height, size_t totalBytes) {
+    std::vector<uint8_t> jpeg = EncodeJpeg(width, height, SolidRgb(width, height, 40, 90, 160));
+    if (jpeg.size() < totalBytes) jpeg.resize(totalBytes, 0);
+    return jpeg;
+}
+
+}  // namespace sondeur::test

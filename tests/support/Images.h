@@ -39,6 +39,9 @@ std::vector<uint8_t> EncodeCmykJpeg(int width, int height, const std::vector<uin
 std::vector<uint8_t> EncodeBmp(int width, int height, const std::vector<uint8_t>& rgb);
 
 // width x height pixels of one colour.
+// A JPEG of that size, grown to `totalBytes` by bytes after its end marker,
+// which decoders pass over: today's covers weigh megabytes.
+std::vector<uint8_t> PaddedJpeg(int width, int height, size_t totalBytes);
 std::vector<uint8_t> SolidRgb(int width, int height, uint8_t r, uint8_t g, uint8_t b);
 
 }  // namespace sondeur::test

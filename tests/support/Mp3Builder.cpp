@@ -30,6 +30,12 @@ Bytes ApicBody(const std::string& mime, const std::string& description, const st
     return Bytes{0}.text(mime).u8(0).u8(3).text(description).u8(0).raw(picture);
 }
 
+Bytes CoveredTrack(const std::vector<uint8_t>& jpeg, std::string_view title) {
+    Bytes file = Id3v2Tag(3, Frame3("APIC", ApicBody("image/jpeg", "", jpeg)));
+    for (int i = 0; i < 4; ++i) file.raw(MpegFrame(0xFFFB9064, 417));
+    return file.raw(Id3v1Tag(title));
+}
+
 Bytes Id3v2File(const Bytes& tag, size_t padding) { return Bytes(tag).zeros(padding).fill(128, 0x55); }
 
 Bytes Id3v1Tag(std::string_view title, std::string_view year, uint8_t genre) {

@@ -29,6 +29,10 @@ Bytes ApicBody(const std::string& mime, const std::string& description, const st
 // What follows a tag in the fixtures: padding, and 128 bytes that are no ID3v1 tag.
 Bytes Id3v2File(const Bytes& tag, size_t padding = 16);
 
+// A track with an ID3v2.3 tag holding this cover (image/jpeg) and, after a
+// few MPEG frames, an ID3v1 tag with this title.
+Bytes CoveredTrack(const std::vector<uint8_t>& jpeg, std::string_view title);
+
 // The 128 bytes of an ID3v1 tag with only a title, a year and a genre.
 Bytes Id3v1Tag(std::string_view title, std::string_view year = "2006", uint8_t genre = 17);
 

@@ -1,6 +1,9 @@
 // For the window's tests: what they share beside the byte builder.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QTest>
 #include <QDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -44,6 +47,16 @@ private:
     QTimer timer_;
     QWidget* last_ = nullptr;
 };
+
+// Until it is the active window: an earlier window's activation may still be
+// on its way.
+inline void Activate(QWidget& w) {
+    for (int i = 0; i < 100 && QApplication::activeWindow() != &w; ++i) {
+        w.activateWindow();
+        QTest::qWait(10);
+    }
+    ASSERT_EQ(QApplication::activeWindow(), &w);
+}
 
 // Settings of a window in a file of a private folder, empty at first.
 struct TempSettings {

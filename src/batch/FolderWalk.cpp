@@ -1,19 +1,21 @@
-#include "cli/FolderWalk.h"
+#include "batch/FolderWalk.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
 #include "form/Unit1.h"
+#include "io/Errors.h"
 
 namespace fs = std::filesystem;
 
-namespace sondeur::cli {
+namespace sondeur::batch {
 
 FileWalk::FileWalk(std::vector<std::string> paths, bool recursive) : paths_(std::move(paths)), recursive_(recursive) {}
 
@@ -33,7 +35,13 @@ std::vector<FileWalk::Entry> FileWalk::List(const std::string& path) {
     std::vector<Entry> entries;
     // readdir's entry types spare a stat of each entry: a library is mostly
     // plain files and folders. A link is followed to a file, never to a folder.
-    if (DIR* dir = ::opendir(path.c_str())) {
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir) {
+        const int error = errno;
+        Notice("dossier illisible : " + path + " (" + FrenchReason(error) + ")");
+        unreadableFolders_.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (dir) {
         const int fd = ::dirfd(dir);
         while (const dirent* d = ::readdir(dir)) {
             const char* name = d->d_name;
@@ -47,7 +55,14 @@ std::vector<FileWalk::Entry> FileWalk::List(const std::string& path) {
                 continue;
             }
             if (!AcceptedExtension(name)) continue;
-            if (type == DT_LNK) type = ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            if (type == DT_LNK) {
+                if (::fstatat(fd, name, &st, 0) != 0) {
+                    const int error = errno;
+                    Notice((error == ELOOP ? "lien en boucle ignoré : " : "lien sans cible ignoré : ") + Below(path, name));
+                    continue;
+                }
+                type = S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
             if (type == DT_REG) entries.push_back({std::string(name), false});
         }
         ::closedir(dir);
@@ -112,7 +127,7 @@ bool FileWalk::Next(std::string& path) {
             if (nextPath_ >= paths_.size()) return false;
             const std::string& p = paths_[nextPath_++];
             std::error_code ec;
-            if (!recursive_ || !fs::is_directory(fs::symlink_status(p, ec))) {
+            if (!recursive_ || !fs::is_directory(fs::status(p, ec))) {
                 path = p;
                 return true;
             }
@@ -135,6 +150,16 @@ bool FileWalk::Next(std::string& path) {
     }
 }
 
+void FileWalk::Notice(std::string text) {
+    std::lock_guard lock(noticesM_);
+    notices_.push_back(std::move(text));
+}
+
+std::vector<std::string> FileWalk::TakeNotices() {
+    std::lock_guard lock(noticesM_);
+    return std::exchange(notices_, {});
+}
+
 size_t CountFiles(const std::vector<std::string>& paths, bool recursive) {
     FileWalk walk(paths, recursive);
     size_t n = 0;
@@ -142,4 +167,4 @@ size_t CountFiles(const std::vector<std::string>& paths, bool recursive) {
     return n;
 }
 
-}  // namespace sondeur::cli
+}  // namespace sondeur::batch

@@ -1,0 +1,79 @@
+#include "batch/LibraryPasses.h"
+
+#include <sys/stat.h>
+
+#include "io/RecordingHost.h"
+#include "stream/StreamFacts.h"
+
+namespace sondeur::batch {
+
+namespace {
+
+bool StatOf(const std::string& path, int64_t& size, int64_t& modifiedNs) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    size = st.st_size;
+    modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+}  // namespace
+
+LibraryFile FirstPass(const std::string& path) {
+    LibraryFile f;
+    f.path = path;
+    StatOf(path, f.size, f.modifiedNs);
+    RecordingHost host;
+    TForm1 form(host);
+    form.Form2.PixelsWanted = false;  // the table wants only the picture's size
+    try {
+        form.OpenFile(path);
+    } catch (...) {
+        form.LastOutcome = RunOutcome::Failed;
+        host.errors.push_back("Erreur inattendue pendant l'analyse");
+    }
+    f.outcome = form.LastOutcome;
+    f.ok = f.outcome == RunOutcome::Completed;
+    if (!host.errors.empty())
+        f.failure = host.errors.front();
+    else if (!host.messages.empty() && !f.ok)
+        f.failure = host.messages.front();
+    f.origin = StreamOriginOf(form);
+    f.facts = std::move(form.Facts);
+    f.facts.fields = Fact::Object();
+    return f;
+}
+
+StreamFinding SecondPass(const LibraryFile& file, const std::atomic<bool>* cancel) {
+    StreamFinding s;
+    int64_t size = -1, modified = 0;
+    if (!StatOf(file.path, size, modified)) {
+        s.vanished = true;
+        return s;
+    }
+    if (size != file.size || modified != file.modifiedNs) {
+        s.redone = FirstPass(file.path);
+        s.stream = AnalyseStream(file.path, s.redone->origin, cancel);
+        return s;
+    }
+    s.stream = AnalyseStream(file.path, file.origin, cancel);
+    return s;
+}
+
+void ApplySecondPass(LibraryFile& file, StreamFinding finding) {
+    if (finding.vanished) {
+        file.vanished = true;
+        file.streamed = true;
+        return;
+    }
+    if (finding.redone) {
+        const size_t index = file.index;
+        file = std::move(*finding.redone);
+        file.index = index;
+    }
+    AddStreamFacts(file.facts, finding.stream);
+    file.facts.fields = Fact::Object();
+    file.streamed = true;
+}
+
+}  // namespace sondeur::batch

@@ -1,0 +1,50 @@
+// The two passes of the library view over one file, without a window: the
+// tags and headers first, then the walk of the stream.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "facts/Facts.h"
+#include "form/Unit1.h"
+#include "stream/StreamWalk.h"
+
+namespace sondeur::batch {
+
+// One file of the library as the passes leave it. Its facts keep the
+// summary and the problems; the structures are dropped, so that a hundred
+// thousand files hold in memory.
+struct LibraryFile {
+    std::string path;
+    size_t index = 0;  // in the walk's order
+    FileFacts facts;
+    RunOutcome outcome = RunOutcome::None;
+    std::string failure;  // the first message or error of an analysis that did not reach its end
+    StreamOrigin origin;
+    int64_t size = -1, modifiedNs = 0;  // as the first pass found the file
+    bool streamed = false;              // the second pass has been
+    bool vanished = false;              // gone before the second pass
+    bool ok = true;                     // analysed to its end
+};
+
+// The analysis as opening the file would run it.
+LibraryFile FirstPass(const std::string& path);
+
+// What the second pass found for a file of the first.
+struct StreamFinding {
+    std::optional<StreamSummary> stream;
+    bool vanished = false;
+    // The file changed since the first pass: its first pass again.
+    std::optional<LibraryFile> redone;
+    size_t index = 0;  // of the file in the first pass's order
+    bool ok = true;
+};
+
+// Walks the stream; `cancel` stops a long walk half way (it then gives nothing).
+StreamFinding SecondPass(const LibraryFile& file, const std::atomic<bool>* cancel = nullptr);
+
+// Puts what the second pass found into the file.
+void ApplySecondPass(LibraryFile& file, StreamFinding finding);
+
+}  // namespace sondeur::batch

@@ -1,0 +1,686 @@
+#include "gui/DetailsTree.h"
+
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+
+namespace sondeur::gui {
+
+namespace {
+
+struct Name {
+    std::string_view key, french;
+};
+
+// The structures of the fields, by their key in the report.
+constexpr Name kStructures[] = {
+    {"id3v2", "ID3v2"}, {"ape", "APE"},   {"lyrics3", "Lyrics3"}, {"id3v1", "ID3v1"}, {"mpeg", "MPEG"},
+    {"xing", "Xing"},   {"vbri", "VBRI"}, {"lame", "LAME"},       {"asf", "ASF"},     {"stream", "Flux"},
+};
+
+// The members that recur across the structures; any other keeps its key.
+constexpr Name kMembers[] = {
+    {"offset", "Position"},
+    {"size", "Taille"},
+    {"version", "Version"},
+    {"revision", "Révision"},
+    {"flags", "Drapeaux"},
+    {"unsynchronisation", "Désynchronisation"},
+    {"extended_header", "En-tête étendu"},
+    {"experimental", "Expérimental"},
+    {"footer", "Pied de tag"},
+    {"tag_size", "Taille annoncée"},
+    {"frames", "Trames"},
+    {"id", "Identifiant"},
+    {"kind", "Nature"},
+    {"encoding", "Codage"},
+    {"encoding_byte", "Octet de codage"},
+    {"values", "Valeurs"},
+    {"value", "Valeur"},
+    {"text", "Texte"},
+    {"description", "Description"},
+    {"language", "Langue"},
+    {"url", "Adresse"},
+    {"mime", "Type MIME"},
+    {"filename", "Nom de fichier"},
+    {"picture_type", "Type d'image"},
+    {"width", "Largeur"},
+    {"height", "Hauteur"},
+    {"bytes", "Octets"},
+    {"element_id", "Identifiant d'élément"},
+    {"start_ms", "Début (ms)"},
+    {"end_ms", "Fin (ms)"},
+    {"start_offset", "Position de début"},
+    {"end_offset", "Position de fin"},
+    {"children", "Enfants"},
+    {"top_level", "Racine"},
+    {"ordered", "Ordonnée"},
+    {"entry_count", "Entrées"},
+    {"email", "Courriel"},
+    {"rating", "Note"},
+    {"counter", "Compteur"},
+    {"owner", "Propriétaire"},
+    {"identification", "Identification"},
+    {"timestamp_format", "Format des instants"},
+    {"content_type", "Type de contenu"},
+    {"lines", "Lignes"},
+    {"time", "Instant"},
+    {"channels", "Canaux"},
+    {"adjustment_db", "Ajustement (dB)"},
+    {"peak", "Crête"},
+    {"peak_bits", "Bits de crête"},
+    {"type", "Type"},
+    {"title", "Titre"},
+    {"artist", "Artiste"},
+    {"album", "Album"},
+    {"year", "Année"},
+    {"comment", "Commentaire"},
+    {"track", "Piste"},
+    {"genre", "Genre"},
+    {"name", "Nom"},
+    {"guid", "GUID"},
+    {"items", "Éléments"},
+    {"duration_ms", "Durée (ms)"},
+    {"gapless_duration_ms", "Durée sans blanc (ms)"},
+    {"bitrate_kbps", "Débit (kbit/s)"},
+    {"sample_rate_hz", "Fréquence (Hz)"},
+    {"encoder", "Encodeur"},
+    {"encoder_delay", "Délai (encodeur)"},
+    {"encoder_padding", "Remplissage (encodeur)"},
+    {"audio_offset", "Position de l'audio"},
+    {"audio_end", "Fin de l'audio"},
+    {"layer", "Couche"},
+    {"samples", "Échantillons"},
+    {"bitrate_mode", "Mode de débit"},
+    {"min_kbps", "Débit minimal (kbit/s)"},
+    {"max_kbps", "Débit maximal (kbit/s)"},
+    {"avg_kbps", "Débit moyen (kbit/s)"},
+    {"junk_before_bytes", "Octets parasites avant"},
+    {"junk_bytes", "Octets parasites (entre)"},
+    {"first_junk_offset", "Premier parasite"},
+    {"mismatched_frames", "Trames dissemblables"},
+    {"truncated_last_frame", "Dernière trame tronquée"},
+    {"header_packets", "Paquets (en-tête)"},
+    {"data_packets", "Paquets (objet Data)"},
+    {"whole_packets", "Paquets entiers"},
+    {"genre_name", "Nom du genre"},
+    {"key", "Clé"},
+    {"item_count", "Nombre d'éléments"},
+    {"flags_high_byte", "Octet haut des drapeaux"},
+    {"data", "Données"},
+    {"identifier", "Identifiant"},
+    {"identifier_text", "Identifiant (texte)"},
+    {"object", "Objet"},
+    {"counter_bytes", "Octets du compteur"},
+    {"header", "En-tête"},
+    {"version_bits", "Bits de version"},
+    {"crc_protected", "Protégé par CRC"},
+    {"bitrate_index", "Indice de débit"},
+    {"sample_rate_index", "Indice de fréquence"},
+    {"padding", "Remplissage"},
+    {"private", "Bit privé"},
+    {"channel_mode", "Mode des canaux"},
+    {"mode_extension", "Extension de mode"},
+    {"copyright", "Copyright"},
+    {"original", "Original"},
+    {"emphasis", "Accentuation"},
+    {"samples_per_frame", "Échantillons par trame"},
+    {"frame_length", "Longueur de trame"},
+    {"toc", "Table de positions"},
+    {"quality", "Qualité"},
+    {"delay", "Délai"},
+    {"toc_entries", "Entrées de la table"},
+    {"toc_scale", "Échelle de la table"},
+    {"toc_entry_size", "Taille d'une entrée"},
+    {"frames_per_entry", "Trames par entrée"},
+    {"tag_revision", "Révision du tag"},
+    {"vbr_method", "Méthode VBR"},
+    {"vbr_method_name", "Méthode VBR (nom)"},
+    {"lowpass_hz", "Passe-bas (Hz)"},
+    {"track_gain_db", "Gain de la piste (dB)"},
+    {"album_gain_db", "Gain de l'album (dB)"},
+    {"encoding_flags", "Options d'encodage"},
+    {"ath_type", "Type ATH"},
+    {"misc", "Divers"},
+    {"mp3_gain", "Gain MP3"},
+    {"preset", "Préréglage"},
+    {"music_length", "Longueur musicale"},
+    {"music_crc", "CRC musique"},
+    {"tag_crc", "CRC du tag"},
+    {"tag_crc_ok", "CRC du tag vérifié"},
+    {"music_crc_ok", "CRC musique vérifié"},
+    {"objects", "Objets"},
+    {"attributes", "Attributs"},
+};
+
+// Values of a few members, in words; any other is shown as it is.
+struct Word {
+    std::string_view key, value, french;
+};
+constexpr Word kWords[] = {
+    {"channel_mode", "stereo", "stéréo"},
+    {"channel_mode", "joint_stereo", "stéréo jointe"},
+    {"channel_mode", "dual_channel", "double canal"},
+    {"channel_mode", "mono", "mono"},
+    {"emphasis", "none", "aucune"},
+    {"emphasis", "reserved", "réservée"},
+    {"timestamp_format", "ms", "millisecondes"},
+    {"timestamp_format", "mpeg_frames", "trames MPEG"},
+    {"timestamp_format", "unknown", "inconnu"},
+};
+
+// The natures of frames and items, in words.
+constexpr Name kKinds[] = {
+    {"text", "texte"},
+    {"user_text", "texte libre"},
+    {"comment", "commentaire"},
+    {"lyrics", "paroles"},
+    {"synchronised_lyrics", "paroles synchronisées"},
+    {"url", "adresse"},
+    {"user_url", "adresse libre"},
+    {"picture", "image"},
+    {"chapter", "chapitre"},
+    {"table_of_contents", "table des chapitres"},
+    {"popularimeter", "popularité"},
+    {"play_counter", "compteur d'écoutes"},
+    {"unique_file_id", "identifiant unique"},
+    {"private", "données privées"},
+    {"object", "objet encapsulé"},
+    {"relative_volume", "volume relatif"},
+    {"podcast", "podcast"},
+    {"other", "autre"},
+    {"stored", "gardée telle quelle (compressée ou chiffrée)"},
+    {"binary", "binaire"},
+    {"link", "lien"},
+    {"reserved", "réservée"},
+    {"podcast_feed", "flux de podcast"},
+    {"truncated", "tronquée"},
+};
+
+// The ID3v2 picture types, by number.
+constexpr std::string_view kPictureTypes[] = {
+    "autre",          "icône 32 × 32",          "autre icône",     "couverture (recto)",      "couverture (verso)",
+    "livret",         "support",                "soliste",         "artiste",                 "chef d'orchestre",
+    "orchestre",      "compositeur",            "parolier",        "lieu d'enregistrement",   "pendant l'enregistrement",
+    "pendant le jeu", "capture vidéo",          "poisson coloré",  "illustration",            "logo de l'artiste",
+    "logo de l'éditeur",
+};
+
+// What an item of a list is called by: a frame by its id, an attribute or
+// an object by its name, an APE item by its key.
+constexpr std::string_view kItemNames[] = {"id", "name", "key"};
+// What an item shows beside its name.
+constexpr std::string_view kItemPreviews[] = {"values", "text", "url", "element_id", "value", "mime"};
+
+std::string_view Lookup(const Name* begin, const Name* end, std::string_view key) {
+    for (const Name* n = begin; n != end; ++n)
+        if (n->key == key) return n->french;
+    return {};
+}
+
+std::string MemberLabel(std::string_view key) {
+    const std::string_view french = Lookup(std::begin(kMembers), std::end(kMembers), key);
+    return std::string(french.empty() ? key : french);
+}
+
+bool IsOffsetKey(std::string_view key) { return key == "offset" || key.ends_with("_offset"); }
+// Flags read best in hexadecimal too.
+bool IsHexKey(std::string_view key) { return IsOffsetKey(key) || key.starts_with("flags"); }
+
+std::string Decimal(int64_t n) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%" PRId64, n);
+    return buffer;
+}
+
+// Digits in groups of three, as French writes them: "44 100".
+std::string Grouped(int64_t n) {
+    std::string digits = Decimal(n < 0 ? -n : n);
+    std::string out = n < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+        out += digits[i];
+    }
+    return out;
+}
+
+// A number with a decimal comma: `format` is "%.*g" (that many significant
+// digits, no more than the value has) or "%.*f" (that many decimals).
+std::string Printed(const char* format, int precision, double v) {
+    if (!std::isfinite(v)) return std::isnan(v) ? "non défini" : (v < 0 ? "-∞" : "∞");
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, format, precision, v);
+    std::string out = buffer;
+    for (char& c : out)
+        if (c == '.') c = ',';
+    return out;
+}
+
+std::string Real(double v, int digits = 10) { return Printed("%.*g", digits, v); }
+std::string Fixed(double v, int decimals) { return Printed("%.*f", decimals, v); }
+
+// "1:02:03,456" or "2:03,456".
+std::string ClockText(int64_t ms) {
+    const bool negative = ms < 0;
+    const uint64_t a = negative ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
+    const uint64_t h = a / 3600000, m = a / 60000 % 60, s = a / 1000 % 60, rest = a % 1000;
+    char buffer[64];
+    if (h > 0)
+        std::snprintf(buffer, sizeof buffer, "%s%" PRIu64 ":%02" PRIu64 ":%02" PRIu64 ",%03" PRIu64, negative ? "-" : "",
+                      h, m, s, rest);
+    else
+        std::snprintf(buffer, sizeof buffer, "%s%" PRIu64 ":%02" PRIu64 ",%03" PRIu64, negative ? "-" : "", m, s, rest);
+    return buffer;
+}
+
+std::string Plural(int64_t n, std::string_view one, std::string_view many) {
+    return Grouped(n) + " " + std::string(n == 1 || n == -1 ? one : many);
+}
+
+std::string PictureTypeText(int32_t type) {
+    std::string out = Decimal(type);
+    if (type >= 0 && static_cast<size_t>(type) < std::size(kPictureTypes)) out += " (" + std::string(kPictureTypes[type]) + ")";
+    return out;
+}
+
+std::string ScalarText(const Fact& f, std::string_view key) {
+    switch (f.kind()) {
+        case Fact::Kind::Null: return "—";
+        case Fact::Kind::Bool: return f.AsBool() ? "oui" : "non";
+        case Fact::Kind::Int: return IsHexKey(key) ? OffsetText(f.AsInt()) : Decimal(f.AsInt());
+        case Fact::Kind::Real: return Real(f.AsReal());
+        case Fact::Kind::Text:
+            if (key == "kind") {
+                const std::string_view french = Lookup(std::begin(kKinds), std::end(kKinds), f.AsText());
+                if (!french.empty()) return std::string(french);
+            }
+            for (const Word& w : kWords)
+                if (w.key == key && w.value == f.AsText()) return std::string(w.french);
+            return f.AsText();
+        case Fact::Kind::Object:
+        case Fact::Kind::Array: break;
+    }
+    return {};
+}
+
+bool IsScalar(const Fact& f) { return f.kind() != Fact::Kind::Object && f.kind() != Fact::Kind::Array; }
+
+bool AllScalar(const Fact& array) {
+    for (const Fact& c : array.Children())
+        if (!IsScalar(c)) return false;
+    return true;
+}
+
+// A list of plain values on one line, while it stays short enough to read.
+constexpr size_t kJoinedLimit = 200;
+std::string Joined(const Fact& array, std::string_view key) {
+    std::string out;
+    for (const Fact& c : array.Children()) {
+        if (!out.empty()) out += " / ";
+        out += ScalarText(c, key);
+        if (out.size() > kJoinedLimit) return out.substr(0, kJoinedLimit) + "…";
+    }
+    return out;
+}
+
+// A list shows its first items only: a hostile tag of 400 000 empty frames
+// would otherwise take a gigabyte and seconds to show. The report has them all.
+constexpr size_t kShownItems = 10000;
+size_t Shown(size_t count) { return std::min(count, kShownItems); }
+void AddMore(DetailsNode& node, size_t count) {
+    if (count <= kShownItems) return;
+    node.children.push_back(DetailsNode{"…", Plural(static_cast<int64_t>(count - kShownItems), "autre", "autres") +
+                                                 ", que donne le rapport (Ctrl+Maj+C, sondeur-dump --json)",
+                                        {}, {}});
+}
+
+std::string Indexed(const std::string& key, size_t i) { return key + "[" + Decimal(static_cast<int64_t>(i)) + "]"; }
+std::string Member(const std::string& key, std::string_view name) {
+    return key.empty() ? std::string(name) : key + "." + std::string(name);
+}
+
+DetailsNode FromFact(const Fact& f, std::string label, std::string_view factKey, const std::string& key);
+
+// The name and the preview of an object in a list; the member that names it
+// is not repeated below it.
+const Fact* ItemName(const Fact& item) {
+    for (std::string_view k : kItemNames)
+        if (const Fact* n = item.Find(k); n && n->kind() == Fact::Kind::Text && !n->AsText().empty()) return n;
+    return nullptr;
+}
+
+// A binary value, given by where it lies: {offset, size, mime}.
+bool IsBinary(const Fact& f) {
+    const Fact* size = f.Find("size");
+    if (!size || size->kind() != Fact::Kind::Int || !f.Find("offset")) return false;
+    for (const Fact& c : f.Children())
+        if (c.key() != "offset" && c.key() != "size" && c.key() != "mime") return false;
+    return true;
+}
+
+std::string Preview(const Fact& item) {
+    if (IsBinary(item)) {
+        const Fact* offset = item.Find("offset");
+        std::string text = Plural(item.Find("size")->AsInt(), "octet", "octets");
+        if (offset->kind() == Fact::Kind::Int) text += " à " + OffsetText(offset->AsInt());
+        return text;
+    }
+    for (std::string_view k : kItemPreviews) {
+        const Fact* p = item.Find(k);
+        if (!p) continue;
+        if (IsScalar(*p)) return ScalarText(*p, k);
+        if (p->kind() == Fact::Kind::Array && AllScalar(*p) && !p->Empty()) return Joined(*p, k);
+    }
+    // A tag that says its version in words (ID3v1's "1.1").
+    const Fact* version = item.Find("version");
+    if (version && version->kind() == Fact::Kind::Text && !version->AsText().empty() &&
+        std::isdigit(static_cast<unsigned char>(version->AsText()[0])))
+        return "version " + version->AsText();
+    return {};
+}
+
+void AddMembers(DetailsNode& node, const Fact& object, const std::string& key, const Fact* skip) {
+    for (size_t i = 0; i < object.Children().size(); ++i) {
+        const Fact& c = object.Children()[i];
+        if (&c == skip) continue;
+        const std::string childKey = Member(key, c.key());
+        // The frames of a tag or a chapter are its own children, each named by its id.
+        if (c.key() == "frames" && c.kind() == Fact::Kind::Array) {
+            for (size_t j = 0; j < Shown(c.Children().size()); ++j) {
+                const Fact& frame = c.Children()[j];
+                const Fact* name = frame.kind() == Fact::Kind::Object ? ItemName(frame) : nullptr;
+                node.children.push_back(FromFact(frame, name ? name->AsText() : Decimal(static_cast<int64_t>(j + 1)),
+                                                 "frames", Indexed(childKey, j)));
+            }
+            AddMore(node, c.Children().size());
+            continue;
+        }
+        node.children.push_back(FromFact(c, MemberLabel(c.key()), c.key(), childKey));
+    }
+}
+
+DetailsNode FromFact(const Fact& f, std::string label, std::string_view factKey, const std::string& key) {
+    DetailsNode node{std::move(label), {}, key, {}};
+    if (IsScalar(f)) {
+        node.value = ScalarText(f, factKey);
+        return node;
+    }
+    if (f.kind() == Fact::Kind::Object) {
+        const Fact* name = ItemName(f);
+        // Named by its id, the member that named it goes; the value shows what it says.
+        const bool named = name && node.label == name->AsText();
+        node.value = Preview(f);
+        AddMembers(node, f, key, named ? name : nullptr);
+        return node;
+    }
+    // An array.
+    const auto& items = f.Children();
+    if (AllScalar(f)) {
+        if (items.size() == 1) {
+            node.value = ScalarText(items.front(), factKey);
+            return node;
+        }
+        node.value = items.empty() ? "aucune" : Joined(f, factKey);
+    } else {
+        node.value = Plural(static_cast<int64_t>(items.size()), "élément", "éléments");
+    }
+    for (size_t i = 0; i < Shown(items.size()); ++i) {
+        const Fact& item = items[i];
+        const Fact* name = item.kind() == Fact::Kind::Object ? ItemName(item) : nullptr;
+        node.children.push_back(FromFact(item, name ? name->AsText() : Decimal(static_cast<int64_t>(i + 1)), factKey,
+                                         Indexed(key, i)));
+    }
+    AddMore(node, items.size());
+    return node;
+}
+
+DetailsNode Leaf(std::string label, std::string value, std::string key) {
+    return DetailsNode{std::move(label), std::move(value), std::move(key), {}};
+}
+
+std::string TextOr(const std::optional<std::string>& v) { return v ? *v : "—"; }
+
+std::string GainText(const std::optional<double>& db) { return db ? Fixed(*db, 2) + " dB" : "—"; }
+std::string PeakText(const std::optional<double>& peak) { return peak ? Real(*peak, 6) : "—"; }
+
+DetailsNode SummaryNode(const Summary& s) {
+    DetailsNode n{"Résumé", {}, "summary", {}};
+    auto add = [&n](std::string label, std::string value, std::string_view key) {
+        n.children.push_back(Leaf(std::move(label), std::move(value), "summary." + std::string(key)));
+        return &n.children.back();
+    };
+    add("Format", s.format.empty() ? "—" : s.format, "format");
+    std::string tags;
+    for (const std::string& t : s.tags) tags += (tags.empty() ? "" : ", ") + t;
+    add("Étiquettes", tags.empty() ? "aucune" : tags, "tags");
+    add("Titre", TextOr(s.title), "title");
+    add("Artiste", TextOr(s.artist), "artist");
+    add("Album", TextOr(s.album), "album");
+    add("Année", TextOr(s.year), "year");
+    add("Piste", TextOr(s.track), "track");
+    add("Genre", TextOr(s.genre), "genre");
+    add("Commentaire", TextOr(s.comment), "comment");
+    add("Durée",
+        s.durationS ? DurationText(*s.durationS) +
+                          (s.durationSource.empty() ? "" : ", " + DurationSourceText(s.durationSource))
+                    : "—",
+        "duration_s");
+    std::string bitrate = s.bitrateKbps ? Grouped(*s.bitrateKbps) + " kbit/s" : "—";
+    if (s.bitrateMode) bitrate += " (" + *s.bitrateMode + ")";
+    add("Débit", bitrate, "bitrate_kbps");
+    add("Fréquence", s.sampleRateHz ? Grouped(*s.sampleRateHz) + " Hz" : "—", "sample_rate_hz");
+    std::string channels = "—";
+    if (s.channels) {
+        channels = Decimal(*s.channels);
+        if (*s.channels == 1) channels += " (mono)";
+        if (*s.channels == 2) channels += " (stéréo)";
+    }
+    add("Canaux", channels, "channels");
+
+    DetailsNode* cover = add("Pochette", "aucune", "cover");
+    if (s.cover) {
+        const CoverFacts& c = *s.cover;
+        cover->value = (c.mime.empty() ? std::string("type inconnu") : c.mime) + ", " +
+                       (c.width > 0 && c.height > 0 ? Decimal(c.width) + " × " + Decimal(c.height) + ", "
+                                                    : std::string("dimensions inconnues, ")) +
+                       Plural(c.bytes, "octet", "octets") + (c.shown ? "" : ", non affichée");
+        cover->children = {Leaf("Type MIME", c.mime.empty() ? "—" : c.mime, "summary.cover.mime"),
+                           Leaf("Type d'image", PictureTypeText(c.pictureType), "summary.cover.picture_type"),
+                           Leaf("Largeur", Decimal(c.width), "summary.cover.width"),
+                           Leaf("Hauteur", Decimal(c.height), "summary.cover.height"),
+                           Leaf("Taille", Plural(c.bytes, "octet", "octets"), "summary.cover.bytes"),
+                           Leaf("Position", c.offset ? OffsetText(*c.offset) : "—", "summary.cover.offset"),
+                           Leaf("Affichée", c.shown ? "oui" : "non", "summary.cover.shown")};
+    }
+    add("Chapitres", s.chapters.empty() ? "aucun" : Plural(static_cast<int64_t>(s.chapters.size()), "chapitre", "chapitres"),
+        "chapters");
+
+    DetailsNode* gain = add("ReplayGain", "—", "replaygain");
+    if (s.replaygain) {
+        const ReplayGainFacts& r = *s.replaygain;
+        gain->value = "piste " + GainText(r.trackGainDb) + ", album " + GainText(r.albumGainDb) + " (" + r.source + ")";
+        gain->children = {Leaf("Gain de la piste", GainText(r.trackGainDb), "summary.replaygain.track_gain_db"),
+                          Leaf("Crête de la piste", PeakText(r.trackPeak), "summary.replaygain.track_peak"),
+                          Leaf("Gain de l'album", GainText(r.albumGainDb), "summary.replaygain.album_gain_db"),
+                          Leaf("Crête de l'album", PeakText(r.albumPeak), "summary.replaygain.album_peak"),
+                          Leaf("Source", r.source, "summary.replaygain.source")};
+    }
+    DetailsNode* gapless = add("Sans blanc (gapless)", "—", "gapless");
+    if (s.gapless) {
+        const GaplessFacts& g = *s.gapless;
+        gapless->value = "délai " + Grouped(g.encoderDelay) + ", remplissage " + Grouped(g.encoderPadding);
+        gapless->children = {
+            Leaf("Délai de l'encodeur", Plural(g.encoderDelay, "échantillon", "échantillons"),
+                 "summary.gapless.encoder_delay"),
+            Leaf("Remplissage de l'encodeur", Plural(g.encoderPadding, "échantillon", "échantillons"),
+                 "summary.gapless.encoder_padding")};
+    }
+    return n;
+}
+
+DetailsNode ChaptersNode(const std::vector<ChapterFacts>& chapters) {
+    DetailsNode n{"Chapitres", Plural(static_cast<int64_t>(chapters.size()), "chapitre", "chapitres"), "summary.chapters",
+                  {}};
+    for (size_t i = 0; i < Shown(chapters.size()); ++i) {
+        const ChapterFacts& c = chapters[i];
+        const std::string key = Indexed("summary.chapters", i);
+        DetailsNode ch{Decimal(static_cast<int64_t>(i + 1)), ClockText(c.startMs) + " – " + ClockText(c.endMs), key, {}};
+        if (c.title) ch.value += " · " + *c.title;
+        ch.children = {Leaf("Début", ClockText(c.startMs) + " (" + Decimal(c.startMs) + " ms)", key + ".start_ms"),
+                       Leaf("Fin", ClockText(c.endMs) + " (" + Decimal(c.endMs) + " ms)", key + ".end_ms"),
+                       Leaf("Titre", TextOr(c.title), key + ".title")};
+        n.children.push_back(std::move(ch));
+    }
+    AddMore(n, chapters.size());
+    return n;
+}
+
+std::string SeverityText(Severity s) {
+    switch (s) {
+        case Severity::Info: return "Information";
+        case Severity::Warning: return "Avertissement";
+        case Severity::Error: return "Erreur";
+    }
+    return "Avertissement";
+}
+
+DetailsNode ProblemsNode(const std::vector<Problem>& problems) {
+    DetailsNode n{"Problèmes",
+                  problems.empty() ? "aucun" : Plural(static_cast<int64_t>(problems.size()), "problème", "problèmes"),
+                  "problems", {}};
+    for (size_t i = 0; i < Shown(problems.size()); ++i) {
+        const Problem& p = problems[i];
+        const std::string key = Indexed("problems", i);
+        DetailsNode item{SeverityText(p.severity), p.message, key, {}};
+        if (p.offset) item.value += " (à " + OffsetText(*p.offset) + ")";
+        item.children = {Leaf("Code", p.code, key + ".code"),
+                         Leaf("Position", p.offset ? OffsetText(*p.offset) : "—", key + ".offset"),
+                         Leaf("Message", p.message, key + ".message")};
+        n.children.push_back(std::move(item));
+    }
+    AddMore(n, problems.size());
+    return n;
+}
+
+// One tag of a list (ID3v2, APE): its version and what it holds beside the
+// name; the frames of an ID3v2 tag are its children.
+DetailsNode TagNode(const Fact& tag, std::string label, std::string_view structure, const std::string& key) {
+    DetailsNode n = FromFact(tag, std::move(label), structure, key);
+    if (tag.kind() != Fact::Kind::Object) return n;
+    const Fact* version = tag.Find("version");
+    const Fact* revision = tag.Find("revision");
+    n.value.clear();
+    if (version && version->kind() == Fact::Kind::Int)
+        n.value = "version " + (structure == "id3v2" && revision
+                                    ? "2." + Decimal(version->AsInt()) + "." + Decimal(revision->AsInt())
+                                    : Decimal(version->AsInt()));
+    std::string held;
+    if (const Fact* frames = tag.Find("frames"))
+        held = Plural(static_cast<int64_t>(frames->Children().size()), "trame", "trames");
+    else if (const Fact* items = tag.Find("items"))
+        held = Plural(static_cast<int64_t>(items->Children().size()), "élément", "éléments");
+    if (!held.empty()) n.value += (n.value.empty() ? "" : ", ") + held;
+    return n;
+}
+
+}  // namespace
+
+std::string OffsetText(int64_t offset) {
+    char buffer[64];
+    if (offset < 0)
+        std::snprintf(buffer, sizeof buffer, "%" PRId64, offset);  // not a place in the file: as stated
+    else
+        std::snprintf(buffer, sizeof buffer, "0x%" PRIX64 " (%" PRId64 ")", static_cast<uint64_t>(offset), offset);
+    return buffer;
+}
+
+std::string DurationText(double seconds) {
+    if (!std::isfinite(seconds)) return Real(seconds);
+    const bool negative = seconds < 0;
+    double a = std::fabs(seconds);
+    // Rounded to the millisecond first, so that 59,9996 s reads 1 min 00,000 s.
+    const double ms = std::round(a * 1000);
+    if (ms >= 9.2e18) return Real(seconds) + " s";
+    const auto whole = static_cast<int64_t>(ms);
+    const int64_t h = whole / 3600000, m = whole / 60000 % 60, s = whole / 1000 % 60, rest = whole % 1000;
+    char buffer[96];
+    if (h > 0)
+        std::snprintf(buffer, sizeof buffer, "%s%" PRId64 " h %02" PRId64 " min %02" PRId64 ",%03" PRId64 " s",
+                      negative ? "-" : "", h, m, s, rest);
+    else if (m > 0)
+        std::snprintf(buffer, sizeof buffer, "%s%" PRId64 " min %02" PRId64 ",%03" PRId64 " s", negative ? "-" : "", m, s,
+                      rest);
+    else
+        std::snprintf(buffer, sizeof buffer, "%s%" PRId64 ",%03" PRId64 " s", negative ? "-" : "", s, rest);
+    return buffer;
+}
+
+std::string DurationSourceText(const std::string& source) {
+    static constexpr Name kSources[] = {
+        {"frames", "d'après les trames comptées"},
+        {"xing", "d'après l'en-tête Xing"},
+        {"vbri", "d'après l'en-tête VBRI"},
+        {"bitrate", "estimée d'après la taille et le débit"},
+        {"asf", "d'après l'en-tête ASF"},
+    };
+    const std::string_view french = Lookup(std::begin(kSources), std::end(kSources), source);
+    return french.empty() ? "source : " + source : std::string(french);
+}
+
+std::vector<DetailsNode> DetailsTreeOf(const FileFacts& facts) {
+    std::vector<DetailsNode> top;
+    top.push_back(SummaryNode(facts.summary));
+    bool chaptersShown = false;
+    auto addChapters = [&] {
+        if (chaptersShown || facts.summary.chapters.empty()) return;
+        top.push_back(ChaptersNode(facts.summary.chapters));
+        chaptersShown = true;
+    };
+    for (size_t i = 0; i < facts.fields.Children().size(); ++i) {
+        const Fact& f = facts.fields.Children()[i];
+        const std::string key = Member("fields", f.key());
+        const std::string_view french = Lookup(std::begin(kStructures), std::end(kStructures), f.key());
+        std::string label = french.empty() ? f.key() : std::string(french);
+        if (f.kind() == Fact::Kind::Array && !f.Empty() && !AllScalar(f)) {
+            // A file may hold several tags of a kind: one node each.
+            const auto& tags = f.Children();
+            for (size_t t = 0; t < tags.size(); ++t) {
+                std::string name = label;
+                if (tags.size() > 1)
+                    name += " (" + Decimal(static_cast<int64_t>(t + 1)) + " sur " +
+                            Decimal(static_cast<int64_t>(tags.size())) + ")";
+                top.push_back(TagNode(tags[t], std::move(name), f.key(), Indexed(key, t)));
+            }
+            // The chapters that the ID3v2 frames make, right after them.
+            if (f.key() == "id3v2") addChapters();
+            continue;
+        }
+        top.push_back(FromFact(f, std::move(label), f.key(), key));
+    }
+    addChapters();
+    top.push_back(ProblemsNode(facts.problems));
+    return top;
+}
+
+std::string NodeLine(const DetailsNode& node) {
+    return node.value.empty() ? node.label : node.label + " : " + node.value;
+}
+
+namespace {
+void AppendBranch(std::string& out, const DetailsNode& node, int depth) {
+    out.append(static_cast<size_t>(depth) * 2, ' ');
+    out += NodeLine(node);
+    out += '\n';
+    for (const DetailsNode& c : node.children) AppendBranch(out, c, depth + 1);
+}
+}  // namespace
+
+std::string BranchText(const DetailsNode& node) {
+    std::string out;
+    AppendBranch(out, node, 0);
+    return out;
+}
+
+}  // namespace sondeur::gui

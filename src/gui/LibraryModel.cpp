@@ -1,0 +1,277 @@
+#include "gui/LibraryModel.h"
+
+#include <QFile>
+#include <QLocale>
+#include <cmath>
+
+#include "batch/Tally.h"
+#include "io/ReadField.h"
+
+namespace sondeur::gui {
+
+namespace {
+
+constexpr const char* kHeaders[] = {"Fichier", "Titre",  "Artiste", "Album",      "Piste",
+                                    "Année",   "Durée",  "Débit",   "Fréquence",  "Canaux",
+                                    "Format",  "Étiquettes", "Pochette", "Problèmes"};
+static_assert(std::size(kHeaders) == static_cast<size_t>(LibraryColumn::Count));
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::optional<std::string>& s) { return s ? QString::fromStdString(*s) : QString(); }
+QString Grouped(int64_t n) { return Q(GroupedDigits(std::to_string(n))); }
+
+// "3:25", "1:02:03"
+QString Clock(double seconds) {
+    const auto s = static_cast<long long>(std::llround(seconds));
+    if (s >= 3600) return QString("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QChar('0')).arg(s % 60, 2, 10, QChar('0'));
+    return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
+}
+
+// The number a track or year starts with ("3/12" is 3), or nothing.
+QVariant LeadingNumber(const std::optional<std::string>& text) {
+    if (!text || text->empty()) return {};
+    size_t i = 0;
+    double v = 0;
+    while (i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9') v = v * 10 + ((*text)[i++] - '0');
+    if (i == 0) return Q(text);
+    return v;
+}
+
+template <typename T>
+QVariant Number(const std::optional<T>& v) {
+    return v ? QVariant(static_cast<double>(*v)) : QVariant();
+}
+
+QString ProblemsText(const batch::LibraryFile& f) {
+    if (f.vanished) return "Fichier disparu depuis la première passe";
+    if (!f.ok) return "Illisible : " + Q(f.failure);
+    if (f.facts.problems.empty()) return {};
+    return QString::number(f.facts.problems.size()) + " : " + Q(f.facts.problems.front().message);
+}
+
+QString Display(const batch::LibraryFile& f, const std::string& root, LibraryColumn c) {
+    const Summary& s = f.facts.summary;
+    switch (c) {
+        case LibraryColumn::File: {
+            std::string_view p = f.path;
+            if (!root.empty() && p.substr(0, root.size()) == root) {
+                p.remove_prefix(root.size());
+                while (!p.empty() && p.front() == '/') p.remove_prefix(1);
+            }
+            return QFile::decodeName(QByteArray(p.data(), static_cast<qsizetype>(p.size())));
+        }
+        case LibraryColumn::Title: return Q(s.title);
+        case LibraryColumn::Artist: return Q(s.artist);
+        case LibraryColumn::Album: return Q(s.album);
+        case LibraryColumn::Track: return Q(s.track);
+        case LibraryColumn::Year: return Q(s.year);
+        case LibraryColumn::Duration: return s.durationS ? Clock(*s.durationS) : QString();
+        case LibraryColumn::Bitrate:
+            if (!s.bitrateKbps) return {};
+            return Grouped(*s.bitrateKbps) + " kbit/s" + (s.bitrateMode ? " " + Q(*s.bitrateMode) : QString());
+        case LibraryColumn::SampleRate: return s.sampleRateHz ? Grouped(*s.sampleRateHz) + " Hz" : QString();
+        case LibraryColumn::Channels: return s.channels ? QString::number(*s.channels) : QString();
+        case LibraryColumn::Format: return Q(s.format);
+        case LibraryColumn::Tags: {
+            QStringList tags;
+            for (const auto& t : s.tags) tags << Q(t);
+            return tags.join(", ");
+        }
+        case LibraryColumn::Cover:
+            return s.cover ? QString("%1 × %2").arg(s.cover->width).arg(s.cover->height) : QString();
+        case LibraryColumn::Problems: return ProblemsText(f);
+        case LibraryColumn::Count: break;
+    }
+    return {};
+}
+
+QVariant SortValue(const batch::LibraryFile& f, const std::string& root, LibraryColumn c) {
+    const Summary& s = f.facts.summary;
+    switch (c) {
+        case LibraryColumn::Track: return LeadingNumber(s.track);
+        case LibraryColumn::Year: return LeadingNumber(s.year);
+        case LibraryColumn::Duration: return Number(s.durationS);
+        case LibraryColumn::Bitrate: return Number(s.bitrateKbps);
+        case LibraryColumn::SampleRate: return Number(s.sampleRateHz);
+        case LibraryColumn::Channels: return Number(s.channels);
+        case LibraryColumn::Cover:
+            return s.cover ? QVariant(double(s.cover->width) * double(s.cover->height)) : QVariant();
+        case LibraryColumn::Problems:
+            // Files that could not be read come after those with problems.
+            return double(f.facts.problems.size()) + (f.ok && !f.vanished ? 0 : 1e9);
+        default: return Display(f, root, c);
+    }
+}
+
+}  // namespace
+
+bool HasProblems(const batch::LibraryFile& f) { return !f.ok || f.vanished || !f.facts.problems.empty(); }
+
+LibraryModel::LibraryModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void LibraryModel::Reset(const std::string& root) {
+    beginResetModel();
+    root_ = root;
+    files_ = {};
+    endResetModel();
+}
+
+void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
+    if (files.empty()) return;
+    auto byIndex = [](const batch::LibraryFile& a, const batch::LibraryFile& b) { return a.index < b.index; };
+    std::sort(files.begin(), files.end(), byIndex);
+    // Files come mostly in order, the late ones of a slow file apart: each
+    // run of them goes in at its place in the walk's order at one go.
+    for (size_t k = 0; k < files.size();) {
+        const auto at = std::lower_bound(files_.begin(), files_.end(), files[k], byIndex);
+        const size_t row = static_cast<size_t>(at - files_.begin());
+        size_t end = k + 1;
+        if (at == files_.end())
+            end = files.size();
+        else
+            while (end < files.size() && files[end].index < at->index) ++end;
+        beginInsertRows({}, static_cast<int>(row), static_cast<int>(row + end - k - 1));
+        files_.insert(files_.begin() + static_cast<std::ptrdiff_t>(row), std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(k)),
+                      std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
+        endInsertRows();
+        k = end;
+    }
+}
+
+void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding finding) {
+    const auto at = std::lower_bound(files_.begin(), files_.end(), walkIndex,
+                                     [](const batch::LibraryFile& f, size_t i) { return f.index < i; });
+    if (at == files_.end() || at->index != walkIndex) return;
+    batch::ApplySecondPass(*at, std::move(finding));
+    const int r = static_cast<int>(at - files_.begin());
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+QString LibraryModel::SummaryLine() const {
+    batch::Tally tally;
+    double seconds = 0;
+    for (const auto& f : files_) {
+        tally.Add(f.ok && !f.vanished, !f.facts.problems.empty());
+        seconds += f.facts.summary.durationS.value_or(0);
+    }
+    return Q(tally.Line() + " · durée totale " + batch::TotalDuration(seconds));
+}
+
+int LibraryModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(files_.size());
+}
+
+int LibraryModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(LibraryColumn::Count);
+}
+
+QVariant LibraryModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const auto& f = files_[static_cast<size_t>(index.row())];
+    const auto c = static_cast<LibraryColumn>(index.column());
+    if (role == Qt::DisplayRole) return Display(f, root_, c);
+    if (role == kSortRole) return SortValue(f, root_, c);
+    if (role == Qt::ToolTipRole && c == LibraryColumn::Problems) {
+        QStringList lines;
+        for (const Problem& p : f.facts.problems) lines << Q(p.message);
+        if (!f.ok) lines << Q(f.failure);
+        return lines.join('\n');
+    }
+    if (role == Qt::ToolTipRole && c == LibraryColumn::File) return QFile::decodeName(QByteArray::fromStdString(f.path));
+    if (role == Qt::TextAlignmentRole) {
+        switch (c) {
+            case LibraryColumn::Duration: case LibraryColumn::Bitrate: case LibraryColumn::SampleRate:
+            case LibraryColumn::Channels: case LibraryColumn::Track: case LibraryColumn::Year:
+                return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+            default: break;
+        }
+    }
+    return {};
+}
+
+QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= static_cast<int>(LibraryColumn::Count))
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return QString::fromUtf8(kHeaders[section]);
+}
+
+LibraryProxy::LibraryProxy(QObject* parent)
+    : QSortFilterProxyModel(parent), collator_(QLocale(QLocale::French, QLocale::France)) {
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    collator_.setNumericMode(true);
+    setSortRole(kSortRole);
+}
+
+void LibraryProxy::setSourceModel(QAbstractItemModel* model) {
+    keys_.clear();
+    // Before the proxy's own handlers, which sort again by the keys.
+    if (model) {
+        connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keys_.clear(); });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) { ForgetKeys(from.row(), to.row()); });
+    }
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void LibraryProxy::SetText(const QString& text) {
+    text_ = text.trimmed();
+    invalidateFilter();
+}
+
+void LibraryProxy::SetProblemsOnly(bool only) {
+    problemsOnly_ = only;
+    invalidateFilter();
+}
+
+const LibraryProxy::Key& LibraryProxy::KeyOf(int sourceRow, int column) const {
+    if (column != keyColumn_) {
+        keys_.clear();
+        keyColumn_ = column;
+    }
+    if (static_cast<size_t>(sourceRow) >= keys_.size()) keys_.resize(static_cast<size_t>(sourceModel()->rowCount()));
+    Key& k = keys_[static_cast<size_t>(sourceRow)];
+    if (k.made) return k;
+    const QVariant v = sourceModel()->index(sourceRow, column).data(kSortRole);
+    k = Key{};
+    k.made = true;
+    k.empty = !v.isValid();
+    k.number = v.typeId() == QMetaType::Double;
+    if (k.number)
+        k.value = v.toDouble();
+    else if (!k.empty)
+        k.text = collator_.sortKey(v.toString());
+    return k;
+}
+
+void LibraryProxy::ForgetKeys(int first, int last) {
+    for (int r = std::max(first, 0); r <= last && static_cast<size_t>(r) < keys_.size(); ++r) keys_[static_cast<size_t>(r)].made = false;
+}
+
+bool LibraryProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    const Key& a = KeyOf(left.row(), left.column());
+    const Key& b = KeyOf(right.row(), right.column());
+    // Empty cells first, then numbers by value, then text.
+    if (a.empty || b.empty) {
+        if (a.empty != b.empty) return a.empty;
+    } else if (a.number && b.number) {
+        if (a.value != b.value) return a.value < b.value;
+    } else if (a.number != b.number) {
+        return a.number;
+    } else if (const int c = a.text->compare(*b.text); c != 0) {
+        return c < 0;
+    }
+    // Equal keys keep the walk's order.
+    return left.row() < right.row();
+}
+
+bool LibraryProxy::filterAcceptsRow(int row, const QModelIndex& parent) const {
+    const auto* model = static_cast<const LibraryModel*>(sourceModel());
+    if (problemsOnly_ && !HasProblems(model->File(row))) return false;
+    if (text_.isEmpty()) return true;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->index(row, c, parent).data().toString().contains(text_, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+}  // namespace sondeur::gui

@@ -1,0 +1,86 @@
+// The library view's table: one row per file of the folder, in the walk's
+// order, and the sorting and filtering proxy over it.
+#pragma once
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QSortFilterProxyModel>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "batch/LibraryPasses.h"
+
+namespace sondeur::gui {
+
+enum class LibraryColumn {
+    File, Title, Artist, Album, Track, Year, Duration, Bitrate, SampleRate, Channels, Format, Tags, Cover, Problems,
+    Count
+};
+
+// Numbers and durations sort by this role's value, text by French collation.
+inline constexpr int kSortRole = Qt::UserRole;
+
+class LibraryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit LibraryModel(QObject* parent = nullptr);
+
+    // Empties the table for the files under `root`, whose path the first
+    // column gives relative to it.
+    void Reset(const std::string& root);
+    // Files in any order: each takes its place by its index in the walk.
+    void Append(std::vector<batch::LibraryFile>& files);
+    void ApplyStream(size_t walkIndex, batch::StreamFinding finding);
+
+    const batch::LibraryFile& File(int row) const { return files_[static_cast<size_t>(row)]; }
+    size_t Size() const { return files_.size(); }
+    const std::string& Root() const { return root_; }
+    // "20 000 fichiers · 37 avec problèmes · 3 illisibles · durée totale 1 412 h"
+    QString SummaryLine() const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::string root_;
+    std::deque<batch::LibraryFile> files_;  // never moved once in: rows are large
+};
+
+// Whether a file has something to say: problems, or no analysis to its end.
+bool HasProblems(const batch::LibraryFile& f);
+
+class LibraryProxy : public QSortFilterProxyModel {
+    Q_OBJECT
+public:
+    explicit LibraryProxy(QObject* parent = nullptr);
+    void setSourceModel(QAbstractItemModel* model) override;
+    void SetText(const QString& text);
+    void SetProblemsOnly(bool only);
+    bool ProblemsOnly() const { return problemsOnly_; }
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+
+private:
+    // The sort column's key of a row, made once: collating a text anew at
+    // each comparison would hold the window for seconds on a large table.
+    struct Key {
+        bool made = false, empty = true, number = false;
+        double value = 0;
+        std::optional<QCollatorSortKey> text;
+    };
+    const Key& KeyOf(int sourceRow, int column) const;
+    void ForgetKeys(int first, int last);
+
+    QCollator collator_;
+    QString text_;
+    bool problemsOnly_ = false;
+    mutable std::vector<Key> keys_;  // by source row, of `keyColumn_`
+    mutable int keyColumn_ = -1;
+};
+
+}  // namespace sondeur::gui

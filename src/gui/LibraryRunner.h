@@ -1,0 +1,63 @@
+// The two passes of the library view on every core, through the engine of
+// sondeur-dump -r -j, off the window's thread: the window takes what they
+// found a few times a second, so it never waits for a file.
+#pragma once
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sondeur::gui {
+
+class LibraryModel;
+
+class LibraryRunner : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { Idle, Tags, Stream, Done, Stopped };
+
+    LibraryRunner(LibraryModel& model, unsigned jobs = 0, QObject* parent = nullptr);
+    ~LibraryRunner() override;
+
+    // Stops what runs, empties the model, and starts over on `root`.
+    void Start(const std::string& root);
+    // No file is started after this; the passes end as soon as the files
+    // under way are done.
+    void Stop();
+    Phase CurrentPhase() const { return phase_; }
+    // Files handed to the model in this phase, and (in the second) how many there are.
+    size_t Done() const { return done_; }
+    size_t Total() const { return total_; }
+    // What the walk skipped (unreadable folders, links that lead nowhere).
+    const std::vector<std::string>& Notices() const { return notices_; }
+    // "Flux : 1 234 sur 20 000 · environ 2 min restantes"
+    QString ProgressText() const;
+
+    // What the passes' thread shares with the window: the thread keeps it
+    // alive, so that a thread stuck on a hanging mount can be left behind.
+    struct Shared;
+
+signals:
+    // The model has taken more, or the phase has changed.
+    void Progressed();
+    void Finished();
+
+private:
+    void Drain();
+    // Lets go of the passes under way: joined if they have ended, else left to end alone.
+    void Release();
+
+    LibraryModel& model_;
+    const unsigned jobs_;
+    QTimer timer_;
+    std::shared_ptr<Shared> shared_;
+
+    Phase phase_ = Phase::Idle;
+    size_t done_ = 0, total_ = 0;
+    std::vector<std::string> notices_;
+    std::chrono::steady_clock::time_point phaseStart_;
+};
+
+}  // namespace sondeur::gui

@@ -1,0 +1,85 @@
+#include "gui/Preferences.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include "io/Bitmap.h"
+
+namespace sondeur::gui {
+
+namespace {
+constexpr const char* kPictureBytesKey = "preferences/taille-pochettes";
+constexpr const char* kMessagesKey = "preferences/messages-ligne-etat";
+}  // namespace
+
+const PictureLimitChoice kPictureLimitChoices[3] = {
+    {"500 000 octets (d'origine)", MaxPictureBytes},
+    {"16 Mo", LargePictureBytes},
+    {"Sans limite (256 Mo, la limite du décodage)", UnboundedPictureBytes},
+};
+
+Preferences Preferences::Load(QSettings& settings) {
+    Preferences p;
+    bool number = false;
+    const qlonglong bytes = settings.value(kPictureBytesKey, p.pictureBytes).toLongLong(&number);
+    if (number && bytes > 0) p.pictureBytes = static_cast<int32_t>(std::min<qlonglong>(bytes, UnboundedPictureBytes));
+    p.messagesInStatusLine = settings.value(kMessagesKey, false).toBool();
+    return p;
+}
+
+void Preferences::Store(QSettings& settings) const {
+    settings.setValue(kPictureBytesKey, pictureBytes);
+    settings.setValue(kMessagesKey, messagesInStatusLine);
+}
+
+PreferencesDialog::PreferencesDialog(const Preferences& shown, QWidget* parent) : QDialog(parent) {
+    setObjectName("Preferences");
+    setWindowTitle("Préférences");
+    pictureBytes_ = new QComboBox(this);
+    pictureBytes_->setObjectName("TaillePochettes");
+    int current = -1;
+    for (const PictureLimitChoice& c : kPictureLimitChoices) {
+        if (c.bytes == shown.pictureBytes) current = pictureBytes_->count();
+        pictureBytes_->addItem(c.text, c.bytes);
+    }
+    if (current < 0) {  // set by hand in the file: kept, and said as it is
+        current = pictureBytes_->count();
+        pictureBytes_->addItem(QLocale().toString(shown.pictureBytes) + " octets", shown.pictureBytes);
+    }
+    pictureBytes_->setCurrentIndex(current);
+    pictureBytes_->setToolTip("Une pochette plus grosse n'est pas affichée : un message le dit.");
+
+    messagesInStatusLine_ = new QCheckBox("Messages dans la ligne d'état", this);
+    messagesInStatusLine_->setObjectName("MessagesLigneEtat");
+    messagesInStatusLine_->setChecked(shown.messagesInStatusLine);
+    messagesInStatusLine_->setToolTip(
+        "Les messages de l'analyse d'un fichier vont dans la ligne d'état et son infobulle au lieu de fenêtres "
+        "qui attendent : le parcours d'un album ne s'arrête jamais.");
+
+    auto* form = new QFormLayout;
+    auto* label = new QLabel("&Taille maximale des pochettes :", this);
+    label->setBuddy(pictureBytes_);
+    form->addRow(label, pictureBytes_);
+    form->addRow(messagesInStatusLine_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+Preferences PreferencesDialog::Chosen() const {
+    Preferences p;
+    p.pictureBytes = pictureBytes_->currentData().toInt();
+    p.messagesInStatusLine = messagesInStatusLine_->isChecked();
+    return p;
+}
+
+}  // namespace sondeur::gui

@@ -1,0 +1,50 @@
+// The library's table: one row per file, the path and the summary of its
+// facts, as CSV (RFC 4180) or as a line of JSON with the same keys. The
+// columns are listed in docs/facts.md, section CSV.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "facts/Facts.h"
+#include "form/Unit1.h"
+
+namespace sondeur {
+
+// One file of the table.
+struct TableRow {
+    std::string_view path;
+    const FileFacts& facts;
+    RunOutcome outcome;
+};
+
+// A cell as the JSON gives it; CSV writes it as text, null as nothing.
+struct TableCell {
+    enum class Kind : uint8_t { Null, Int, Real, Text };
+    Kind kind = Kind::Null;
+    int64_t integer = 0;
+    double real = 0;
+    std::string text;
+};
+
+struct TableColumn {
+    std::string_view key;
+    TableCell (*cell)(const TableRow& row);
+};
+
+std::span<const TableColumn> TableColumns();
+
+// "completed", "refused", "unopened", "failed"; "" before any analysis.
+std::string_view OutcomeKey(RunOutcome outcome);
+
+// A field, quoted when it holds a comma, a quote or a line break; text that
+// is not UTF-8 has its stray bytes replaced, as in the JSON.
+void AppendCsvField(std::string& out, std::string_view value);
+// The header row and a file's row, each ended by CR LF.
+void AppendCsvHeader(std::string& out);
+void AppendCsvRow(std::string& out, const TableRow& row);
+// A file's row as one JSON object, no newline.
+void AppendTableJson(std::string& out, const TableRow& row);
+
+}  // namespace sondeur
