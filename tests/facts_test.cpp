@@ -218,6 +218,22 @@ TEST(Facts, BinaryValuesByOffsetAndSizeAndAStoredFrameUndecoded) {
     EXPECT_FALSE(frames[1].contains("values"));
 }
 
+TEST(Facts, TheWalkGivesTheExactDurationAndNamesTheBytesAfterTheLastFrame) {
+    Bytes junk;
+    for (int i = 0; i < 300; ++i) junk.u8(static_cast<uint8_t>(i * 7 + 1));
+    AnalysedBytes f(Bytes().raw(Stream(12)).raw(junk));
+    Report r{f.path, f.a.form, f.a.host, false, std::nullopt};
+    AddStream(r);
+    std::string out;
+    AppendJson(out, r);
+    const json j = json::parse(out);
+    EXPECT_EQ(j["summary"]["duration_source"], "frames");
+    EXPECT_DOUBLE_EQ(j["summary"]["duration_s"].get<double>(), 12 * 1152 / 44100.0);
+    EXPECT_EQ(Codes(j), std::vector<std::string>{"stream_junk_after"});
+    EXPECT_EQ(j["problems"][0]["offset"], 12 * 417);
+    EXPECT_EQ(j["fields"]["stream"]["trailing_junk_bytes"], 300);
+}
+
 TEST(Facts, ARefusedFileHasNoneAndAnotherFileReplacesThem) {
     Analysis a;
     TempDir dir;

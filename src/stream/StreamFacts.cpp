@@ -48,6 +48,10 @@ void MpegProblems(FileFacts& facts, const StreamSummary& s) {
                              Hex(s.firstJunkOffset.value_or(0)));
     if (s.truncatedLastFrame)
         facts.AddProblem("stream_truncated_last_frame", Severity::Warning, std::nullopt, "dernière trame tronquée");
+    if (s.trailingJunkBytes.value_or(0) > 0)
+        facts.AddProblem("stream_junk_after", Severity::Warning, s.trailingJunkOffset,
+                         Grouped(*s.trailingJunkBytes) + " octets parasites après la dernière trame à " +
+                             Hex(s.trailingJunkOffset.value_or(0)));
 }
 
 void AsfProblems(FileFacts& facts, const AsfPackets& p) {
@@ -97,6 +101,8 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     SetOptional(f, "first_junk_offset", s.firstJunkOffset);
     f.Set("mismatched_frames", s.mismatchedFrames);
     f.SetBool("truncated_last_frame", s.truncatedLastFrame);
+    SetOptional(f, "trailing_junk_bytes", s.trailingJunkBytes);
+    SetOptional(f, "trailing_junk_offset", s.trailingJunkOffset);
     f.Set("audio_end", s.audioEnd);
     MpegProblems(facts, s);
 
