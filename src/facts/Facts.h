@@ -68,9 +68,11 @@ private:
     Fact& Add(std::string_view key, Kind k) {
         // Most structures hold a handful of members: one allocation for them.
         if (children_.empty()) children_.reserve(8);
-        children_.push_back(Fact(k));
-        children_.back().key_ = key;
-        return children_.back();
+        // Made in place: a node is built once, never moved out of a temporary.
+        Fact& f = children_.emplace_back();
+        f.kind_ = k;
+        f.key_.assign(key.data(), key.size());
+        return f;
     }
     Fact& SetInt(int64_t v) {
         int_ = v;
