@@ -409,6 +409,24 @@ TEST_F(Everyday, TheListPlaceIsThatOfTheFileShownAfterARefusedOne) {
     EXPECT_TRUE(status().startsWith("fichier 3 sur 3 · ")) << status().toStdString();
 }
 
+// ".mpg" has no digit after ".MP": refused before it is read, the file
+// leaves the window and its report as they were, whatever name it has.
+TEST_F(Everyday, AFileRefusedByItsExtensionsDigitLeavesTheReportAsItWas) {
+    const std::string first = dir.write("a.mp3", TaggedFile("A"));
+    const std::string other = dir.write("b.mpg", TaggedFile("B"));
+    ModalWatcher boxes;
+    openAndWait(first);
+    window.CopyReport();
+    const QString report = QGuiApplication::clipboard()->text();
+    const QString line = status();
+    window.OpenFile(other);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Type de fichier incorrect " + other});
+    EXPECT_EQ(caption(), first);
+    window.CopyReport();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), report);
+    EXPECT_EQ(status(), line);
+}
+
 TEST_F(Everyday, WhileABoxOfTheNextFileIsUpTheStatusLineSaysNothingOfThePreviousOne) {
     const std::string first = dir.write("a.mp3", TaggedFile("A"));
     const std::string twoBytes = dir.write("b.mp3", std::vector<uint8_t>{0xFF, 0xFB});

@@ -110,6 +110,7 @@ void TForm1::BeginAnalysis(const std::string& path) {
     // Nothing of the previous file stays under this one's name, whatever
     // part of the analysis fails.
     Caption = path;
+    ++AnalysesBegun;
     Memo1.Clear();
     Memo2.Clear();
     Memo3.Clear();

@@ -55,6 +55,9 @@ public:
     FileFacts Facts;  // what the analysis found, typed, beside the panes
     std::string WorkDir;
     RunOutcome LastOutcome = RunOutcome::None;
+    // Grows each time an analysis begins on an opened file: a front end tells
+    // by it a file that left the window as it was, whatever its outcome.
+    unsigned AnalysesBegun = 0;
     // The largest picture body taken, a setting of the front end: the most
     // that ShowPicture ever holds.
     int32_t PictureBytesLimit = MaxPictureBytes;

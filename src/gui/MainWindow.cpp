@@ -432,6 +432,7 @@ bool MainWindow::Analyse(const std::string& path, bool onPurpose) {
     // What the boxes showed is part of the report; a refused or unopened
     // file leaves the report, like the window, as it was.
     auto before = std::make_pair(host_.messages, host_.errors);
+    const unsigned begunBefore = form_.AnalysesBegun;
     host_.Reset();
     try {
         form_.OpenFile(path);
@@ -444,7 +445,9 @@ bool MainWindow::Analyse(const std::string& path, bool onPurpose) {
     QStringList said;
     for (const auto* texts : {&host_.messages, &host_.errors})
         for (const std::string& t : *texts) said << QString::fromStdString(t);
-    if (form_.LastOutcome == RunOutcome::Refused || form_.LastOutcome == RunOutcome::Unopened) {
+    // A file that never reached its analysis (refused, unopened, or of an
+    // extension whose digit does not read) leaves everything as it was.
+    if (form_.AnalysesBegun == begunBefore) {
         host_.messages = std::move(before.first);
         host_.errors = std::move(before.second);
         if (!host_.Boxes() && !said.isEmpty()) status_->ShowNotice(said.join(" ; "));
@@ -455,9 +458,7 @@ bool MainWindow::Analyse(const std::string& path, bool onPurpose) {
     copyReport_->setEnabled(true);
     saveReport_->setEnabled(true);
     if (onPurpose) recent_->Add(path);
-    // Only once the analysis has begun: a file refused by its extension's
-    // digit leaves the panes, the caption and the details as they were.
-    if (form_.Caption == path) details_->ShowFacts(form_.Facts, Shown(NameOf(path)));
+    details_->ShowFacts(form_.Facts, Shown(NameOf(path)));
     // Once the panes show the analysis; a refused or unopened file leaves
     // the window, status line included, as it was.
     status_->Start(path, StreamOriginOf(form_));
