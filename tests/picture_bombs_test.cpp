@@ -130,3 +130,31 @@ TEST(PictureBombs, ManyTinyPicturesAllDecode) {
 }
 
 }  // namespace
+
+namespace sondeur::test {
+namespace {
+
+// Pictures replace one another: only the last one's pixels are ever made,
+// however large the ones before it claim to be.
+TEST(PictureBombs, OnlyThePictureLeftShownHasItsPixelsMade) {
+    TempDir dir;
+    const std::vector<uint8_t> big = JpegClaiming(5792, 5792, JpegCoding::Progressive);
+    const std::vector<uint8_t> last = JpegClaiming(64, 32, JpegCoding::Baseline);
+    const std::string path = dir.write("many.mp3", Mp3WithPictures("image/jpeg", {big, big, big, last}));
+    Analysis a;
+    size_t largest;
+    {
+        AllocationProbe probe;
+        a.open(path);
+        largest = probe.largest();
+    }
+    // A bitmap of 5792 x 5792 would be 100 MB.
+    EXPECT_LT(largest, size_t{1} << 20);
+    const TBitmap& p = a.form.Form2.Image1.Picture;
+    EXPECT_EQ(p.Width, 64);
+    EXPECT_EQ(p.Height, 32);
+    EXPECT_EQ(p.Rgb.size(), size_t{64} * 32 * 3);
+}
+
+}  // namespace
+}  // namespace sondeur::test

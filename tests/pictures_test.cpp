@@ -51,7 +51,11 @@ struct Reading {
         a.form.InputFile.Seek(kStart);
     }
     TInputFile& file() { return a.form.InputFile; }
-    const TBitmap& picture() { return a.form.Form2.Image1.Picture; }
+    // As the window or --save-picture look at it, once the pixels are made.
+    const TBitmap& picture() {
+        a.form.Form2.ResolvePixels();
+        return a.form.Form2.Image1.Picture;
+    }
 };
 
 struct LayoutCase {

@@ -38,7 +38,8 @@ Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host
 }
 
 // The picture that the window holds once the last file has been analysed.
-bool SavePicture(const TForm1* form, const std::string& path) {
+bool SavePicture(TForm1* form, const std::string& path) {
+    if (form) form->Form2.ResolvePixels();
     if (!form || form->Form2.Image1.Picture.Empty()) {
         std::fputs("sondeur-dump : aucune image à enregistrer\n", stderr);
         return false;

@@ -76,6 +76,7 @@ void TForm1::OpenFile(const std::string& path) {
     LastOutcome = RunOutcome::None;
     try {
         TraitementMp3(path);
+        Form2.ResolvePixels();
         if (LastOutcome == RunOutcome::None) LastOutcome = RunOutcome::Completed;
     } catch (const std::bad_alloc&) {
         LastOutcome = RunOutcome::Failed;
@@ -84,6 +85,7 @@ void TForm1::OpenFile(const std::string& path) {
     } catch (const std::exception& e) {
         LastOutcome = RunOutcome::Failed;
         Facts.AddProblem("analysis_failed", Severity::Error, std::nullopt, e.what());
+        Form2.ResolvePixels();  // the error report stands over the picture as it was left
         host.ShowError(e.what());
     }
 }

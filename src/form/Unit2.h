@@ -1,6 +1,7 @@
 // The picture window as a model: shown or hidden, and the picture it holds.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "io/Bitmap.h"
@@ -36,8 +37,28 @@ public:
     void SetPicture(TBitmap bitmap, int64_t bytes = 0) {
         Image1.Picture = std::move(bitmap);
         PictureBytes = bytes;
+        pendingPixels_ = nullptr;
         ++Revision;
     }
+    // A picture whose verdict is known and whose pixels are made only when
+    // they are looked at (ResolvePixels): a file of many pictures pays for the
+    // pixels of the one left shown, not of every one it replaces.
+    void SetPendingPicture(TBitmap sizeOnly, int64_t bytes, std::function<TBitmap()> pixels) {
+        SetPicture(std::move(sizeOnly), bytes);
+        pendingPixels_ = std::move(pixels);
+    }
+    // Before the picture is shown or saved: at the end of an analysis, and
+    // before a box stands over the window.
+    void ResolvePixels() {
+        if (!pendingPixels_) return;
+        const auto pixels = std::move(pendingPixels_);
+        pendingPixels_ = nullptr;
+        Image1.Picture = pixels();
+        ++Revision;
+    }
+
+private:
+    std::function<TBitmap()> pendingPixels_;
 };
 
 }  // namespace sondeur

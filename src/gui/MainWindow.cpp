@@ -345,6 +345,7 @@ void MainWindow::Sync() {
         }
     }
     if (changed) search_->Refresh();
+    form_.Form2.ResolvePixels();  // a box of the analysis stands over the picture as it is
     if (shownPictureRevision_ != form_.Form2.Revision) {
         picture_->SyncFrom(form_.Form2, form_.Caption);
         shownPictureRevision_ = form_.Form2.Revision;

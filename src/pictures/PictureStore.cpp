@@ -245,11 +245,28 @@ void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& 
     // to disk for it, so nothing can be left behind, however the analysis ends.
     bool decoded = false;
     try {
+        // The verdict first, without pixels (the same verdict, at the cost of
+        // the bytes the picture holds); the pixels when they are looked at.
         TBitmap bitmap;
-        if (DecodePicture(kind, picture.data(), picture.size(), form.Form2.PixelsWanted, bitmap).decoded) {
+        if (DecodePicture(kind, picture.data(), picture.size(), false, bitmap).decoded) {
             decoded = true;
             NoteDecoded(form, typeText, bytes, offset, &bitmap);
-            form.Form2.SetPicture(std::move(bitmap), bytes);
+            if (!form.Form2.PixelsWanted) {
+                form.Form2.SetPicture(std::move(bitmap), bytes);
+            } else {
+                const int32_t w = bitmap.Width, h = bitmap.Height;
+                form.Form2.SetPendingPicture(std::move(bitmap), bytes, [kind, w, h, picture = std::move(picture)] {
+                    TBitmap pixels;
+                    try {
+                        if (DecodePicture(kind, picture.data(), picture.size(), true, pixels).decoded &&
+                            pixels.Width == w && pixels.Height == h)
+                            return pixels;
+                    } catch (...) {
+                    }
+                    // Never seen: the verdicts with and without pixels agree. The size stays, in white.
+                    return WhiteBitmap(w, h);
+                });
+            }
         }
     } catch (...) {
         // An undecodable picture is not reported: the window keeps what it showed.
