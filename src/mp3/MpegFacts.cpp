@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "mp3/VbrFrame.h"
 #include "mp3/VbrHeaders.h"
 #include "io/ReadField.h"
 
@@ -20,9 +21,6 @@ constexpr const char* kModeNames[] = {"stereo", "joint_stereo", "dual_channel", 
 constexpr const char* kEmphasisNames[] = {"none", "50/15", "reserved", "CCITT J.17"};
 constexpr const char* kVbrMethods[] = {"unknown", "CBR", "ABR", "VBR rh", "VBR mtrh", "VBR rh", "VBR", "VBR mt",
                                        "CBR 2 pass", "ABR 2 pass"};
-// The bytes of the first frame that its VBR headers can use: the LAME tag
-// ends 192 bytes past the Xing key at the farthest.
-constexpr int32_t kFirstFrameBytes = 36 + 4 + 120 + 100 + 36;
 
 uint32_t Be(const uint8_t* p, int n) {
     uint32_t v = 0;
@@ -55,23 +53,19 @@ std::optional<double> LameGain(uint32_t field, uint32_t name) {
     return (field & 0x200) ? -tenths / 10 : tenths / 10;
 }
 
-struct VbrFacts {
-    std::optional<int64_t> frames, bytes;
-    std::string key;
-};
-
-void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t available, size_t at, int64_t frameOffset,
-                int32_t sampleRate) {
+void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t available, const VbrFrame& v,
+             int64_t frameOffset) {
+    // LAME writes its delay and padding also into files of other encoders' taggers: take them as they stand.
+    facts.summary.gapless = GaplessFacts{v.delay, v.padding};
+    const size_t at = *v.lameOffset;
     // The tag's CRC covers the frame up to itself: 190 bytes from the
     // frame's start when the extension follows a full Xing header.
     if (at + 36 > available) return;
     const uint8_t* l = frame + at;
-    const std::string encoder(reinterpret_cast<const char*>(l), 9);
-    if (encoder.rfind("LAME", 0) != 0 && encoder.rfind("Lavc", 0) != 0 && encoder.rfind("Lavf", 0) != 0) return;
     Fact& f = parent.AddObject("lame");
     f.Set("offset", frameOffset + static_cast<int64_t>(at));
     f.Set("size", int64_t{36});
-    std::string shown = encoder;
+    std::string shown(reinterpret_cast<const char*>(l), 9);
     while (!shown.empty() && (shown.back() == '\0' || shown.back() == ' ')) shown.pop_back();
     for (char& c : shown)
         if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) > 0x7E) c = '?';
@@ -91,9 +85,8 @@ void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t ava
     f.Set("encoding_flags", int64_t{l[19] >> 4});
     f.Set("ath_type", int64_t{l[19] & 15});
     f.Set("bitrate_kbps", int64_t{l[20]});
-    const int32_t delay = static_cast<int32_t>(Be(l + 21, 3) >> 12), padding = static_cast<int32_t>(Be(l + 21, 3) & 0xFFF);
-    f.Set("encoder_delay", delay);
-    f.Set("encoder_padding", padding);
+    f.Set("encoder_delay", v.delay);
+    f.Set("encoder_padding", v.padding);
     f.Set("misc", int64_t{l[24]});
     // Sign and magnitude, in steps of 1.5 dB.
     f.Set("mp3_gain", (l[25] & 0x80) ? -int64_t{l[25] & 0x7F} : int64_t{l[25] & 0x7F});
@@ -110,8 +103,6 @@ void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t ava
         facts.AddProblem("lame_tag_crc", Severity::Warning, frameOffset + static_cast<int64_t>(at) + 34,
                          "le CRC de l'en-tête LAME ne correspond pas (" + IntToHex(tagCrc, 4) + " lu, " +
                              IntToHex(computed, 4) + " calculé)");
-    // LAME writes its delay and padding also into files of other encoders' taggers: take them as they stand.
-    facts.summary.gapless = GaplessFacts{delay, padding};
     if (radio || audiophile || peakBits != 0) {
         if (ReplayGainFacts* rg = facts.ReplayGainFrom("LAME")) {
             if (radio) rg->trackGainDb = radio;
@@ -119,67 +110,45 @@ void DecodeLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t ava
             if (peakBits != 0) rg->trackPeak = peak;
         }
     }
-    (void)sampleRate;
 }
 
-// The Xing or Info header at `at` in the frame's bytes.
-VbrFacts DecodeXing(FileFacts& facts, Fact& fields, const uint8_t* frame, size_t available, size_t at,
-                    int64_t frameOffset, int32_t sampleRate) {
-    VbrFacts v;
-    if (at + 8 > available) return v;
-    v.key.assign(reinterpret_cast<const char*>(frame + at), 4);
-    Fact& x = fields.AddObject("xing");
-    x.Set("offset", frameOffset + static_cast<int64_t>(at));
+void SetOptional(Fact& f, std::string_view key, const std::optional<int64_t>& v) {
+    if (v)
+        f.Set(key, *v);
+    else
+        f.SetNull(key);
+}
+
+void AddXing(FileFacts& facts, const uint8_t* frame, size_t available, const VbrFrame& v, int64_t frameOffset) {
+    Fact& x = facts.fields.AddObject("xing");
+    x.Set("offset", frameOffset + static_cast<int64_t>(v.offset));
     x.SetText("key", v.key);
-    const uint32_t flags = Be(frame + at + 4, 4);
-    x.Set("flags", int64_t{flags});
-    size_t p = at + 8;
-    auto next = [&](size_t n) -> const uint8_t* {
-        if (p + n > available) return nullptr;
-        const uint8_t* r = frame + p;
-        p += n;
-        return r;
-    };
-    if (flags & 1) {
-        if (const uint8_t* b = next(4)) v.frames = Be(b, 4);
-    }
-    if (flags & 2) {
-        if (const uint8_t* b = next(4)) v.bytes = Be(b, 4);
-    }
-    if (v.frames) x.Set("frames", *v.frames); else x.SetNull("frames");
-    if (v.bytes) x.Set("bytes", *v.bytes); else x.SetNull("bytes");
-    const bool toc = (flags & 4) && next(100);
-    x.SetBool("toc", toc);
-    std::optional<int64_t> quality;
-    if (flags & 8) {
-        if (const uint8_t* b = next(4)) quality = Be(b, 4);
-    }
-    if (quality) x.Set("quality", *quality); else x.SetNull("quality");
-    x.Set("size", static_cast<int64_t>(p - at));
-    DecodeLame(facts, fields, frame, available, p, frameOffset, sampleRate);
-    return v;
+    x.Set("flags", int64_t{v.flags});
+    SetOptional(x, "frames", v.frames);
+    SetOptional(x, "bytes", v.bytes);
+    x.SetBool("toc", v.toc);
+    SetOptional(x, "quality", v.quality);
+    x.Set("size", static_cast<int64_t>(v.end - v.offset));
+    if (v.lameOffset) AddLame(facts, facts.fields, frame, available, v, frameOffset);
 }
 
-VbrFacts DecodeVbri(Fact& fields, const uint8_t* frame, size_t available, size_t at, int64_t frameOffset) {
-    VbrFacts v;
-    if (at + 26 > available) return v;
-    const uint8_t* b = frame + at;
-    v.key = "VBRI";
-    Fact& x = fields.AddObject("vbri");
-    x.Set("offset", frameOffset + static_cast<int64_t>(at));
-    x.Set("size", int64_t{26});
+void AddVbri(FileFacts& facts, const uint8_t* frame, size_t available, const VbrFrame& v, int64_t frameOffset) {
+    Fact& x = facts.fields.AddObject("vbri");
+    const uint8_t* b = frame + v.offset;
+    x.Set("offset", frameOffset + static_cast<int64_t>(v.offset));
     x.Set("version", int64_t{Be(b + 4, 2)});
     x.Set("delay", int64_t{Be(b + 6, 2)});
     x.Set("quality", int64_t{Be(b + 8, 2)});
-    v.bytes = Be(b + 10, 4);
-    v.frames = Be(b + 14, 4);
-    x.Set("bytes", *v.bytes);
-    x.Set("frames", *v.frames);
+    SetOptional(x, "bytes", v.bytes);
+    SetOptional(x, "frames", v.frames);
+    // The table's description, when the frame holds it.
+    const bool described = v.offset + 26 <= available;
+    x.Set("size", int64_t{described ? 26 : 18});
+    if (!described) return;
     x.Set("toc_entries", int64_t{Be(b + 18, 2)});
     x.Set("toc_scale", int64_t{Be(b + 20, 2)});
     x.Set("toc_entry_size", int64_t{Be(b + 22, 2)});
     x.Set("frames_per_entry", int64_t{Be(b + 24, 2)});
-    return v;
 }
 
 }  // namespace
@@ -242,22 +211,22 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     s.sampleRateHz = sampleRate;
     s.channels = d.mode == 3 ? 1 : 2;
 
-    // The first frame's bytes, for its VBR headers.
-    const int64_t available64 = std::min<int64_t>(kFirstFrameBytes, file.Size() - h.position);
-    std::vector<uint8_t> frame(static_cast<size_t>(std::max<int64_t>(available64, 0)));
+    // The first frame's bytes, as far as its VBR headers may reach and the frame goes.
+    int64_t reach = std::min<int64_t>(kVbrFrameBytes, file.Size() - h.position);
+    if (frameLength) reach = std::min<int64_t>(reach, *frameLength);
+    std::vector<uint8_t> frame(static_cast<size_t>(std::max<int64_t>(reach, 0)));
     if (!frame.empty()) {
         file.Seek(h.position);
         file.Read(frame.data(), static_cast<int32_t>(frame.size()));
     }
-    // Xing after the side information: 17 or 32 bytes in MPEG-1, 9 or 17 below.
-    const size_t side = d.version == 3 ? (d.mode == 3 ? 17 : 32) : (d.mode == 3 ? 9 : 17);
-    VbrFacts vbr;
-    const size_t xingAt = 4 + side;
-    if (d.layer == 1 && xingAt + 4 <= frame.size() &&
-        (std::memcmp(frame.data() + xingAt, "Xing", 4) == 0 || std::memcmp(frame.data() + xingAt, "Info", 4) == 0))
-        vbr = DecodeXing(facts, facts.fields, frame.data(), frame.size(), xingAt, h.position, sampleRate);
-    else if (36 + 4 <= frame.size() && std::memcmp(frame.data() + 36, "VBRI", 4) == 0)
-        vbr = DecodeVbri(facts.fields, frame.data(), frame.size(), 36, h.position);
+    VbrFrame vbr;
+    if (const std::optional<VbrFrame> found = ReadVbrFrame(frame.data(), frame.size(), d)) {
+        vbr = *found;
+        if (vbr.key == "VBRI")
+            AddVbri(facts, frame.data(), frame.size(), vbr, h.position);
+        else
+            AddXing(facts, frame.data(), frame.size(), vbr, h.position);
+    }
 
     if (vbr.frames && *vbr.frames > 0) {
         s.durationS = static_cast<double>(*vbr.frames) * shape.samples / sampleRate;

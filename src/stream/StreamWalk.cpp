@@ -8,6 +8,7 @@
 
 #include "mp3/FrameHeader.h"
 #include "mp3/TrailingTags.h"
+#include "mp3/VbrFrame.h"
 #include "mp3/VbrHeaders.h"
 #include "io/ReadField.h"
 #include "io/Text.h"
@@ -56,8 +57,6 @@ int64_t RoundDiv(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
 bool Starts(const uint8_t* bytes, const char* key) { return std::memcmp(bytes, key, std::strlen(key)) == 0; }
 
 int64_t Synchsafe(const uint8_t* b) { return int64_t{b[0] & 0x7F} << 21 | (b[1] & 0x7F) << 14 | (b[2] & 0x7F) << 7 | (b[3] & 0x7F); }
-
-int64_t BigEndian32(const uint8_t* b) { return int64_t{b[0]} << 24 | b[1] << 16 | b[2] << 8 | b[3]; }
 
 class Walker {
 public:
@@ -375,46 +374,20 @@ int64_t Walker::Resync(int64_t from, int64_t limit) {
     return -1;
 }
 
-// The Xing or Info header stands after the side information, the VBRI
-// header 32 bytes after the header, both in Layer III only. LAME's header
-// follows the Xing fields that the flags announce.
+// The Xing, Info or VBRI header of the stream's first frame, and LAME's
+// delay and padding after it.
 void Walker::ProbeVbrFrame(int64_t pos, const Header& h, int64_t length) {
-    if (h.layer != 1) return;
-    const int64_t frameEnd = std::min(end_, pos + length);
-    auto bytesIn = [&](int64_t at, uint8_t* dst, int32_t n) { return at + n <= frameEnd && BytesAt(at, dst, n); };
-    const bool mono = h.mode == 3;
-    const int64_t xing = pos + (h.version == 3 ? (mono ? 21 : 36) : (mono ? 13 : 21));
-    uint8_t b[24];
-    if (bytesIn(xing, b, 8) && (Starts(b, "Xing") || Starts(b, "Info"))) {
-        vbrFrame_ = true;
-        VbrFrameCounts counts{std::string(reinterpret_cast<const char*>(b), 4), std::nullopt, std::nullopt};
-        const uint32_t flags = b[7];
-        int64_t at = xing + 8;
-        if (flags & 1) {
-            if (bytesIn(at, b, 4)) counts.frames = BigEndian32(b);
-            at += 4;
-        }
-        if (flags & 2) {
-            if (bytesIn(at, b, 4)) counts.bytes = BigEndian32(b);
-            at += 4;
-        }
-        if (flags & 4) at += 100;
-        if (flags & 8) at += 4;
-        s_.vbrFrame = counts;
-        // The encoder's version string, then at +21 the 12-bit delay and
-        // the 12-bit padding. FFmpeg writes its own name there.
-        if (bytesIn(at, b, 24) && (Starts(b, "LAME") || Starts(b, "Lavc") || Starts(b, "Lavf"))) {
-            lame_ = true;
-            delay_ = b[21] << 4 | b[22] >> 4;
-            padding_ = (b[22] & 0x0F) << 8 | b[23];
-        }
-        return;
-    }
-    // VBRI: version, delay and quality (2 bytes each), then the bytes and
-    // the frames.
-    if (bytesIn(pos + 36, b, 18) && Starts(b, "VBRI")) {
-        vbrFrame_ = true;
-        s_.vbrFrame = VbrFrameCounts{"VBRI", BigEndian32(b + 14), BigEndian32(b + 10)};
+    const int64_t n = std::min({end_, pos + length, pos + static_cast<int64_t>(kVbrFrameBytes)}) - pos;
+    uint8_t b[kVbrFrameBytes];
+    if (h.layer != 1 || n <= 0 || !BytesAt(pos, b, static_cast<int32_t>(n))) return;
+    const std::optional<VbrFrame> v = ReadVbrFrame(b, static_cast<size_t>(n), h);
+    if (!v) return;
+    vbrFrame_ = true;
+    s_.vbrFrame = VbrFrameCounts{v->key, v->frames, v->bytes};
+    if (v->lameOffset) {
+        lame_ = true;
+        delay_ = v->delay;
+        padding_ = v->padding;
     }
 }
 
