@@ -47,6 +47,12 @@ const std::array<std::array<int32_t, 4>, 4> SampleRateTable = {{
     {0, 0, 0, 0},
 }};
 
+std::string StreamFormatName(int32_t version, int32_t layer) {
+    static constexpr const char* kVersions[] = {"MPEG-2.5", "", "MPEG-2", "MPEG-1"};
+    static constexpr const char* kLayers[] = {"", "Layer III", "Layer II", "Layer I"};
+    return std::string(kVersions[version & 3]) + " " + kLayers[layer & 3];
+}
+
 namespace {
 
 // Where a Xing header follows the side information (MPEG-2 mono, MPEG-1 mono

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace sondeur {
@@ -66,6 +67,10 @@ constexpr std::optional<FrameHeaderFields> DecodeFrameHeader(uint32_t word) {
     h.layerIndex = LayerIndexOf(h.version, h.layer);
     return h;
 }
+
+// "MPEG-1 Layer III", "MPEG-2.5 Layer II"...: the version code (0, 2 or 3)
+// and the layer code (1 Layer III to 3 Layer I) of a decoded header.
+std::string StreamFormatName(int32_t version, int32_t layer);
 
 // kbit/s (0 in free format) and Hz of a decoded header.
 inline int32_t BitrateOf(const FrameHeaderFields& h) { return BitrateTable[h.bitrateIndex][h.layerIndex]; }

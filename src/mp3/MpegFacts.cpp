@@ -16,7 +16,6 @@ namespace sondeur {
 namespace {
 
 constexpr const char* kVersionNames[] = {"MPEG-2.5", "", "MPEG-2", "MPEG-1"};
-constexpr const char* kLayerNames[] = {"", "Layer III", "Layer II", "Layer I"};
 constexpr const char* kModeNames[] = {"stereo", "joint_stereo", "dual_channel", "mono"};
 constexpr const char* kEmphasisNames[] = {"none", "50/15", "reserved", "CCITT J.17"};
 constexpr const char* kVbrMethods[] = {"unknown", "CBR", "ABR", "VBR rh", "VBR mtrh", "VBR rh", "VBR", "VBR mt",
@@ -207,7 +206,7 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     if (frameLength) m.Set("frame_length", *frameLength); else m.SetNull("frame_length");
 
     Summary& s = facts.summary;
-    s.format = std::string(kVersionNames[d.version]) + " " + kLayerNames[d.layer];
+    s.format = StreamFormatName(d.version, d.layer);
     s.sampleRateHz = sampleRate;
     s.channels = d.mode == 3 ? 1 : 2;
 

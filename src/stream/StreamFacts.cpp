@@ -1,5 +1,6 @@
 #include "stream/StreamFacts.h"
 
+#include "mp3/FrameHeader.h"
 #include "io/ReadField.h"
 
 namespace sondeur {
@@ -108,10 +109,8 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
 
     Summary& sum = facts.summary;
     // The stream found stands for the file, whatever header the analysis showed.
-    static constexpr const char* kVersions[] = {"MPEG-2.5", "", "MPEG-2", "MPEG-1"};
-    static constexpr const char* kLayerNames[] = {"", "Layer I", "Layer II", "Layer III"};
     if (s.version >= 0 && s.version <= 3 && s.version != 1 && s.layer >= 1 && s.layer <= 3)
-        sum.format = std::string(kVersions[s.version]) + " " + kLayerNames[s.layer];
+        sum.format = StreamFormatName(s.version, 4 - s.layer);
     sum.sampleRateHz = s.sampleRate;
     sum.channels = s.channels;
     sum.durationS = s.seconds;
