@@ -139,6 +139,7 @@ void TForm1::ListId3v2Frames() {
 
             std::string value;
             std::string bytesRead;  // the content as read, for the facts
+            std::optional<DeclaredText> text;  // decoded once, for the line and the facts
             int64_t contentOffset = -1;
             const bool picture = id == layout.picture;
             if (picture) {
@@ -166,13 +167,13 @@ void TForm1::ListId3v2Frames() {
                 std::string bytes = ReadField(InputFile, size - content.lead, fmBytes);
                 if (content.unsynchronised) bytes = Resynchronised(std::move(bytes));
                 // Content that declares no encoding is shown as bytes.
-                std::optional<std::string> text = DeclaredTextValue(id, bytes, version);
-                value = text ? std::move(*text) : KeptText(bytes);
+                text = DecodeDeclaredText(id, bytes, version);
+                value = text ? DeclaredTextLine(*text) : KeptText(bytes);
                 bytesRead = std::move(bytes);
             }
             AudioSearchStart = InputFile.Position();
             AddId3v2Frame(Facts, tagFacts, id, frameOffset, size, frameFlags, bytesRead, contentOffset, version,
-                          content.stored == Stored::Opaque);
+                          content.stored == Stored::Opaque, text ? &*text : nullptr);
 
             if (id == layout.genre) NameGenre(value);
             if (picture) value = PictureLineValue(size, value);

@@ -171,40 +171,43 @@ struct FrameContext {
 
 void DecodeFrames(FrameContext ctx, Fact& list, Content& c);
 
-void DecodeTextFrame(FrameContext ctx, Fact& f, std::string_view id, Content& c) {
-    TextEncoding e;
-    if (!Encoding(c, f, e)) return;
-    const std::vector<std::string> strings = DecodeStrings(c.Rest(), e);
-    Values(f, strings);
-    if (!ctx.topLevel || strings.empty()) return;
+// A frame of text, a TXXX, a comment, lyrics or a WXXX, from the lister's
+// one decoding of it.
+void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std::optional<DeclaredText>& decoded,
+                       std::string_view content) {
+    if (!decoded) {
+        if (!content.empty()) f.Set("encoding_byte", int64_t{static_cast<uint8_t>(content[0])});
+        return;
+    }
+    const DeclaredText& t = *decoded;
+    f.SetText("encoding", kEncodingNames[t.encodingByte]);
+    using Shape = DeclaredText::Shape;
+    if (t.shape == Shape::Commented) f.SetText("language", t.language);
+    if (t.shape != Shape::Plain) f.SetText("description", t.description);
+    if (t.shape == Shape::UserUrl) {
+        f.SetText("url", t.values.empty() ? std::string() : t.values.front());
+        return;
+    }
+    if (t.shape == Shape::Commented) {
+        const std::string text = JoinStrings(t.values);
+        f.SetText("text", text);
+        // iTunes keeps its own values in comments (iTunNORM, iTunSMPB...): they are no comment of the user's.
+        const bool comment = id == (ctx.version == 2 ? "COM" : "COMM");
+        if (comment && ctx.topLevel && !text.empty() && t.description.rfind("iTun", 0) != 0)
+            ctx.facts.OfferText(&Summary::comment, TagSource::Id3v2, text);
+        return;
+    }
+    Values(f, t.values);
+    if (!ctx.topLevel || t.values.empty()) return;
+    if (t.shape == Shape::Described) {
+        ReplayGainText(ctx.facts, "TXXX", t.description, t.values.front());
+        return;
+    }
     for (const SummaryFrame& s : kSummaryFrames) {
         if (id != (ctx.version == 2 ? s.v2 : s.v3)) continue;
-        const std::string joined = JoinStrings(strings);
-        ctx.facts.OfferText(s.field, TagSource::Id3v2, s.field == &Summary::genre ? GenreText(strings[0]) : joined);
+        ctx.facts.OfferText(s.field, TagSource::Id3v2,
+                            s.field == &Summary::genre ? GenreText(t.values.front()) : JoinStrings(t.values));
     }
-}
-
-void DecodeDescribed(FrameContext ctx, Fact& f, Content& c) {
-    TextEncoding e;
-    if (!Encoding(c, f, e)) return;
-    const std::vector<std::string> strings = DecodeStrings(c.Rest(), e);
-    const std::string description = strings.empty() ? std::string() : strings[0];
-    f.SetText("description", description);
-    Values(f, strings, 1);
-    if (ctx.topLevel && strings.size() > 1) ReplayGainText(ctx.facts, "TXXX", description, strings[1]);
-}
-
-void DecodeCommented(FrameContext ctx, Fact& f, Content& c, bool comment) {
-    TextEncoding e;
-    if (!Encoding(c, f, e)) return;
-    f.SetText("language", Latin1(c.Take(3)));
-    const std::string description = c.Text(e);
-    f.SetText("description", description);
-    const std::string text = DecodeText(c.Rest(), e, Breaks::Keep);
-    f.SetText("text", text);
-    // iTunes keeps its own values in comments (iTunNORM, iTunSMPB...): they are no comment of the user's.
-    if (comment && ctx.topLevel && !text.empty() && description.rfind("iTun", 0) != 0)
-        ctx.facts.OfferText(&Summary::comment, TagSource::Id3v2, text);
 }
 
 void DecodeSynchronisedLyrics(Fact& f, Content& c) {
@@ -229,13 +232,6 @@ void DecodeSynchronisedLyrics(Fact& f, Content& c) {
 }
 
 void DecodeUrl(Fact& f, Content& c) { f.SetText("url", Latin1(c.Terminated(TextEncoding::Cp1252))); }
-
-void DecodeUserUrl(Fact& f, Content& c) {
-    TextEncoding e;
-    if (!Encoding(c, f, e)) return;
-    f.SetText("description", c.Text(e));
-    f.SetText("url", Latin1(c.Terminated(TextEncoding::Cp1252)));
-}
 
 void Counter(Fact& f, std::string_view key, Content& c) {
     const size_t n = c.Left();
@@ -384,18 +380,21 @@ constexpr const char* kKindNames[] = {"text", "user_text", "comment", "lyrics", 
                                       "play_counter", "unique_file_id", "private", "object",
                                       "relative_volume", "podcast", "podcast_feed", "other"};
 
-void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c) {
+void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, const DeclaredText* text = nullptr) {
     const std::string_view content = c.Peek();
+    auto declared = [&] {
+        DeclaredTextFacts(ctx, f, id, text ? std::optional(*text) : DecodeDeclaredText(id, content, ctx.version), content);
+    };
     const Kind kind = KindOf(id, ctx.version);
     f.SetText("kind", kKindNames[static_cast<int>(kind)]);
     switch (kind) {
-        case Kind::Text: DecodeTextFrame(ctx, f, id, c); break;
-        case Kind::Described: DecodeDescribed(ctx, f, c); break;
-        case Kind::Comment: DecodeCommented(ctx, f, c, true); break;
-        case Kind::Lyrics: DecodeCommented(ctx, f, c, false); break;
+        case Kind::Text:
+        case Kind::Described:
+        case Kind::Comment:
+        case Kind::Lyrics:
+        case Kind::UserUrl: declared(); break;
         case Kind::SyncLyrics: DecodeSynchronisedLyrics(f, c); break;
         case Kind::Url: DecodeUrl(f, c); break;
-        case Kind::UserUrl: DecodeUserUrl(f, c); break;
         case Kind::Picture: break;  // described with the cover, as the picture readers read it
         case Kind::Chapter:
             if (ctx.depth < kMaxDepth) DecodeChapter(ctx, f, c);
@@ -413,7 +412,7 @@ void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c) {
         case Kind::Feed:
             // iTunes writes the feed as text, with an encoding byte; other taggers as a bare URL.
             if (!content.empty() && static_cast<uint8_t>(content[0]) <= 3)
-                DecodeTextFrame(ctx, f, id, c);
+                DeclaredTextFacts(ctx, f, id, DecodePlainText(content), content);
             else
                 DecodeUrl(f, c);
             break;
@@ -475,7 +474,8 @@ Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t 
 }
 
 void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t frameOffset, int32_t size, int32_t flags,
-                   std::string_view content, int64_t contentOffset, int32_t version, bool opaque) {
+                   std::string_view content, int64_t contentOffset, int32_t version, bool opaque,
+                   const DeclaredText* text) {
     Fact& f = tag.Find("frames")->PushObject();
     f.SetText("id", std::string(id));
     f.Set("offset", frameOffset);
@@ -490,7 +490,7 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
         return;
     }
     Content c(content, contentOffset);
-    DecodeContent({facts, version, 0, true}, f, id, c);
+    DecodeContent({facts, version, 0, true}, f, id, c, text);
 }
 
 namespace {

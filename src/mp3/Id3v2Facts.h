@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "facts/Facts.h"
+#include "mp3/Id3v2Text.h"
 
 namespace sondeur {
 
@@ -14,8 +15,10 @@ Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t 
 
 // Adds the frame `id` whose content (as stored, unsynchronisation undone)
 // starts at `contentOffset`. Never fails: what does not decode is a problem.
+// `text` is the content of a frame of text as the lister decoded it, if it did.
 void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t frameOffset, int32_t size, int32_t flags,
-                   std::string_view content, int64_t contentOffset, int32_t version, bool opaque);
+                   std::string_view content, int64_t contentOffset, int32_t version, bool opaque,
+                   const DeclaredText* text = nullptr);
 
 // A ReplayGain value written as text ("REPLAYGAIN_TRACK_GAIN" = "-6.54 dB"),
 // from a TXXX frame or an APE item, offered to the summary.

@@ -8,7 +8,7 @@ namespace sondeur {
 
 namespace {
 
-enum class Shape { Plain, Described, Commented, UserUrl };
+using Shape = DeclaredText::Shape;
 
 struct ShapedId {
     const char* v2;
@@ -34,42 +34,68 @@ std::string Described(const std::string& description, const std::string& rest) {
     return description.empty() ? rest : description + " : " + rest;
 }
 
-}  // namespace
+// The first string is the description, the others the values.
+void SplitDescribed(DeclaredText& t, std::vector<std::string> strings) {
+    if (!strings.empty()) t.description = std::move(strings[0]);
+    for (size_t i = 1; i < strings.size(); ++i) t.values.push_back(std::move(strings[i]));
+}
 
-bool HoldsDeclaredText(std::string_view id, int32_t version) { return ShapeOf(id, version).has_value(); }
-
-std::optional<std::string> DeclaredTextValue(std::string_view id, std::string_view content, int32_t version) {
-    const std::optional<Shape> shape = ShapeOf(id, version);
+std::optional<DeclaredText> Decode(Shape shape, std::string_view content) {
     TextEncoding encoding;
-    if (!shape || content.empty() || !Id3v2TextEncoding(static_cast<uint8_t>(content[0]), encoding))
-        return std::nullopt;
+    if (content.empty() || !Id3v2TextEncoding(static_cast<uint8_t>(content[0]), encoding)) return std::nullopt;
+    DeclaredText t;
+    t.shape = shape;
+    t.encodingByte = static_cast<uint8_t>(content[0]);
     std::string_view text = content.substr(1);
 
-    switch (*shape) {
+    switch (shape) {
         case Shape::Plain:
-            return JoinStrings(DecodeStrings(text, encoding), 0);
-        case Shape::Described: {
-            const std::vector<std::string> strings = DecodeStrings(text, encoding);
-            return Described(strings.empty() ? std::string() : strings[0], JoinStrings(strings, 1));
-        }
-        case Shape::Commented: {
+            t.values = DecodeStrings(text, encoding);
+            break;
+        case Shape::Described:
+            SplitDescribed(t, DecodeStrings(text, encoding));
+            break;
+        case Shape::Commented:
             if (content.size() < 4) return std::nullopt;
-            const std::string language = DecodeText(content.substr(1, 3), TextEncoding::Cp1252);
-            const std::vector<std::string> strings = DecodeStrings(content.substr(4), encoding);
-            return "[" + language + "] " + Described(strings.empty() ? std::string() : strings[0], JoinStrings(strings, 1));
-        }
+            t.language = DecodeText(content.substr(1, 3), TextEncoding::Cp1252);
+            SplitDescribed(t, DecodeStrings(content.substr(4), encoding));
+            break;
         case Shape::UserUrl: {
             const size_t n = StringLength(text, encoding);
-            const std::string description = DecodeText(text.substr(0, n), encoding);
+            t.description = DecodeText(text.substr(0, n), encoding);
             std::string_view url;
             if (n != std::string_view::npos) {
                 url = text.substr(n + TerminatorLength(encoding));
                 url = url.substr(0, url.find('\0'));
             }
-            return Described(description, DecodeText(url, TextEncoding::Cp1252));
+            t.values.push_back(DecodeText(url, TextEncoding::Cp1252));
+            break;
         }
     }
-    return std::nullopt;
+    return t;
+}
+
+}  // namespace
+
+bool HoldsDeclaredText(std::string_view id, int32_t version) { return ShapeOf(id, version).has_value(); }
+
+std::optional<DeclaredText> DecodeDeclaredText(std::string_view id, std::string_view content, int32_t version) {
+    const std::optional<Shape> shape = ShapeOf(id, version);
+    if (!shape) return std::nullopt;
+    return Decode(*shape, content);
+}
+
+std::optional<DeclaredText> DecodePlainText(std::string_view content) { return Decode(Shape::Plain, content); }
+
+std::string DeclaredTextLine(const DeclaredText& t) {
+    const std::string joined = JoinStrings(t.values);
+    switch (t.shape) {
+        case Shape::Plain: return joined;
+        case Shape::Commented: return "[" + t.language + "] " + Described(t.description, joined);
+        case Shape::Described:
+        case Shape::UserUrl: break;
+    }
+    return Described(t.description, joined);
 }
 
 }  // namespace sondeur

@@ -5,15 +5,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sondeur {
 
 // Whether a frame of this identifier holds text by its encoding byte.
 bool HoldsDeclaredText(std::string_view id, int32_t version);
 
-// The value shown for such a frame's content, or nothing when the content
-// does not declare its encoding (an unknown encoding byte, a comment too
-// short for its language, no content at all): it is then shown as bytes.
-std::optional<std::string> DeclaredTextValue(std::string_view id, std::string_view content, int32_t version);
+// Such a frame's content decoded, before it is joined into its line: what
+// the pane shows and what the facts hold come from this one decoding.
+struct DeclaredText {
+    enum class Shape { Plain, Described, Commented, UserUrl } shape = Shape::Plain;
+    int32_t encodingByte = 0;
+    std::string language;             // comments and lyrics
+    std::string description;          // TXXX, COMM, USLT and WXXX
+    std::vector<std::string> values;  // the strings after the description; WXXX: its URL
+};
+
+// Nothing when the content does not declare its encoding (an unknown
+// encoding byte, a comment too short for its language, no content at all):
+// it is then shown as bytes.
+std::optional<DeclaredText> DecodeDeclaredText(std::string_view id, std::string_view content, int32_t version);
+// The content of a frame of text alone (encoding byte, strings), whatever its identifier.
+std::optional<DeclaredText> DecodePlainText(std::string_view content);
+
+// The value shown for it: values joined by " / ", after the description and
+// the language where the frame has them.
+std::string DeclaredTextLine(const DeclaredText& text);
 
 }  // namespace sondeur
