@@ -51,6 +51,11 @@ public:
     Fact& PushObject() { return Add({}, Kind::Object); }
     Fact& PushArray() { return Add({}, Kind::Array); }
 
+    // Room for that many members, for a structure known to hold them.
+    Fact& Reserve(size_t n) {
+        children_.reserve(n);
+        return *this;
+    }
     // The last member or item, or nothing, to go on filling it.
     Fact* Last() { return children_.empty() ? nullptr : &children_.back(); }
 

@@ -61,7 +61,7 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
     // frame's start when the extension follows a full Xing header.
     if (at + 36 > available) return;
     const uint8_t* l = frame + at;
-    Fact& f = parent.AddObject("lame");
+    Fact& f = parent.AddObject("lame").Reserve(28);
     f.Set("offset", frameOffset + static_cast<int64_t>(at));
     f.Set("size", int64_t{36});
     std::string shown(reinterpret_cast<const char*>(l), 9);
@@ -171,7 +171,7 @@ int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
 void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h, uint32_t word,
                   int64_t audioEnd) {
     const int32_t protection = static_cast<int32_t>(word >> 16 & 1);
-    Fact& m = facts.Structure("mpeg");
+    Fact& m = facts.Structure("mpeg").Reserve(24);
     m.Set("offset", h.position);
     m.Set("size", int64_t{4});
     m.SetText("header", IntToHex(word, 8));
