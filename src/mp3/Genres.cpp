@@ -1,5 +1,7 @@
 #include "mp3/Genres.h"
 
+#include <charconv>
+
 namespace sondeur {
 
 // Entries 0..191 spelled as this viewer has always shown them, braces of 120 included.
@@ -29,5 +31,14 @@ const std::array<std::string_view, 192> GenreNames = {
     "Post-Rock", "Psytrance", "Shoegaze", "Space Rock", "Trop Rock", "World Music", "Neoclassical", "Audiobook",
     "Audio Theatre", "Neue Deutsche Welle", "Podcast", "Indie Rock", "G-Funk", "Dubstep", "Garage Rock", "Psybient",
 };
+
+std::optional<std::string_view> GenreNameOf(std::string_view number) {
+    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+    int32_t g = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), g);
+    if (number.empty() || ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
+    if (g < 0 || g >= static_cast<int32_t>(GenreNames.size())) return std::nullopt;
+    return GenreNames[static_cast<size_t>(g)];
+}
 
 }  // namespace sondeur

@@ -1,6 +1,4 @@
 // The frames of an ID3v2 tag at the start of the file, one line each, into Memo2.
-#include <charconv>
-
 #include "mp3/Genres.h"
 #include "mp3/Id3v2Facts.h"
 #include "mp3/Id3v2Text.h"
@@ -28,14 +26,8 @@ void NameGenre(std::string& value) {
     if (value.empty() || value[0] != '(') return;
     const size_t close = value.find(')');
     if (close == std::string::npos) return;
-    const char* first = value.data() + 1;
-    const char* last = value.data() + close;
-    if (first != last && *first == '+') ++first;
-    int32_t g = 0;
-    const auto [end, ec] = std::from_chars(first, last, g);
-    if (ec != std::errc() || end != last) return;
-    if (g >= 0 && g < static_cast<int32_t>(GenreNames.size()))
-        value += " -- " + std::string(GenreNames[static_cast<size_t>(g)]);
+    if (const auto name = GenreNameOf(std::string_view(value).substr(1, close - 1)))
+        value += " -- " + std::string(*name);
 }
 
 struct FrameLayout {

@@ -114,10 +114,7 @@ std::string GenreText(const std::string& value) {
         if (close != std::string_view::npos && close + 1 < v.size()) return std::string(v.substr(close + 1));
         v = v.substr(1, close == std::string_view::npos ? v.size() : close - 1);
     }
-    int32_t g = -1;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), g);
-    if (ec == std::errc() && end == v.data() + v.size() && g >= 0 && g < static_cast<int32_t>(GenreNames.size()))
-        return std::string(GenreNames[static_cast<size_t>(g)]);
+    if (const auto name = GenreNameOf(v)) return std::string(*name);
     return value;
 }
 
