@@ -151,13 +151,13 @@ TEST(LibraryPasses, AFileThatVanishesOrChangesBetweenThePasses) {
     fs::remove(gone);
     dir.write("changed.mp3", Frames(30));
 
-    ApplySecondPass(g, SecondPass(g));
+    ApplySecondPass(g, SecondPass(FileSeen(g)));
     EXPECT_TRUE(g.vanished && g.streamed);
-    ApplySecondPass(c, SecondPass(c));
+    ApplySecondPass(c, SecondPass(FileSeen(c)));
     EXPECT_EQ(c.size, 30 * 417);  // read again
     EXPECT_EQ(c.index, 7u);       // and still in its place
     EXPECT_NEAR(*c.facts.summary.durationS, 30 * 1152 / 44100.0, 1e-9);
-    ApplySecondPass(k, SecondPass(k));
+    ApplySecondPass(k, SecondPass(FileSeen(k)));
     EXPECT_NEAR(*k.facts.summary.durationS, 10 * 1152 / 44100.0, 1e-9);
     EXPECT_EQ(k.facts.summary.durationSource, "frames");
     EXPECT_FALSE(k.vanished);

@@ -109,6 +109,31 @@ TEST(LibraryModel, SortsTextInFrenchAndNumbersByValueAndFilters) {
     EXPECT_EQ(model.SummaryLine().toStdString(), "4 fichiers · 2 avec problèmes · 0 illisible · durée totale 3 min");  // d.mp3 now lasts 1 s
 }
 
+// The user sorts while the rows still come: a slow file's row, late, goes in
+// among the others and every row keeps its own sort key.
+TEST(LibraryModel, ALateRowTakesItsPlaceInTheSortedTable) {
+    LibraryModel model;
+    LibraryProxy proxy;
+    proxy.setSourceModel(&model);
+    model.Reset("/m");
+    proxy.sort(static_cast<int>(LibraryColumn::Title), Qt::AscendingOrder);
+    std::vector<batch::LibraryFile> files;
+    const char* titles[] = {"delta", "alpha", "charlie", "bravo"};
+    for (size_t i = 0; i < 4; ++i) {
+        files.push_back(Hand("/m/" + std::to_string(i) + ".mp3", titles[i], 1, "1", 0));
+        files.back().index = i;
+    }
+    std::vector<batch::LibraryFile> late;
+    late.push_back(std::move(files[1]));
+    files.erase(files.begin() + 1);
+    model.Append(files);
+    EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"3.mp3", "2.mp3", "0.mp3"}));
+    model.Append(late);
+    EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"1.mp3", "3.mp3", "2.mp3", "0.mp3"}));
+    proxy.sort(static_cast<int>(LibraryColumn::Title), Qt::DescendingOrder);
+    EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"0.mp3", "2.mp3", "3.mp3", "1.mp3"}));
+}
+
 struct Folder {
     TempDir dir;
     Folder() {

@@ -44,7 +44,7 @@ LibraryFile FirstPass(const std::string& path) {
     return f;
 }
 
-StreamFinding SecondPass(const LibraryFile& file, const std::atomic<bool>* cancel) {
+StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel) {
     StreamFinding s;
     int64_t size = -1, modified = 0;
     if (!StatOf(file.path, size, modified)) {
@@ -60,7 +60,7 @@ StreamFinding SecondPass(const LibraryFile& file, const std::atomic<bool>* cance
     return s;
 }
 
-void ApplySecondPass(LibraryFile& file, StreamFinding finding) {
+void ApplySecondPass(LibraryFile& file, StreamFinding&& finding) {
     if (finding.vanished) {
         file.vanished = true;
         file.streamed = true;

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +32,24 @@ struct LibraryFile {
 // The analysis as opening the file would run it.
 LibraryFile FirstPass(const std::string& path);
 
+// A file of the first pass as the engine hands it on: on the heap, so that
+// it goes from thread to thread and into the table by its pointer (a file's
+// facts are a kilobyte, and the window's thread would copy them all).
+struct FirstPassRow {
+    std::unique_ptr<LibraryFile> file;
+    bool ok = true;
+};
+
+// What the second pass needs of a file of the first: small, so that the
+// engine keeps one for every file without holding up the rows.
+struct FileSeen {
+    std::string path;
+    StreamOrigin origin;
+    int64_t size = -1, modifiedNs = 0;
+    FileSeen() = default;
+    explicit FileSeen(const LibraryFile& f) : path(f.path), origin(f.origin), size(f.size), modifiedNs(f.modifiedNs) {}
+};
+
 // What the second pass found for a file of the first.
 struct StreamFinding {
     std::optional<StreamSummary> stream;
@@ -42,9 +61,9 @@ struct StreamFinding {
 };
 
 // Walks the stream; `cancel` stops a long walk half way (it then gives nothing).
-StreamFinding SecondPass(const LibraryFile& file, const std::atomic<bool>* cancel = nullptr);
+StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel = nullptr);
 
 // Puts what the second pass found into the file.
-void ApplySecondPass(LibraryFile& file, StreamFinding finding);
+void ApplySecondPass(LibraryFile& file, StreamFinding&& finding);
 
 }  // namespace sondeur::batch

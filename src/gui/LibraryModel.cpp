@@ -112,14 +112,16 @@ LibraryModel::LibraryModel(QObject* parent) : QAbstractTableModel(parent) {}
 void LibraryModel::Reset(const std::string& root) {
     beginResetModel();
     root_ = root;
-    files_ = {};
+    std::vector<std::unique_ptr<batch::LibraryFile>>().swap(files_);
     endResetModel();
 }
 
-void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
+void LibraryModel::Append(std::vector<std::unique_ptr<batch::LibraryFile>>& files) {
     if (files.empty()) return;
-    auto byIndex = [](const batch::LibraryFile& a, const batch::LibraryFile& b) { return a.index < b.index; };
-    std::sort(files.begin(), files.end(), byIndex);
+    auto byIndex = [](const std::unique_ptr<batch::LibraryFile>& a, const std::unique_ptr<batch::LibraryFile>& b) {
+        return a->index < b->index;
+    };
+    if (!std::is_sorted(files.begin(), files.end(), byIndex)) std::sort(files.begin(), files.end(), byIndex);
     // Files come mostly in order, the late ones of a slow file apart: each
     // run of them goes in at its place in the walk's order at one go.
     for (size_t k = 0; k < files.size();) {
@@ -129,7 +131,7 @@ void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
         if (at == files_.end())
             end = files.size();
         else
-            while (end < files.size() && files[end].index < at->index) ++end;
+            while (end < files.size() && files[end]->index < (*at)->index) ++end;
         beginInsertRows({}, static_cast<int>(row), static_cast<int>(row + end - k - 1));
         files_.insert(files_.begin() + static_cast<std::ptrdiff_t>(row), std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(k)),
                       std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
@@ -138,11 +140,18 @@ void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
     }
 }
 
-void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding finding) {
+void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
+    std::vector<std::unique_ptr<batch::LibraryFile>> held;
+    held.reserve(files.size());
+    for (auto& f : files) held.push_back(std::make_unique<batch::LibraryFile>(std::move(f)));
+    Append(held);
+}
+
+void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding&& finding) {
     const auto at = std::lower_bound(files_.begin(), files_.end(), walkIndex,
-                                     [](const batch::LibraryFile& f, size_t i) { return f.index < i; });
-    if (at == files_.end() || at->index != walkIndex) return;
-    batch::ApplySecondPass(*at, std::move(finding));
+                                     [](const std::unique_ptr<batch::LibraryFile>& f, size_t i) { return f->index < i; });
+    if (at == files_.end() || (*at)->index != walkIndex) return;
+    batch::ApplySecondPass(**at, std::move(finding));
     const int r = static_cast<int>(at - files_.begin());
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
 }
@@ -151,8 +160,8 @@ QString LibraryModel::SummaryLine() const {
     batch::Tally tally;
     double seconds = 0;
     for (const auto& f : files_) {
-        tally.Add(f.ok && !f.vanished, !f.facts.problems.empty());
-        seconds += f.facts.summary.durationS.value_or(0);
+        tally.Add(f->ok && !f->vanished, !f->facts.problems.empty());
+        seconds += f->facts.summary.durationS.value_or(0);
     }
     return Q(tally.Line() + " · durée totale " + batch::TotalDuration(seconds));
 }
@@ -167,7 +176,7 @@ int LibraryModel::columnCount(const QModelIndex& parent) const {
 
 QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const auto& f = files_[static_cast<size_t>(index.row())];
+    const auto& f = *files_[static_cast<size_t>(index.row())];
     const auto c = static_cast<LibraryColumn>(index.column());
     if (role == Qt::DisplayRole) return Display(f, root_, c);
     if (role == kSortRole) return SortValue(f, root_, c);
@@ -208,6 +217,11 @@ void LibraryProxy::setSourceModel(QAbstractItemModel* model) {
     // Before the proxy's own handlers, which sort again by the keys.
     if (model) {
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keys_.clear(); });
+        // A late row goes in among the others: the keys after it move down with their rows.
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+            if (static_cast<size_t>(first) < keys_.size())
+                keys_.insert(keys_.begin() + first, static_cast<size_t>(last - first + 1), Key{});
+        });
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from, const QModelIndex& to) { ForgetKeys(from.row(), to.row()); });
     }

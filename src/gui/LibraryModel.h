@@ -4,7 +4,7 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QSortFilterProxyModel>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +30,11 @@ public:
     // column gives relative to it.
     void Reset(const std::string& root);
     // Files in any order: each takes its place by its index in the walk.
+    void Append(std::vector<std::unique_ptr<batch::LibraryFile>>& files);
     void Append(std::vector<batch::LibraryFile>& files);
-    void ApplyStream(size_t walkIndex, batch::StreamFinding finding);
+    void ApplyStream(size_t walkIndex, batch::StreamFinding&& finding);
 
-    const batch::LibraryFile& File(int row) const { return files_[static_cast<size_t>(row)]; }
+    const batch::LibraryFile& File(int row) const { return *files_[static_cast<size_t>(row)]; }
     size_t Size() const { return files_.size(); }
     const std::string& Root() const { return root_; }
     // "20 000 fichiers · 37 avec problèmes · 3 illisibles · durée totale 1 412 h"
@@ -46,7 +47,7 @@ public:
 
 private:
     std::string root_;
-    std::deque<batch::LibraryFile> files_;  // never moved once in: rows are large
+    std::vector<std::unique_ptr<batch::LibraryFile>> files_;
 };
 
 // Whether a file has something to say: problems, or no analysis to its end.

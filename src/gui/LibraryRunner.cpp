@@ -14,26 +14,49 @@
 namespace sondeur::gui {
 
 namespace {
-// Rows handed to the model at one go: enough for thousands a second, few
-// enough that inserting them never holds the window up.
-constexpr size_t kRowsPerTick = 10000;
+// Handed to the model at one go: few enough that taking them never holds
+// the window up (a row goes in in a fraction of a microsecond, a stream's
+// finding in a few); what is left is taken as soon as the window has
+// answered what else it has to do.
+constexpr size_t kRowsPerTick = 10000, kFindingsPerTick = 4000;
 constexpr int kTickMs = 20;
 constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3;
 
 QString Grouped(size_t n) { return QString::fromStdString(GroupedDigits(std::to_string(n))); }
+
+// At most `most` of what waits, first come first.
+template <class T>
+std::vector<T> TakeSome(std::deque<std::vector<T>>& waiting, size_t most) {
+    std::vector<T> some;
+    while (!waiting.empty() && some.size() < most) {
+        auto& batch = waiting.front();
+        const size_t n = std::min(batch.size(), most - some.size());
+        if (some.empty() && n == batch.size()) {
+            some = std::move(batch);
+        } else {
+            some.insert(some.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(n)));
+            batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(n));
+        }
+        if (batch.empty()) waiting.pop_front();
+    }
+    return some;
+}
 }  // namespace
 
 struct LibraryRunner::Shared {
     std::mutex m;
-    std::deque<batch::LibraryFile> found;
-    std::deque<batch::StreamFinding> walked;  // as they come, each with its index
+    // The engine's batches as they come, handed over whole: the engine's
+    // thread must never wait for the window, or the walk and the workers
+    // wait for it in turn.
+    std::vector<std::vector<batch::FirstPassRow>> found;
+    std::vector<std::vector<batch::StreamFinding>> walked;  // each with its index
     std::vector<std::string> notices;
     std::atomic<bool> stop = false;
     std::atomic<bool> cancel = false;  // the stream walks under way
     std::atomic<int> phase = kPhaseTags;
     std::atomic<bool> ended = false;
     std::atomic<size_t> secondTotal = 0;
-    batch::OrderedRunOf<batch::LibraryFile>* firstRun = nullptr;
+    batch::OrderedRunOf<batch::FirstPassRow>* firstRun = nullptr;
     batch::OrderedRunOf<batch::StreamFinding>* secondRun = nullptr;
     LibraryRunner* owner = nullptr;  // told when a pass ends; nobody once let go
     std::thread thread;
@@ -58,33 +81,31 @@ struct LibraryRunner::Shared {
 
     void Run(const std::string& root, unsigned jobs) {
         batch::FileWalk walk({root}, true);
-        // The second pass needs, of each file, what the first found: its own copy, with no facts.
-        std::vector<batch::LibraryFile> seen;
+        // The second pass needs, of each file, a little of what the first found.
+        std::vector<batch::FileSeen> seen;
         {
             // As they are done: the table puts each at its place in the
             // walk's order, and a file that takes long holds up no other.
-            batch::OrderedRunOf<batch::LibraryFile> run(
+            batch::OrderedRunOf<batch::FirstPassRow> run(
                 jobs,
                 [](const std::string& path, size_t index) {
-                    batch::LibraryFile f = batch::FirstPass(path);
-                    f.index = index;
-                    return f;
+                    batch::FirstPassRow row{std::make_unique<batch::LibraryFile>(batch::FirstPass(path))};
+                    row.file->index = index;
+                    row.ok = row.file->ok;
+                    return row;
                 },
-                [&](std::vector<batch::LibraryFile>& next) {
-                    for (const auto& f : next) {
+                [&](std::vector<batch::FirstPassRow>& next) {
+                    for (const auto& row : next) {
+                        const batch::LibraryFile& f = *row.file;
                         if (f.index >= seen.size()) seen.resize(f.index + 1);
-                        batch::LibraryFile& light = seen[f.index];
-                        light.path = f.path;
-                        light.index = f.index;
-                        light.origin = f.origin;
-                        light.size = f.size;
-                        light.modifiedNs = f.modifiedNs;
+                        seen[f.index] = batch::FileSeen(f);
                     }
+                    auto skipped = walk.TakeNotices();
                     std::lock_guard lock(m);
-                    for (auto& f : next) found.push_back(std::move(f));
-                    for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
+                    found.push_back(std::move(next));
+                    for (auto& n : skipped) notices.push_back(std::move(n));
                 },
-                batch::OrderedRunOf<batch::LibraryFile>::Order::AsDone);
+                batch::OrderedRunOf<batch::FirstPassRow>::Order::AsDone);
             RunStoppable(run, firstRun, walk);
             std::lock_guard lock(m);
             for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
@@ -109,7 +130,7 @@ struct LibraryRunner::Shared {
             },
             [&](std::vector<batch::StreamFinding>& next) {
                 std::lock_guard lock(m);
-                for (auto& f : next) walked.push_back(std::move(f));
+                walked.push_back(std::move(next));
             },
             batch::OrderedRunOf<batch::StreamFinding>::Order::AsDone);
         RunStoppable(run, secondRun, files);
@@ -148,6 +169,9 @@ void LibraryRunner::Start(const std::string& root) {
     Release();
     timer_.stop();
     notices_.clear();
+    rowsWaiting_.clear();
+    findingsWaiting_.clear();
+    findingsTaken_ = 0;
     model_.Reset(root);
     phase_ = Phase::Tags;
     done_ = total_ = 0;
@@ -180,55 +204,61 @@ void LibraryRunner::Stop() {
 void LibraryRunner::Drain() {
     if (!shared_) return;
     Shared& s = *shared_;
-    std::vector<batch::LibraryFile> rows;
-    std::vector<batch::StreamFinding> findings;
     int phase;
-    bool more, allRowsIn;
     {
         std::lock_guard lock(s.m);
-        const size_t n = std::min(s.found.size(), kRowsPerTick);
-        rows.assign(std::make_move_iterator(s.found.begin()), std::make_move_iterator(s.found.begin() + n));
-        s.found.erase(s.found.begin(), s.found.begin() + n);
+        for (auto& batch : s.found) rowsWaiting_.push_back(std::move(batch));
+        s.found.clear();
+        for (auto& batch : s.walked) findingsWaiting_.push_back(std::move(batch));
+        s.walked.clear();
         phase = s.phase;
-        // The second pass's findings are taken once every row is in.
-        if (s.found.empty() && phase >= kPhaseStream && phase_ != Phase::Stopped) {
-            const size_t k = std::min(s.walked.size(), kRowsPerTick);
-            findings.assign(std::make_move_iterator(s.walked.begin()), std::make_move_iterator(s.walked.begin() + k));
-            s.walked.erase(s.walked.begin(), s.walked.begin() + k);
-        }
         for (auto& notice : s.notices) notices_.push_back(std::move(notice));
         s.notices.clear();
-        allRowsIn = s.found.empty() && phase >= kPhaseStream;
-        more = !s.found.empty() || (!s.walked.empty() && phase_ != Phase::Stopped);
     }
+    std::vector<std::unique_ptr<batch::LibraryFile>> rows;
+    for (auto& row : TakeSome(rowsWaiting_, kRowsPerTick)) rows.push_back(std::move(row.file));
     model_.Append(rows);
+    const bool allRowsIn = rowsWaiting_.empty() && phase >= kPhaseStream;
+    if (phase_ == Phase::Tags) done_ = model_.Size();
+    if (phase_ == Phase::Tags && allRowsIn) {
+        phase_ = Phase::Stream;
+        done_ = 0;
+        total_ = s.secondTotal;
+        phaseStart_ = std::chrono::steady_clock::now();
+    }
+    // The second pass's findings are taken once every row is in, where they
+    // lie; after a stop, they may be of walks cut short and say nothing true.
+    for (size_t taken = 0; phase_ == Phase::Stream && !findingsWaiting_.empty() && taken < kFindingsPerTick;) {
+        auto& batch = findingsWaiting_.front();
+        const size_t n = std::min(batch.size() - findingsTaken_, kFindingsPerTick - taken);
+        for (size_t k = findingsTaken_; k < findingsTaken_ + n; ++k) model_.ApplyStream(batch[k].index, std::move(batch[k]));
+        taken += n;
+        done_ += n;
+        findingsTaken_ += n;
+        if (findingsTaken_ == batch.size()) {
+            findingsWaiting_.pop_front();
+            findingsTaken_ = 0;
+        }
+    }
+    const bool more = !rowsWaiting_.empty() || (!findingsWaiting_.empty() && phase_ != Phase::Stopped);
     bool ended = false;
     if (phase_ == Phase::Stopped) {
-        // The rows of files under way still come; findings after a stop may
-        // be of walks cut short and say nothing true.
+        // The rows of files under way still come.
         ended = s.ended && !more;
-    } else {
-        if (phase_ == Phase::Tags) done_ = model_.Size();
-        if (phase_ == Phase::Tags && allRowsIn) {
-            phase_ = Phase::Stream;
-            done_ = 0;
-            total_ = s.secondTotal;
-            phaseStart_ = std::chrono::steady_clock::now();
-        }
-        for (auto& finding : findings) {
-            const size_t index = finding.index;
-            model_.ApplyStream(index, std::move(finding));
-            ++done_;
-        }
-        if (phase_ == Phase::Stream && phase == kPhaseDone && !more && done_ >= total_) {
-            phase_ = Phase::Done;
-            ended = true;
-        }
+    } else if (phase_ == Phase::Stream && phase == kPhaseDone && !more && done_ >= total_) {
+        phase_ = Phase::Done;
+        ended = true;
     }
     emit Progressed();
     if (ended) {
         timer_.stop();
         emit Finished();
+    } else if (more && !drainPosted_) {
+        drainPosted_ = true;
+        QMetaObject::invokeMethod(this, [this] {
+            drainPosted_ = false;
+            Drain();
+        }, Qt::QueuedConnection);
     }
 }
 

@@ -5,9 +5,12 @@
 #include <QObject>
 #include <QTimer>
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "batch/LibraryPasses.h"
 
 namespace sondeur::gui {
 
@@ -57,7 +60,12 @@ private:
     Phase phase_ = Phase::Idle;
     size_t done_ = 0, total_ = 0;
     std::vector<std::string> notices_;
+    // Taken from the passes, not yet in the model: at most a tick's share goes in at a time.
+    std::deque<std::vector<batch::FirstPassRow>> rowsWaiting_;
+    std::deque<std::vector<batch::StreamFinding>> findingsWaiting_;
+    size_t findingsTaken_ = 0;  // of the first batch that waits
     std::chrono::steady_clock::time_point phaseStart_;
+    bool drainPosted_ = false;  // a Drain waits in the event queue
 };
 
 }  // namespace sondeur::gui
