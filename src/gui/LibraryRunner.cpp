@@ -5,6 +5,9 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "batch/LibraryPasses.h"
 #include "batch/OrderedRun.h"
@@ -21,6 +24,18 @@ namespace {
 constexpr size_t kRowsPerTick = 10000, kFindingsPerTick = 4000;
 constexpr int kTickMs = 20;
 constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3;
+
+// The table keeps every file's row, made by the workers: their heaps grow
+// all through the first pass, and each growth holds the process's memory
+// lock, which stops every thread that touches a new page. In steps of 16 MB
+// rather than of what one allocation wants, they grow a few times, not a
+// thousand; pages not touched take no memory.
+void LetHeapsGrowInLargeSteps() {
+#ifdef __GLIBC__
+    static const bool once = [] { return mallopt(M_TOP_PAD, 16 << 20) == 1; }();
+    (void)once;
+#endif
+}
 
 QString Grouped(size_t n) { return QString::fromStdString(GroupedDigits(std::to_string(n))); }
 
@@ -176,6 +191,7 @@ void LibraryRunner::Start(const std::string& root) {
     phase_ = Phase::Tags;
     done_ = total_ = 0;
     phaseStart_ = std::chrono::steady_clock::now();
+    LetHeapsGrowInLargeSteps();
     shared_ = std::make_shared<Shared>();
     shared_->owner = this;
     // The thread holds the state too, for as long as it runs.
