@@ -104,7 +104,9 @@ int Measure(const std::string& dir, const std::string& dump, unsigned jobs) {
             firstDone = Clock::now();
     });
     QObject::connect(&view.Runner(), &LibraryRunner::Finished, qApp, &QCoreApplication::quit);
-    QTimer::singleShot(0, [&] {
+    // The folder opens in a window already on the screen, as when the user
+    // picks it from the menu: the window's first painting is not the pass's.
+    QTimer::singleShot(300, [&] {
         start = last = Clock::now();
         beat.start();
         view.Open(dir);
@@ -113,8 +115,8 @@ int Measure(const std::string& dir, const std::string& dump, unsigned jobs) {
     const auto end = Clock::now();
     const double tags = Seconds(firstDone - start), stream = Seconds(end - firstDone);
     std::printf("files: %zu, jobs: %u\n", view.Model().Size(), jobs);
-    std::printf("first pass: view %.3f s, sondeur-dump -r -j %u %.3f s, ratio %.2f\n", tags, jobs, dumpTags, tags / dumpTags);
-    std::printf("second pass: view %.3f s, sondeur-dump -r -j %u --stream %.3f s, ratio %.2f\n", stream, jobs, dumpStream,
+    std::printf("first pass: view %.4f s, sondeur-dump -r -j %u %.4f s, ratio %.2f\n", tags, jobs, dumpTags, tags / dumpTags);
+    std::printf("second pass: view %.4f s, sondeur-dump -r -j %u --stream %.4f s, ratio %.2f\n", stream, jobs, dumpStream,
                 stream / dumpStream);
     std::printf("longest event-loop stall: %.1f ms\n", Seconds(longest) * 1000);
     std::printf("resident memory at the end: %.1f MB\n", RssKb() / 1024.0);
