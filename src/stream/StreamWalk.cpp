@@ -443,22 +443,22 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
     s_.streamOffset = start;
     s_.junkBeforeBytes = start - searchFrom;
 
-    std::optional<Header> h = HeaderAt(start);
-    ref_ = *h;
+    ref_ = *HeaderAt(start);
 
     // A frame is counted once the walk has gone past it: junk that looks
     // like a header of the stream may have been taken for one, and when
     // junk follows it, a frame of the stream that starts inside it shows
     // that it was junk too.
+    // Its header word only: the header is decoded again when it is counted,
+    // which costs less than copying it at every frame.
     struct Frame {
         int64_t pos = -1;
-        Header h;
         int64_t length = 0;
         uint32_t word = 0;
     } pending;
     auto commit = [&] {
         if (pending.pos >= 0) {
-            Count(pending.h, pending.length);
+            Count(*DecodeFrameHeader(pending.word), pending.length);
             SeeFrameAt(pending.pos);
             lastWord_ = pending.word;
         }
@@ -474,7 +474,9 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
         CheckCancel();
         ReportProgress(pos);
         uint32_t word = 0;
-        h = WordAt(pos, word) ? DecodeFrameHeader(word) : std::nullopt;
+        // Made in its place: assigned, it went through a copy on the stack
+        // that cost more than the rest of the frame's work.
+        const std::optional<Header> h = WordAt(pos, word) ? DecodeFrameHeader(word) : std::optional<Header>();
         const int64_t length = h ? FrameAt(pos, *h) : 0;
         if (length <= 0) {
             if (pending.pos >= 0) {
@@ -512,7 +514,7 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
             pos = end_;
             break;
         }
-        pending = Frame{pos, *h, length, word};
+        pending = Frame{pos, length, word};
         pos += length;
     }
     commit();
