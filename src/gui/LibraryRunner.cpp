@@ -30,9 +30,13 @@ constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3;
 // lock, which stops every thread that touches a new page. In steps of 16 MB
 // rather than of what one allocation wants, they grow a few times, not a
 // thousand; pages not touched take no memory.
+// Setting it also stops glibc from raising by itself the size from which a
+// block gets pages of its own (it does so after the first such block is
+// freed): that size is set where glibc would take it, or every picture the
+// window decodes afterwards would cost a mapping and its page faults.
 void LetHeapsGrowInLargeSteps() {
 #ifdef __GLIBC__
-    static const bool once = [] { return mallopt(M_TOP_PAD, 16 << 20) == 1; }();
+    static const bool once = [] { return mallopt(M_TOP_PAD, 16 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1; }();
     (void)once;
 #endif
 }
