@@ -177,7 +177,6 @@ void FinishSummary(TForm1& form) {
 
 }  // namespace
 
-std::string AsfHex(int64_t offset) { return "0x" + IntToHex(offset, 1); }
 
 std::string AsfByteCount(int64_t n) { return GroupedDigits(IntToStr(n)) + (n > 1 ? " octets" : " octet"); }
 
@@ -257,16 +256,16 @@ void RecordAsfObject(TForm1& form, const std::string& guid, int64_t offset, int6
     }
     const int64_t end = offset + size;
     if (end <= parentEnd && end <= form.InputFile.Size() && size >= kObjectHeader) return;
-    const std::string what = "l'objet " + (name.empty() ? AsfGuidString(guid) : name) + " à " + AsfHex(offset);
+    const std::string what = "l'objet " + (name.empty() ? AsfGuidString(guid) : name) + " à " + HexOffset(offset);
     if (end > parentEnd && parentEnd < form.InputFile.Size())
         facts.AddProblem("asf_object_past_parent", Severity::Warning, offset,
                          what + " (" + AsfByteCount(size) + ") dépasse " +
                              (nested ? "l'objet Header Extension" : "l'en-tête") + ", qui finit à " +
-                             AsfHex(parentEnd));
+                             HexOffset(parentEnd));
     if (end > form.InputFile.Size())
         facts.AddProblem("asf_object_past_file", Severity::Warning, offset,
                          what + " (" + AsfByteCount(size) + ") dépasse la fin du fichier, à " +
-                             AsfHex(form.InputFile.Size()));
+                             HexOffset(form.InputFile.Size()));
     // Such objects can chain by the million: the first one is said.
     if (size < kObjectHeader && !facts.HasProblem("asf_object_too_small"))
         facts.AddProblem("asf_object_too_small", Severity::Warning, offset,
@@ -300,7 +299,7 @@ Fact& AsfStructure(TForm1& form, std::string_view key, AsfShape shape, bool nest
     } else if (Fact* existing = asf.Find(key)) {
         const bool merged = shape == AsfShape::Merged;
         facts.AddProblem("asf_object_repeated", Severity::Warning, bounds.offset,
-                         "objet répété à " + AsfHex(bounds.offset) + " (" + std::string(key) + ")" +
+                         "objet répété à " + HexOffset(bounds.offset) + " (" + std::string(key) + ")" +
                              (merged ? " : ses valeurs s'ajoutent à celles du premier"
                                      : " : seul le premier est décrit"));
         if (!merged) return scratch;
@@ -317,7 +316,7 @@ Fact* PushListed(FileFacts& facts, Fact& list, std::string_view what, int64_t of
     if (list.Children().size() < AsfMaxListed) return &list.PushObject();
     const std::string message = "liste " + std::string(what) + " limitée à " +
                                 GroupedDigits(IntToStr(static_cast<int64_t>(AsfMaxListed))) +
-                                " éléments : les suivants, dès " + AsfHex(offset) + ", ne sont pas décrits";
+                                " éléments : les suivants, dès " + HexOffset(offset) + ", ne sont pas décrits";
     const std::string head = "liste " + std::string(what) + " ";
     for (const Problem& p : facts.problems)
         if (p.code == "asf_list_truncated" && p.message.starts_with(head)) return nullptr;
@@ -349,15 +348,15 @@ void AsfValueProblems::Add(std::string_view code, Severity severity, int64_t off
 void CheckAsfStringLength(AsfValueProblems& problems, int64_t offset, int64_t length) {
     if (length % 2 != 0)
         problems.Add("asf_odd_string_length", Severity::Warning, offset,
-                     "chaîne UTF-16 de longueur impaire (" + AsfByteCount(length) + ") à " + AsfHex(offset));
+                     "chaîne UTF-16 de longueur impaire (" + AsfByteCount(length) + ") à " + HexOffset(offset));
 }
 
 void CheckAsfInside(AsfValueProblems& problems, const AsfBounds& object, int64_t offset, int64_t end,
                     std::string_view what) {
     if (object.size > 0 && end > object.End())
         problems.Add("asf_value_past_object", Severity::Warning, offset,
-                     std::string(what) + " à " + AsfHex(offset) + " finit à " + AsfHex(end) +
-                         ", après la fin de son objet à " + AsfHex(object.End()));
+                     std::string(what) + " à " + HexOffset(offset) + " finit à " + HexOffset(end) +
+                         ", après la fin de son objet à " + HexOffset(object.End()));
 }
 
 void AddAsfTagKind(TForm1& form, int64_t offset) {
@@ -369,7 +368,7 @@ void RecordAsfFailure(TForm1& form, const std::exception& e) noexcept {
     try {
         const int64_t at = form.InputFile.Position();
         form.Facts.AddProblem("asf_read_failed", Severity::Error, at,
-                              "lecture interrompue vers " + AsfHex(at) + " : " + e.what());
+                              "lecture interrompue vers " + HexOffset(at) + " : " + e.what());
     } catch (...) {
     }
 }

@@ -127,7 +127,6 @@ void ReadAsfEmbeddedStream(TForm1& form, int64_t offset, int64_t size);
 // The same for a Metadata Object in the Header Extension.
 void ReadAsfMetadata(TForm1& form, int64_t offset, int64_t size);
 
-std::string AsfHex(int64_t offset);
 // "1 octet", "0 octet", "12 345 octets".
 std::string AsfByteCount(int64_t n);
 

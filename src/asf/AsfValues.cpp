@@ -66,7 +66,7 @@ std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValu
     if (type < 0 || type >= known) {
         attribute.SetText("type", "unknown");
         problems.Add("asf_attribute_unknown_type", Severity::Warning, at,
-                     "valeur d'un type inconnu (" + IntToStr(type) + ") à " + AsfHex(at) + ", " + AsfByteCount(Stated(length)));
+                     "valeur d'un type inconnu (" + IntToStr(type) + ") à " + HexOffset(at) + ", " + AsfByteCount(Stated(length)));
     } else {
         attribute.SetText("type", std::string(kTypes[type].name));
         int32_t expected = kTypes[type].size;
@@ -74,7 +74,7 @@ std::string ReadAsfValue(TInputFile& file, int32_t type, int32_t length, AsfValu
         if (expected != 0 && length != expected)
             problems.Add("asf_attribute_size_mismatch", Severity::Warning, at,
                          "valeur " + std::string(TypeLabel(type)) + " de " + AsfByteCount(Stated(length)) + " (" + IntToStr(expected) +
-                             " attendus) à " + AsfHex(at));
+                             " attendus) à " + HexOffset(at));
     }
     switch (type) {
         case 0: {  // UTF-16LE text

@@ -92,7 +92,7 @@ void TForm1::WalkAsfObjects(bool wma) {
         int64_t size = 0;
         if (!ReadObjectSize(InputFile, size)) {
             RecordAsfBadSize(*this, "asf_bad_object_size", p,
-                             "taille de l'objet à " + AsfHex(p) +
+                             "taille de l'objet à " + HexOffset(p) +
                                  " illisible ou de 4 Go ou plus : la suite n'est pas décrite");
             host.ShowMessage("erreur dans taille la taille du bloc ou absence de bloc");
             InputFile.Seek(p);

@@ -110,7 +110,7 @@ void TForm1::extendedstreamproperties() {
         SetAsfNumber(facts, f.key, value);
         if (f.key == "stream_number" && (value == 0 || value > 127))
             Facts.AddProblem("asf_bad_stream_number", Severity::Warning, object.offset,
-                             "flux numéro " + std::to_string(value) + " à " + AsfHex(object.offset) +
+                             "flux numéro " + std::to_string(value) + " à " + HexOffset(object.offset) +
                                  " : les numéros vont de 1 à 127");
         Memo3.Add(std::string(f.label) + (f.grouped ? HexToDecimal(digits, dmGrouped) : digits));
     }

@@ -27,7 +27,7 @@ void TForm1::headerextension() {
     if (object.size > 0 && InputFile.Position() + static_cast<uint32_t>(dataSize) > object.End())
         Facts.AddProblem("asf_object_past_parent", Severity::Warning, object.offset,
                          "les données de l'objet Header Extension (" + AsfByteCount(static_cast<uint32_t>(dataSize)) +
-                             ") dépassent l'objet, qui finit à " + AsfHex(object.End()));
+                             ") dépassent l'objet, qui finit à " + HexOffset(object.End()));
     // Summed wide: a huge data size bounds the walk far away instead of
     // wrapping below its start. A negative one lists nothing.
     const int64_t end = InputFile.Position() + dataSize;

@@ -128,7 +128,7 @@ void ReadStreamInto(TForm1& form, Fact& s, int64_t offset, int64_t size) {
     const int64_t body = offset + 24;
     if (end - body < kFixedBody) {
         form.Facts.AddProblem("asf_stream_truncated", Severity::Warning, offset,
-                              "l'objet Stream Properties à " + AsfHex(offset) + " est trop court pour ses champs");
+                              "l'objet Stream Properties à " + HexOffset(offset) + " est trop court pour ses champs");
         return;
     }
     f.Seek(body);
@@ -151,12 +151,12 @@ void ReadStreamInto(TForm1& form, Fact& s, int64_t offset, int64_t size) {
     s.Set("error_correction_size", correctionLength);
     if ((flags & 0x7F) == 0)
         form.Facts.AddProblem("asf_bad_stream_number", Severity::Warning, offset,
-                              "flux numéro 0 à " + AsfHex(offset) + " : les numéros vont de 1 à 127");
+                              "flux numéro 0 à " + HexOffset(offset) + " : les numéros vont de 1 à 127");
 
     const int64_t rest = end - f.Position();
     if (int64_t{typeLength} + correctionLength > offset + size - f.Position())
         form.Facts.AddProblem("asf_value_past_object", Severity::Warning, offset,
-                              "les données du flux à " + AsfHex(offset) + " dépassent la fin de leur objet");
+                              "les données du flux à " + HexOffset(offset) + " dépassent la fin de leur objet");
     const int64_t length = std::min<int64_t>(typeLength, rest);
     if (type == AsfAudioMediaGuid && length >= kWaveFormat) ReadAudio(form, s, length);
     if (type == AsfVideoMediaGuid && length >= kVideoHead) ReadVideo(form, s, length);

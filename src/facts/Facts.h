@@ -37,6 +37,7 @@ public:
     Fact& SetBool(std::string_view key, bool v) { return Add(key, Kind::Bool).SetInt(v ? 1 : 0); }
     Fact& SetText(std::string_view key, std::string v) { return Add(key, Kind::Text).SetTextValue(std::move(v)); }
     Fact& SetNull(std::string_view key) { return Add(key, Kind::Null); }
+    Fact& SetOrNull(std::string_view key, const std::optional<int64_t>& v) { return v ? Set(key, *v) : SetNull(key); }
     Fact& AddObject(std::string_view key) { return Add(key, Kind::Object); }
     Fact& AddArray(std::string_view key) { return Add(key, Kind::Array); }
     Fact& Adopt(std::string_view key, Fact f) {

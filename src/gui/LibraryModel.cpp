@@ -18,7 +18,6 @@ static_assert(std::size(kHeaders) == static_cast<size_t>(LibraryColumn::Count));
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(const std::optional<std::string>& s) { return s ? QString::fromStdString(*s) : QString(); }
-QString Grouped(int64_t n) { return Q(GroupedDigits(std::to_string(n))); }
 
 // "3:25", "1:02:03"
 QString Clock(double seconds) {
@@ -68,8 +67,8 @@ QString Display(const batch::LibraryFile& f, const std::string& root, LibraryCol
         case LibraryColumn::Duration: return s.durationS ? Clock(*s.durationS) : QString();
         case LibraryColumn::Bitrate:
             if (!s.bitrateKbps) return {};
-            return Grouped(*s.bitrateKbps) + " kbit/s" + (s.bitrateMode ? " " + Q(*s.bitrateMode) : QString());
-        case LibraryColumn::SampleRate: return s.sampleRateHz ? Grouped(*s.sampleRateHz) + " Hz" : QString();
+            return GroupedNumber(*s.bitrateKbps) + " kbit/s" + (s.bitrateMode ? " " + Q(*s.bitrateMode) : QString());
+        case LibraryColumn::SampleRate: return s.sampleRateHz ? GroupedNumber(*s.sampleRateHz) + " Hz" : QString();
         case LibraryColumn::Channels: return s.channels ? QString::number(*s.channels) : QString();
         case LibraryColumn::Format: return Q(s.format);
         case LibraryColumn::Tags: {
@@ -104,6 +103,8 @@ QVariant SortValue(const batch::LibraryFile& f, const std::string& root, Library
 }
 
 }  // namespace
+
+QString GroupedNumber(int64_t n) { return Q(GroupedDigits(std::to_string(n))); }
 
 bool HasProblems(const batch::LibraryFile& f) { return !f.ok || f.vanished || !f.facts.problems.empty(); }
 

@@ -50,6 +50,9 @@ private:
     std::vector<std::unique_ptr<batch::LibraryFile>> files_;
 };
 
+// "20 000": a count as the table and its lines give it.
+QString GroupedNumber(int64_t n);
+
 // Whether a file has something to say: problems, or no analysis to its end.
 bool HasProblems(const batch::LibraryFile& f);
 

@@ -12,7 +12,6 @@
 #include "batch/LibraryPasses.h"
 #include "batch/OrderedRun.h"
 #include "gui/LibraryModel.h"
-#include "io/ReadField.h"
 
 namespace sondeur::gui {
 
@@ -40,8 +39,6 @@ void LetHeapsGrowInLargeSteps() {
     (void)once;
 #endif
 }
-
-QString Grouped(size_t n) { return QString::fromStdString(GroupedDigits(std::to_string(n))); }
 
 // At most `most` of what waits, first come first.
 template <class T>
@@ -285,9 +282,9 @@ void LibraryRunner::Drain() {
 QString LibraryRunner::ProgressText() const {
     switch (phase_) {
         case Phase::Idle: return {};
-        case Phase::Tags: return "Étiquettes et en-têtes : " + Grouped(done_) + " fichiers";
+        case Phase::Tags: return "Étiquettes et en-têtes : " + GroupedNumber(static_cast<int64_t>(done_)) + " fichiers";
         case Phase::Stream: {
-            QString text = "Flux : " + Grouped(done_) + " sur " + Grouped(total_);
+            QString text = "Flux : " + GroupedNumber(static_cast<int64_t>(done_)) + " sur " + GroupedNumber(static_cast<int64_t>(total_));
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - phaseStart_).count();
             if (done_ > 0 && done_ < total_ && elapsed > 1) {
                 const double left = elapsed / double(done_) * double(total_ - done_);

@@ -23,7 +23,6 @@
 #include "gui/LibraryModel.h"
 #include "gui/LibraryRunner.h"
 #include "gui/SaveFile.h"
-#include "io/ReadField.h"
 #include "report/Csv.h"
 
 namespace sondeur::gui {
@@ -173,7 +172,7 @@ void LibraryView::ShowProgress() {
     progress_->setText(runner_->ProgressText());
     QString line = model_->SummaryLine();
     if (const int shown = proxy_->rowCount(); shown != model_->rowCount())
-        line += QString(" · %1 %2").arg(QString::fromStdString(GroupedDigits(std::to_string(shown))), shown < 2 ? "affiché" : "affichés");
+        line += QString(" · %1 %2").arg(GroupedNumber(shown), shown < 2 ? "affiché" : "affichés");
     const auto& notices = runner_->Notices();
     if (!notices.empty()) {
         line += notices.size() == 1 ? QString(" · 1 dossier ou lien ignoré")

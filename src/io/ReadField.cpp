@@ -128,6 +128,8 @@ int64_t ReadNumber64(TInputFile& file) {
     return static_cast<int64_t>(uint64_t{high} << 32 | low);
 }
 
+std::string HexOffset(int64_t offset) { return "0x" + IntToHex(offset, 1); }
+
 std::string IntToStr(int64_t value) { return std::to_string(value); }
 
 std::string GroupedDigits(std::string_view digits) {

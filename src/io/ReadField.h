@@ -43,6 +43,8 @@ std::string FormatSeconds(int64_t n);
 // pattern for values up to FFFFFFFF and negative ones, of the value itself
 // beyond.
 std::string IntToHex(int64_t value, int digits);
+// "0x1E3": an offset as the messages and problems give it.
+std::string HexOffset(int64_t offset);
 // Plain decimal, with a minus sign when negative.
 std::string IntToStr(int64_t value);
 // The text in groups of three from the right, a blank between them: "12 345".

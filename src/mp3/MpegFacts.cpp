@@ -111,22 +111,15 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
     }
 }
 
-void SetOptional(Fact& f, std::string_view key, const std::optional<int64_t>& v) {
-    if (v)
-        f.Set(key, *v);
-    else
-        f.SetNull(key);
-}
-
 void AddXing(FileFacts& facts, const uint8_t* frame, size_t available, const VbrFrame& v, int64_t frameOffset) {
     Fact& x = facts.fields.AddObject("xing");
     x.Set("offset", frameOffset + static_cast<int64_t>(v.offset));
     x.SetText("key", v.key);
     x.Set("flags", int64_t{v.flags});
-    SetOptional(x, "frames", v.frames);
-    SetOptional(x, "bytes", v.bytes);
+    x.SetOrNull("frames", v.frames);
+    x.SetOrNull("bytes", v.bytes);
     x.SetBool("toc", v.toc);
-    SetOptional(x, "quality", v.quality);
+    x.SetOrNull("quality", v.quality);
     x.Set("size", static_cast<int64_t>(v.end - v.offset));
     if (v.lameOffset) AddLame(facts, facts.fields, frame, available, v, frameOffset);
 }
@@ -138,8 +131,8 @@ void AddVbri(FileFacts& facts, const uint8_t* frame, size_t available, const Vbr
     x.Set("version", int64_t{Be(b + 4, 2)});
     x.Set("delay", int64_t{Be(b + 6, 2)});
     x.Set("quality", int64_t{Be(b + 8, 2)});
-    SetOptional(x, "bytes", v.bytes);
-    SetOptional(x, "frames", v.frames);
+    x.SetOrNull("bytes", v.bytes);
+    x.SetOrNull("frames", v.frames);
     // The table's description, when the frame holds it.
     const bool described = v.offset + 26 <= available;
     x.Set("size", int64_t{described ? 26 : 18});

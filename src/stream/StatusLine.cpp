@@ -15,8 +15,6 @@ std::string Counted(int64_t n, const char* one, const char* many) {
     return GroupedDigits(IntToStr(n)) + (n == 1 ? one : many);
 }
 
-std::string Hex(int64_t offset) { return "0x" + IntToHex(offset, 1); }
-
 // "l'en-tête Xing annonce 16 trames, 70 comptées"
 std::string Announced(const std::string& key, int64_t announced, int64_t counted, const char* one, const char* many,
                       const char* countedOne, const char* countedMany) {
@@ -66,8 +64,8 @@ std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
     // The start as an offset: the junk's size before it is in the report's figures.
     const bool shownApart = s.shownHeaderOffset && !s.shownHeaderInStream;
     if (s.junkBeforeBytes > 0 || shownApart) {
-        line += " · le flux commence à " + Hex(s.streamOffset);
-        if (shownApart) line += " (l'en-tête affiché à " + Hex(*s.shownHeaderOffset) + " n'en fait pas partie)";
+        line += " · le flux commence à " + HexOffset(s.streamOffset);
+        if (shownApart) line += " (l'en-tête affiché à " + HexOffset(*s.shownHeaderOffset) + " n'en fait pas partie)";
     }
     if (s.vbrFrame) {
         const VbrFrameCounts& v = *s.vbrFrame;
@@ -82,10 +80,10 @@ std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
         line += " · " + Counted(s.mismatchedFrames, " trame discordante", " trames discordantes");
     if (s.junkBytes > 0)
         line += " · " + Counted(s.junkBytes, " octet parasite", " octets parasites") + " à " +
-                Hex(s.firstJunkOffset.value_or(0));
+                HexOffset(s.firstJunkOffset.value_or(0));
     if (s.trailingJunkBytes.value_or(0) > 0)
         line += " · " + Counted(*s.trailingJunkBytes, " octet parasite", " octets parasites") +
-                " après la dernière trame à " + Hex(s.trailingJunkOffset.value_or(0));
+                " après la dernière trame à " + HexOffset(s.trailingJunkOffset.value_or(0));
     if (s.truncatedLastFrame) line += " · dernière trame tronquée";
     if (line.size() == plain) line += " · flux sain";
     return line;

@@ -7,23 +7,15 @@ namespace sondeur {
 
 namespace {
 
-std::string Hex(int64_t offset) { return "0x" + IntToHex(offset, 1); }
 std::string Grouped(int64_t n) { return GroupedDigits(IntToStr(n)); }
-
-void SetOptional(Fact& f, std::string_view key, const std::optional<int64_t>& v) {
-    if (v)
-        f.Set(key, *v);
-    else
-        f.SetNull(key);
-}
 
 void MpegProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.junkBeforeBytes > 0)
         facts.AddProblem("stream_junk_before", Severity::Warning, s.streamOffset - s.junkBeforeBytes,
-                         Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + Hex(s.streamOffset));
+                         Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + HexOffset(s.streamOffset));
     if (s.shownHeaderOffset && !s.shownHeaderInStream)
         facts.AddProblem("stream_shown_header_apart", Severity::Warning, *s.shownHeaderOffset,
-                         "l'en-tête affiché à " + Hex(*s.shownHeaderOffset) + " ne fait pas partie du flux");
+                         "l'en-tête affiché à " + HexOffset(*s.shownHeaderOffset) + " ne fait pas partie du flux");
     if (s.vbrFrame) {
         const VbrFrameCounts& v = *s.vbrFrame;
         if (v.frames && *v.frames != s.frames)
@@ -46,13 +38,13 @@ void MpegProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.junkBytes > 0)
         facts.AddProblem("stream_junk_inside", Severity::Warning, s.firstJunkOffset,
                          Grouped(s.junkBytes) + " octets parasites entre les trames, le premier à " +
-                             Hex(s.firstJunkOffset.value_or(0)));
+                             HexOffset(s.firstJunkOffset.value_or(0)));
     if (s.truncatedLastFrame)
         facts.AddProblem("stream_truncated_last_frame", Severity::Warning, std::nullopt, "dernière trame tronquée");
     if (s.trailingJunkBytes.value_or(0) > 0)
         facts.AddProblem("stream_junk_after", Severity::Warning, s.trailingJunkOffset,
                          Grouped(*s.trailingJunkBytes) + " octets parasites après la dernière trame à " +
-                             Hex(s.trailingJunkOffset.value_or(0)));
+                             HexOffset(s.trailingJunkOffset.value_or(0)));
 }
 
 void AsfProblems(FileFacts& facts, const AsfPackets& p) {
@@ -77,12 +69,12 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     const StreamSummary& s = *stream;
     Fact& f = facts.Structure("stream");
     f.Set("duration_ms", s.durationMs);
-    SetOptional(f, "gapless_duration_ms", s.gaplessDurationMs);
+    f.SetOrNull("gapless_duration_ms", s.gaplessDurationMs);
     if (s.asfPackets) {
         const AsfPackets& p = *s.asfPackets;
         f.Set("header_packets", p.header);
-        SetOptional(f, "data_packets", p.data);
-        SetOptional(f, "whole_packets", p.wholeInFile);
+        f.SetOrNull("data_packets", p.data);
+        f.SetOrNull("whole_packets", p.wholeInFile);
         AsfProblems(facts, p);
     }
     if (!s.frameCounted) return;
@@ -99,11 +91,11 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     f.Set("avg_kbps", s.avgKbps);
     f.Set("junk_before_bytes", s.junkBeforeBytes);
     f.Set("junk_bytes", s.junkBytes);
-    SetOptional(f, "first_junk_offset", s.firstJunkOffset);
+    f.SetOrNull("first_junk_offset", s.firstJunkOffset);
     f.Set("mismatched_frames", s.mismatchedFrames);
     f.SetBool("truncated_last_frame", s.truncatedLastFrame);
-    SetOptional(f, "trailing_junk_bytes", s.trailingJunkBytes);
-    SetOptional(f, "trailing_junk_offset", s.trailingJunkOffset);
+    f.SetOrNull("trailing_junk_bytes", s.trailingJunkBytes);
+    f.SetOrNull("trailing_junk_offset", s.trailingJunkOffset);
     f.Set("audio_end", s.audioEnd);
     MpegProblems(facts, s);
 
