@@ -109,6 +109,72 @@ TEST(Facts, TenThousandChaptersStayFinite) {
     EXPECT_EQ(j["summary"]["chapters"][9999]["start_ms"], 9999);
 }
 
+// A table of contents cut after its element id (no flags, no count), then a
+// top-level one: the chapters come from the second, in v2.3 and v2.4 alike.
+TEST(Facts, ATableWithoutFlagsBeforeATopLevelOne) {
+    for (uint8_t version : {3, 4}) {
+        SCOPED_TRACE(static_cast<int>(version));
+        auto frame = [&](std::string_view id, const Bytes& body) {
+            return version == 3 ? Frame3(id, body) : Frame4(id, body);
+        };
+        AnalysedBytes f(Bytes()
+                            .raw(Id3v2Tag(version, Bytes()
+                                                       .raw(frame("CHAP", Chap("a", 0, 500)))
+                                                       .raw(frame("CTOC", Latin1z("x")))
+                                                       .raw(frame("CTOC", Ctoc("toc", 3, {"a"})))))
+                            .raw(Stream(40)));
+        const json j = FactsOf(f);
+        ASSERT_EQ(j["summary"]["chapters"].size(), 1u);
+        EXPECT_EQ(Codes(j), std::vector<std::string>{"id3v2_ctoc_short"});
+        EXPECT_EQ(j["problems"][0]["offset"], 10 + (10 + 18) + 10);  // the short table's content
+    }
+}
+
+// Tables that each list the next, as many as a tag can hold, and diamonds
+// that reach one table by many paths: each table is walked once, on a stack
+// of the walk's own.
+TEST(Facts, LongChainsOfTablesAreWalkedOnceWithoutRecursion) {
+    constexpr int kTables = 100000;
+    Bytes frames;
+    frames.raw(Frame3("CHAP", Chap("end", 7, 9)));
+    for (int i = 0; i < kTables; ++i) {
+        const std::string next = i + 1 < kTables ? "t" + std::to_string(i + 1) : "end";
+        const std::string twin = i + 1 < kTables ? "t" + std::to_string(i + 1) : "end";
+        Bytes toc = Latin1z("t" + std::to_string(i));
+        toc.u8(i == 0 ? 3 : 1).u8(2).raw(Latin1z(next)).raw(Latin1z(twin));
+        frames.raw(Frame3("CTOC", toc));
+    }
+    AnalysedBytes f(Bytes().raw(Id3v2Tag(3, frames)).raw(Stream(3)));
+    const json j = FactsOf(f);
+    ASSERT_EQ(j["summary"]["chapters"].size(), 1u);
+    EXPECT_EQ(j["summary"]["chapters"][0]["start_ms"], 7);
+    EXPECT_TRUE(Codes(j).empty());
+}
+
+// Chapters nested in chapters past the depth the facts decode are said, once,
+// where the walk stopped.
+TEST(Facts, NestingPastTheDecodedDepthIsSaid) {
+    Bytes inner = Frame3("CHAP", Chap("c3", 0, 1));
+    for (int depth = 2; depth >= 0; --depth) inner = Frame3("CHAP", Chap("c" + std::to_string(depth), 0, 1, inner));
+    AnalysedBytes f(Bytes().raw(Id3v2Tag(3, inner)).raw(Stream(3)));
+    const json j = FactsOf(f);
+    ASSERT_EQ(Codes(j), std::vector<std::string>{"id3v2_subframes_too_deep"});
+    EXPECT_EQ(j["problems"][0]["severity"], "info");
+    EXPECT_GT(j["problems"][0]["offset"].get<int64_t>(), 10);
+}
+
+// A chapter stored unsynchronised has no file offsets of its own: a fault in
+// its sub-frames is placed at the chapter frame.
+TEST(Facts, AFaultInsideAnUnsynchronisedChapterIsPlacedAtItsFrame) {
+    const Bytes body = Chap("a", 0, 5, Bytes().text("TIT2").be32(5000).be16(0).u8(0).text("x"));
+    Bytes chap;
+    chap.text("CHAP").u8(0).u8(0).u8(static_cast<uint8_t>(body.size() >> 7)).u8(body.size() & 0x7F).u8(0).u8(2).raw(body);
+    AnalysedBytes f(Bytes().raw(Id3v2Tag(4, chap)).raw(Stream(3)));
+    const json j = FactsOf(f);
+    ASSERT_EQ(Codes(j), std::vector<std::string>{"id3v2_subframe_past_end"});
+    EXPECT_EQ(j["problems"][0]["offset"], 10);
+}
+
 // A LAME frame: Info header with every field, then the LAME extension whose
 // CRC covers the 190 bytes before it.
 Bytes LameFrame(bool goodCrc) {

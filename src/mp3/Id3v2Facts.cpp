@@ -35,12 +35,17 @@ constexpr SummaryFrame kSummaryFrames[] = {
 // A cursor over a frame's content: every read stays inside it.
 class Content {
 public:
-    Content(std::string_view bytes, int64_t offset) : bytes_(bytes), offset_(offset) {}
+    // `anchor`: where a fault inside is placed when the bytes were stored otherwise
+    // (unsynchronised): the frame that holds them.
+    Content(std::string_view bytes, int64_t offset, int64_t anchor)
+        : bytes_(bytes), offset_(offset), anchor_(offset < 0 ? anchor : offset) {}
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     size_t Left() const { return bytes_.size() - pos_; }
     size_t Pos() const { return pos_; }
     // The file offset of the current byte, or -1 when the content was stored otherwise.
     int64_t Offset() const { return offset_ < 0 ? -1 : offset_ + static_cast<int64_t>(pos_); }
+    // The place of the current byte for a problem: never unknown.
+    int64_t Where() const { return offset_ < 0 ? anchor_ : Offset(); }
     std::optional<uint64_t> Number(size_t n) {
         if (Left() < n) return std::nullopt;
         uint64_t v = 0;
@@ -76,6 +81,7 @@ public:
 private:
     std::string_view bytes_;
     int64_t offset_;
+    int64_t anchor_;
     size_t pos_ = 0;
 };
 
@@ -321,10 +327,11 @@ void ChapterOffset(Fact& f, std::string_view key, uint64_t v) {
 }
 
 void DecodeChapter(FrameContext ctx, Fact& f, Content& c) {
+    const int64_t at = c.Where();
     f.SetText("element_id", Latin1(c.Terminated(TextEncoding::Cp1252)));
     const auto start = c.Number(4), end = c.Number(4), startOffset = c.Number(4), endOffset = c.Number(4);
     if (!endOffset) {
-        ctx.facts.AddProblem("id3v2_chap_short", Severity::Warning, std::nullopt,
+        ctx.facts.AddProblem("id3v2_chap_short", Severity::Warning, at,
                              "trame CHAP trop courte pour ses temps");
         return;
     }
@@ -336,9 +343,14 @@ void DecodeChapter(FrameContext ctx, Fact& f, Content& c) {
 }
 
 void DecodeTableOfContents(FrameContext ctx, Fact& f, Content& c) {
+    const int64_t at = c.Where();
     f.SetText("element_id", Latin1(c.Terminated(TextEncoding::Cp1252)));
     const auto flags = c.Number(1), count = c.Number(1);
-    if (!count) return;
+    if (!count) {
+        ctx.facts.AddProblem("id3v2_ctoc_short", Severity::Warning, at,
+                             "trame CTOC trop courte pour ses indicateurs et son nombre d'entrées");
+        return;
+    }
     f.SetBool("top_level", *flags & 2);
     f.SetBool("ordered", *flags & 1);
     f.Set("entry_count", static_cast<int64_t>(*count));
@@ -394,10 +406,16 @@ void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, c
         case Kind::Url: DecodeUrl(f, c); break;
         case Kind::Picture: break;  // described with the cover, as the picture readers read it
         case Kind::Chapter:
-            if (ctx.depth < kMaxDepth) DecodeChapter(ctx, f, c);
-            break;
         case Kind::Toc:
-            if (ctx.depth < kMaxDepth) DecodeTableOfContents(ctx, f, c);
+            if (ctx.depth >= kMaxDepth) {
+                ctx.facts.AddProblem("id3v2_subframes_too_deep", Severity::Info, c.Where(),
+                                     "sous-trames " + Latin1(id) + " imbriquées trop profondément : non décodées");
+                break;
+            }
+            if (kind == Kind::Chapter)
+                DecodeChapter(ctx, f, c);
+            else
+                DecodeTableOfContents(ctx, f, c);
             break;
         case Kind::Popularimeter: DecodePopularimeter(f, c); break;
         case Kind::PlayCounter: Counter(f, "counter", c); break;
@@ -428,6 +446,7 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
     const size_t headerLength = ctx.version == 2 ? 6 : 10;
     while (c.Left() >= headerLength) {
         const int64_t frameOffset = c.Offset();
+        const int64_t where = c.Where();
         const std::string_view id = c.Take(idLength);
         if (id[0] < 'A' || id[0] > 'Z') break;  // padding
         uint64_t size = ctx.version == 2 ? *c.Number(3) : *c.Number(4);
@@ -440,11 +459,12 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
         if (ctx.version != 2) f.Set("flags", static_cast<int64_t>(flags));
         if (size > c.Left()) {
             f.SetText("kind", "truncated");
-            ctx.facts.AddProblem("id3v2_subframe_past_end", Severity::Warning, frameOffset,
+            ctx.facts.AddProblem("id3v2_subframe_past_end", Severity::Warning, where,
                                  "la sous-trame " + Latin1(id) + " dépasse la trame qui la contient");
             break;
         }
-        Content sub(c.Take(static_cast<size_t>(size)), c.Offset() < 0 ? -1 : c.Offset() - static_cast<int64_t>(size));
+        Content sub(c.Take(static_cast<size_t>(size)), c.Offset() < 0 ? -1 : c.Offset() - static_cast<int64_t>(size),
+                    where);
         DecodeContent({ctx.facts, ctx.version, ctx.depth + 1, false}, f, id, sub);
     }
 }
@@ -486,7 +506,7 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
         f.SetText("kind", "stored");  // compressed or encrypted: kept as stored
         return;
     }
-    Content c(content, contentOffset);
+    Content c(content, contentOffset, frameOffset);
     DecodeContent({facts, version, 0, true}, f, id, c, text);
 }
 
@@ -497,27 +517,53 @@ struct Chapter {
     int64_t start, end;
 };
 
+bool FlagOf(const Fact& f, std::string_view key) {
+    const Fact* v = f.Find(key);
+    return v && v->AsBool();
+}
+
+int64_t OffsetOf(const Fact& f) {
+    const Fact* v = f.Find("offset");
+    return v && v->kind() == Fact::Kind::Int ? v->AsInt() : 0;
+}
+
 // The chapters that a table lists, depth first through nested tables, each
-// table once: a table that lists itself or an ancestor is a cycle.
-void Collect(FileFacts& facts, const Fact& toc, const std::map<std::string, const Fact*>& tocs,
-             const std::map<std::string, Chapter>& chapters, std::set<std::string>& open, std::vector<Chapter>& out,
-             std::set<std::string>& listed) {
-    const Fact* children = toc.Find("children");
-    if (!children) return;
-    for (const Fact& child : children->Children()) {
-        const std::string& id = child.AsText();
+// table once: a table that lists itself or an ancestor is a cycle. The walk
+// keeps its own stack, so a chain of tables as long as the tag costs no
+// stack of the program's.
+void Collect(FileFacts& facts, const Fact& top, const std::map<std::string, const Fact*>& tocs,
+             const std::map<std::string, Chapter>& chapters, std::vector<Chapter>& out) {
+    struct Step {
+        const Fact* toc;
+        const std::string* id;
+        size_t next;
+    };
+    std::set<std::string_view> open, walked, listed;
+    std::vector<Step> path{{&top, &top.Find("element_id")->AsText(), 0}};
+    open.insert(*path.back().id);
+    walked.insert(*path.back().id);
+    while (!path.empty()) {
+        Step& step = path.back();
+        const Fact* children = step.toc->Find("children");
+        if (!children || step.next >= children->Children().size()) {
+            open.erase(*step.id);
+            path.pop_back();
+            continue;
+        }
+        const Fact& toc = *step.toc;
+        const std::string& id = children->Children()[step.next++].AsText();
         if (const auto c = chapters.find(id); c != chapters.end()) {
-            if (listed.insert(id).second) out.push_back(c->second);
+            if (listed.insert(c->first).second) out.push_back(c->second);
         } else if (const auto t = tocs.find(id); t != tocs.end()) {
-            if (!open.insert(id).second) {
-                facts.AddProblem("id3v2_ctoc_cycle", Severity::Warning, toc.Find("offset")->AsInt(),
+            if (open.count(t->first)) {
+                facts.AddProblem("id3v2_ctoc_cycle", Severity::Warning, OffsetOf(toc),
                                  "la table des chapitres « " + id + " » se contient elle-même");
-                continue;
+            } else if (walked.insert(t->first).second) {
+                open.insert(t->first);
+                path.push_back({t->second, &t->first, 0});
             }
-            Collect(facts, *t->second, tocs, chapters, open, out, listed);
-            open.erase(id);
         } else {
-            facts.AddProblem("id3v2_ctoc_missing_child", Severity::Warning, toc.Find("offset")->AsInt(),
+            facts.AddProblem("id3v2_ctoc_missing_child", Severity::Warning, OffsetOf(toc),
                              "la table des chapitres nomme « " + id + " », qu'aucune trame CHAP ne porte");
         }
     }
@@ -553,21 +599,17 @@ void FinishId3v2Tag(FileFacts& facts, Fact& tag, int64_t tagEnd, int64_t fileSiz
         if (kind->AsText() == "chapter" && f.Find("start_ms")) {
             const Chapter c{&f, f.Find("start_ms")->AsInt(), f.Find("end_ms")->AsInt()};
             if (c.end < c.start)
-                facts.AddProblem("id3v2_chap_backwards", Severity::Warning, f.Find("offset")->AsInt(),
+                facts.AddProblem("id3v2_chap_backwards", Severity::Warning, OffsetOf(f),
                                  "le chapitre « " + element->AsText() + " » finit avant de commencer");
             if (chapters.emplace(element->AsText(), c).second) byFile.push_back(c);
         } else if (kind->AsText() == "table_of_contents") {
             tocs.emplace(element->AsText(), &f);
-            const Fact* topLevel = f.Find("top_level");
-            if (!top || (topLevel && topLevel->AsBool() && !top->Find("top_level")->AsBool())) top = &f;
+            if (!top || (FlagOf(f, "top_level") && !FlagOf(*top, "top_level"))) top = &f;
         }
     }
     if (chapters.empty() || !facts.summary.chapters.empty()) return;
     std::vector<Chapter> ordered;
-    if (top) {
-        std::set<std::string> open{top->Find("element_id")->AsText()}, listed;
-        Collect(facts, *top, tocs, chapters, open, ordered, listed);
-    }
+    if (top) Collect(facts, *top, tocs, chapters, ordered);
     if (ordered.empty()) {
         ordered = byFile;
         std::stable_sort(ordered.begin(), ordered.end(),
