@@ -22,9 +22,9 @@
 #include <string>
 
 #include "batch/OrderedRun.h"
-#include "gui/LibraryModel.h"
-#include "gui/LibraryRunner.h"
-#include "gui/LibraryView.h"
+#include "gui/library/LibraryModel.h"
+#include "gui/library/LibraryRunner.h"
+#include "gui/library/LibraryView.h"
 
 using namespace sondeur;
 using namespace sondeur::gui;

@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-#include "gui/Pane.h"
+#include "gui/window/Pane.h"
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <unistd.h>
 
-#include "gui/MainWindow.h"
+#include "gui/window/MainWindow.h"
 #include "io/ReadField.h"
 
 using namespace sondeur;

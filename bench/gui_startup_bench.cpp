@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string>
 
-#include "gui/Application.h"
-#include "gui/MainWindow.h"
+#include "gui/window/Application.h"
+#include "gui/window/MainWindow.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "gui/DetailsTree.h"
-#include "gui/DetailsWindow.h"
-#include "gui/MainWindow.h"
-#include "gui/PictureWindow.h"
-#include "gui/StreamStatus.h"
+#include "gui/details/DetailsTree.h"
+#include "gui/details/DetailsWindow.h"
+#include "gui/window/MainWindow.h"
+#include "gui/picture/PictureWindow.h"
+#include "gui/window/StreamStatus.h"
 #include "support/Fixtures.h"
 #include "support/Mp3Builder.h"
 #include "support/WindowTests.h"

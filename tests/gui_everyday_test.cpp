@@ -25,13 +25,13 @@
 #include <csignal>
 #include <filesystem>
 
-#include "gui/About.h"
-#include "gui/FolderSteps.h"
-#include "gui/MainWindow.h"
-#include "gui/Pane.h"
-#include "gui/PictureWindow.h"
-#include "gui/RecentFiles.h"
-#include "gui/StreamStatus.h"
+#include "gui/window/About.h"
+#include "gui/window/FolderSteps.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/Pane.h"
+#include "gui/picture/PictureWindow.h"
+#include "gui/window/RecentFiles.h"
+#include "gui/window/StreamStatus.h"
 #include "support/Fixtures.h"
 #include "support/WindowTests.h"
 

@@ -16,10 +16,10 @@
 #include <QTest>
 #include <filesystem>
 
-#include "gui/LibraryModel.h"
-#include "gui/LibraryRunner.h"
-#include "gui/LibraryView.h"
-#include "gui/MainWindow.h"
+#include "gui/library/LibraryModel.h"
+#include "gui/library/LibraryRunner.h"
+#include "gui/library/LibraryView.h"
+#include "gui/window/MainWindow.h"
 #include "support/Fixtures.h"
 #include "support/WindowTests.h"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gui/French.h"
+#include "gui/common/French.h"
 
 namespace {
 // The offscreen platform says so for every window that it cannot place.

@@ -11,8 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "gui/MainWindow.h"
-#include "gui/StreamStatus.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/StreamStatus.h"
 #include "support/Fixtures.h"
 
 using namespace sondeur;

@@ -22,10 +22,10 @@
 #include <QWindow>
 #include <functional>
 
-#include "gui/DroppedFiles.h"
-#include "gui/MainWindow.h"
-#include "gui/Pane.h"
-#include "gui/PictureWindow.h"
+#include "gui/window/DroppedFiles.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/Pane.h"
+#include "gui/picture/PictureWindow.h"
 #include "support/Fixtures.h"
 #include "support/Mp3Builder.h"
 #include "support/WindowTests.h"

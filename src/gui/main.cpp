@@ -10,9 +10,9 @@
 
 #include <QFile>
 
-#include "gui/Application.h"
-#include "gui/Library.h"
-#include "gui/MainWindow.h"
+#include "gui/window/Application.h"
+#include "gui/window/Library.h"
+#include "gui/window/MainWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

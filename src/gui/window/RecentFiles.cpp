@@ -1,4 +1,4 @@
-#include "gui/RecentFiles.h"
+#include "gui/window/RecentFiles.h"
 
 #include <QSettings>
 #include <QVariantList>

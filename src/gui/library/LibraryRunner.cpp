@@ -1,4 +1,4 @@
-#include "gui/LibraryRunner.h"
+#include "gui/library/LibraryRunner.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,7 +11,7 @@
 
 #include "batch/LibraryPasses.h"
 #include "batch/OrderedRun.h"
-#include "gui/LibraryModel.h"
+#include "gui/library/LibraryModel.h"
 
 namespace sondeur::gui {
 

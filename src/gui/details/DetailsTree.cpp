@@ -1,4 +1,4 @@
-#include "gui/DetailsTree.h"
+#include "gui/details/DetailsTree.h"
 
 #include <cctype>
 #include <cinttypes>

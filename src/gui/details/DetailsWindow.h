@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/DetailsTree.h"
+#include "gui/details/DetailsTree.h"
 
 #include "facts/Facts.h"
 #include "stream/StreamWalk.h"

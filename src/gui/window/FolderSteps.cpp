@@ -1,4 +1,4 @@
-#include "gui/FolderSteps.h"
+#include "gui/window/FolderSteps.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "form/Unit1.h"
-#include "gui/SaveFile.h"
+#include "gui/common/SaveFile.h"
 
 namespace sondeur::gui {
 

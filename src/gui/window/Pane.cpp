@@ -1,4 +1,4 @@
-#include "gui/Pane.h"
+#include "gui/window/Pane.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "gui/Preferences.h"
+#include "gui/window/Preferences.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "gui/MainWindow.h"
+#include "gui/window/MainWindow.h"
 
 #include <sys/stat.h>
 
@@ -17,20 +17,20 @@
 #include <QMimeData>
 #include <QSettings>
 
-#include "gui/About.h"
-#include "gui/DetailsWindow.h"
-#include "gui/DroppedFiles.h"
-#include "gui/FolderSteps.h"
-#include "gui/French.h"
-#include "gui/Library.h"
-#include "gui/LibraryView.h"
-#include "gui/Pane.h"
-#include "gui/PaneSearch.h"
-#include "gui/PictureWindow.h"
-#include "gui/RecentFiles.h"
-#include "gui/SaveFile.h"
-#include "gui/StreamStatus.h"
-#include "gui/WindowGeometry.h"
+#include "gui/window/About.h"
+#include "gui/details/DetailsWindow.h"
+#include "gui/window/DroppedFiles.h"
+#include "gui/window/FolderSteps.h"
+#include "gui/common/French.h"
+#include "gui/window/Library.h"
+#include "gui/library/LibraryView.h"
+#include "gui/window/Pane.h"
+#include "gui/window/PaneSearch.h"
+#include "gui/picture/PictureWindow.h"
+#include "gui/window/RecentFiles.h"
+#include "gui/common/SaveFile.h"
+#include "gui/window/StreamStatus.h"
+#include "gui/common/WindowGeometry.h"
 #include "pictures/PngUnit.h"
 #include "report/Report.h"
 

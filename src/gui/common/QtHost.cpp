@@ -1,4 +1,4 @@
-#include "gui/QtHost.h"
+#include "gui/common/QtHost.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

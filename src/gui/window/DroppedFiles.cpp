@@ -1,4 +1,4 @@
-#include "gui/DroppedFiles.h"
+#include "gui/window/DroppedFiles.h"
 
 #include <QByteArray>
 #include <QMimeData>

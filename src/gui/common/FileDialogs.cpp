@@ -1,4 +1,4 @@
-#include "gui/FileDialogs.h"
+#include "gui/common/FileDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "gui/French.h"
+#include "gui/common/French.h"
 
 namespace sondeur::gui {
 

@@ -1,9 +1,9 @@
-#include "gui/Application.h"
+#include "gui/window/Application.h"
 
 #include <QApplication>
 
 #include "Version.h"
-#include "gui/French.h"
+#include "gui/common/French.h"
 
 namespace sondeur::gui {
 

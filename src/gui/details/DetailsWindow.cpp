@@ -1,4 +1,4 @@
-#include "gui/DetailsWindow.h"
+#include "gui/details/DetailsWindow.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "gui/DetailsTree.h"
+#include "gui/details/DetailsTree.h"
 #include "stream/StreamFacts.h"
 
 namespace sondeur::gui {

@@ -1,4 +1,4 @@
-#include "gui/LibraryModel.h"
+#include "gui/library/LibraryModel.h"
 
 #include <QFile>
 #include <QLocale>

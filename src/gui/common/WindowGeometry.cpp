@@ -1,4 +1,4 @@
-#include "gui/WindowGeometry.h"
+#include "gui/common/WindowGeometry.h"
 
 #include <QEvent>
 #include <QGuiApplication>

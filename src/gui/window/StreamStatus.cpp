@@ -1,4 +1,4 @@
-#include "gui/StreamStatus.h"
+#include "gui/window/StreamStatus.h"
 
 #include <QPainter>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "gui/PaneSearch.h"
+#include "gui/window/PaneSearch.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -7,7 +7,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 
-#include "gui/Pane.h"
+#include "gui/window/Pane.h"
 
 namespace sondeur::gui {
 

@@ -1,4 +1,4 @@
-#include "gui/LibraryView.h"
+#include "gui/library/LibraryView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,10 +19,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "gui/French.h"
-#include "gui/LibraryModel.h"
-#include "gui/LibraryRunner.h"
-#include "gui/SaveFile.h"
+#include "gui/common/French.h"
+#include "gui/library/LibraryModel.h"
+#include "gui/library/LibraryRunner.h"
+#include "gui/common/SaveFile.h"
 #include "report/Csv.h"
 
 namespace sondeur::gui {

@@ -1,12 +1,12 @@
-#include "gui/Library.h"
+#include "gui/window/Library.h"
 
 #include <sys/stat.h>
 
 #include <QDockWidget>
 #include <QScreen>
 
-#include "gui/LibraryView.h"
-#include "gui/MainWindow.h"
+#include "gui/library/LibraryView.h"
+#include "gui/window/MainWindow.h"
 
 namespace sondeur::gui {
 

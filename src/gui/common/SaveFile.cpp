@@ -1,4 +1,4 @@
-#include "gui/SaveFile.h"
+#include "gui/common/SaveFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

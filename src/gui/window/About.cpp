@@ -1,4 +1,4 @@
-#include "gui/About.h"
+#include "gui/window/About.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/FileDialogs.h"
-#include "gui/Preferences.h"
-#include "gui/QtHost.h"
+#include "gui/common/FileDialogs.h"
+#include "gui/window/Preferences.h"
+#include "gui/common/QtHost.h"
 #include "form/Unit1.h"
 
 class QLabel;

@@ -1,4 +1,4 @@
-#include "gui/French.h"
+#include "gui/common/French.h"
 
 #include <QCoreApplication>
 #include <QFileDialog>

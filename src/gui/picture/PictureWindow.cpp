@@ -1,4 +1,4 @@
-#include "gui/PictureWindow.h"
+#include "gui/picture/PictureWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gui/WindowGeometry.h"
+#include "gui/common/WindowGeometry.h"
 
 #ifdef SONDEUR_HAVE_XCB
 #include <xcb/xcb.h>
