@@ -1,7 +1,9 @@
 #include "io/InputFile.h"
 
 #include <fcntl.h>
-#if defined(__x86_64__) && __has_include(<sys/platform/x86.h>)
+// glibc's header is C: clang reads its _Bool only as C, so it is g++'s alone.
+#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
+#define SONDEUR_LOADER_CPU_FEATURES 1
 #include <sys/platform/x86.h>
 #endif
 #include <sys/mman.h>
@@ -60,7 +62,7 @@ template <size_t Width>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 bool HasAvx2() {
-#if __has_include(<sys/platform/x86.h>)
+#ifdef SONDEUR_LOADER_CPU_FEATURES
     // What the C library's loader found at start: asking the processor again,
     // as the compiler's own test does at every start, costs a trap to the
     // hypervisor per question in a virtual machine.
