@@ -47,7 +47,8 @@ void TForm1::descripcontenu() {
         CheckAsfStringLength(problems, at, length);
         CheckAsfInside(problems, object, at, at + length, "la chaîne " + std::string(kFields[i].key));
         const std::string text = ReadAsfString(InputFile, length);
-        f.SetText(kFields[i].key, text);
+        // A string of its terminator alone is no value: left out of the facts.
+        if (!text.empty()) f.SetText(kFields[i].key, text);
         if (kFields[i].summary) Facts.OfferText(kFields[i].summary, TagSource::AsfContent, text);
         Memo1.Add(std::string(kFields[i].label) + text);
     }

@@ -8,7 +8,23 @@ namespace sondeur {
 
 namespace {
 // A field ends at its first zero byte; what follows it is not text.
-std::string FieldText(std::string_view bytes) { return KeptText(bytes.substr(0, bytes.find('\0'))); }
+std::string_view FieldBytes(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
+std::string FieldText(std::string_view bytes) { return KeptText(FieldBytes(bytes)); }
+
+// The value for the facts: every Windows-1252 character (FF is ÿ), without
+// the spaces that pad the field; nothing when only padding is left.
+std::string FactText(std::string_view bytes) {
+    std::string_view v = FieldBytes(bytes);
+    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+    return DecodeText(v, TextEncoding::Cp1252, Breaks::Keep);
+}
+
+void SetFactText(Fact& f, std::string_view key, const std::string& text) {
+    if (text.empty())
+        f.SetNull(key);
+    else
+        f.SetText(key, text);
+}
 }  // namespace
 
 void TForm1::ReadId3v1Tag() {
@@ -24,9 +40,10 @@ void TForm1::ReadId3v1Tag() {
     f.Set("offset", at);
     f.Set("size", int64_t{128});
     auto field = [&](const char* label, const char* key, int32_t length, std::optional<std::string> Summary::*summary) {
-        const std::string text = FieldText(ReadField(InputFile, length, fmBytes));
-        Memo1.Add(label + text);
-        f.SetText(key, text);
+        const std::string bytes = ReadField(InputFile, length, fmBytes);
+        Memo1.Add(label + FieldText(bytes));
+        const std::string text = FactText(bytes);
+        SetFactText(f, key, text);
         Facts.OfferText(summary, TagSource::Id3v1, text);
     };
     field("Titre: ", "title", 30, &Summary::title);
@@ -46,9 +63,9 @@ void TForm1::ReadId3v1Tag() {
         Facts.OfferText(&Summary::track, TagSource::Id3v1, IntToStr(track));
     }
     // With a track number the zero before it ends the comment.
-    const std::string commentText = FieldText(comment);
-    Memo1.Add("Commentaire: " + commentText);
-    f.SetText("comment", commentText);
+    Memo1.Add("Commentaire: " + FieldText(comment));
+    const std::string commentText = FactText(comment);
+    SetFactText(f, "comment", commentText);
     Facts.OfferText(&Summary::comment, TagSource::Id3v1, commentText);
     const int32_t g = HexToInt(ReadField(InputFile, 1, fmHexPacked));
     f.Set("genre", g);

@@ -109,7 +109,8 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     sum.durationSource = "frames";
     facts.CheckChaptersAgainstDuration();
     sum.bitrateMode = s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR";
-    sum.bitrateKbps = s.avgKbps;
+    // Frames of one rate are that rate, whatever a cut last frame does to the mean.
+    sum.bitrateKbps = s.bitrateMode == BitrateMode::Cbr ? s.minKbps : s.avgKbps;
 }
 
 }  // namespace sondeur
