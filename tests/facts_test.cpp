@@ -85,6 +85,15 @@ TEST(Facts, ChaptersInTheirTableOrderAndTheFaultsOfTheirTables) {
          Bytes().raw(Frame3("CHAP", Chap("a", 0, 5, Bytes().text("TIT2").be32(5000).be16(0).u8(0).text("x")))),
          {0},
          {"id3v2_subframe_past_end"}},
+        {"chapters the table leaves out: after those it lists, by start",
+         Bytes()
+             .raw(Frame3("CHAP", Chap("d", 900, 950)))
+             .raw(Frame3("CHAP", Chap("b", 500, 900)))
+             .raw(Frame3("CHAP", Chap("c", 100, 200)))
+             .raw(Frame3("CHAP", Chap("a", 0, 500)))
+             .raw(Frame3("CTOC", Ctoc("toc", 3, {"b", "a"}))),
+         {500, 0, 100, 900},
+         {"id3v2_chap_unlisted"}},
         {"a chapter too short for its times", Bytes().raw(Frame3("CHAP", Bytes().raw(Latin1z("a")).be32(1))), {},
          {"id3v2_chap_short"}},
     };
@@ -173,6 +182,26 @@ TEST(Facts, AFaultInsideAnUnsynchronisedChapterIsPlacedAtItsFrame) {
     const json j = FactsOf(f);
     ASSERT_EQ(Codes(j), std::vector<std::string>{"id3v2_subframe_past_end"});
     EXPECT_EQ(j["problems"][0]["offset"], 10);
+}
+
+TEST(Facts, ChaptersPastWhatTheTableCanCountFollowIt) {
+    // A table holds at most 255 entries: the chapters after them are not lost.
+    Bytes frames;
+    Bytes toc = Latin1z("toc");
+    toc.u8(3).u8(255);
+    for (int i = 0; i < 255; ++i) toc.raw(Latin1z("c" + std::to_string(i)));
+    frames.raw(Frame3("CTOC", toc));
+    for (int i = 0; i < 10000; ++i) frames.raw(Frame3("CHAP", Chap("c" + std::to_string(i), 10 * i, 10 * i + 10)));
+    AnalysedBytes f(Bytes().raw(Id3v2Tag(3, frames)).raw(Stream(3)));
+    const json j = FactsOf(f);
+    const json& chapters = j["summary"]["chapters"];
+    ASSERT_EQ(chapters.size(), 10000u);
+    for (size_t i = 0; i < chapters.size(); ++i) ASSERT_EQ(chapters[i]["start_ms"], 10 * i) << i;
+    const auto p = std::find_if(j["problems"].begin(), j["problems"].end(),
+                                [](const json& q) { return q["code"] == "id3v2_chap_unlisted"; });
+    ASSERT_NE(p, j["problems"].end());
+    EXPECT_EQ((*p)["severity"], "info");
+    EXPECT_EQ((*p)["message"], "9 745 chapitres qu'aucune table des chapitres ne nomme, placés après les autres");
 }
 
 // A LAME frame: Info header with every field, then the LAME extension whose

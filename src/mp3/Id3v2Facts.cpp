@@ -610,11 +610,20 @@ void FinishId3v2Tag(FileFacts& facts, Fact& tag, int64_t tagEnd, int64_t fileSiz
     if (chapters.empty() || !facts.summary.chapters.empty()) return;
     std::vector<Chapter> ordered;
     if (top) Collect(facts, *top, tocs, chapters, ordered);
-    if (ordered.empty()) {
-        ordered = byFile;
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
-    }
+    // The chapters that the table leaves out follow those it lists, by start: none is lost.
+    std::set<const Fact*> inTable;
+    for (const Chapter& c : ordered) inTable.insert(c.fact);
+    std::vector<Chapter> rest;
+    for (const Chapter& c : byFile)
+        if (!inTable.count(c.fact)) rest.push_back(c);
+    std::stable_sort(rest.begin(), rest.end(), [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
+    if (!ordered.empty() && !rest.empty())
+        facts.AddProblem("id3v2_chap_unlisted", Severity::Info, OffsetOf(*rest.front().fact),
+                         rest.size() == 1
+                             ? std::string("un chapitre qu'aucune table des chapitres ne nomme, placé après les autres")
+                             : GroupedDigits(IntToStr(static_cast<int64_t>(rest.size()))) +
+                                   " chapitres qu'aucune table des chapitres ne nomme, placés après les autres");
+    ordered.insert(ordered.end(), rest.begin(), rest.end());
     for (const Chapter& c : ordered) facts.summary.chapters.push_back({c.start, c.end, ChapterTitle(*c.fact)});
 }
 
