@@ -1,5 +1,7 @@
 #include "gui/details/DetailsTree.h"
 
+#include "gui/details/DetailsWords.h"
+
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
@@ -10,220 +12,11 @@ namespace sondeur::gui {
 
 namespace {
 
-struct Name {
-    std::string_view key, french;
-};
-
-// The structures of the fields, by their key in the report.
-constexpr Name kStructures[] = {
-    {"id3v2", "ID3v2"}, {"ape", "APE"},   {"lyrics3", "Lyrics3"}, {"id3v1", "ID3v1"}, {"mpeg", "MPEG"},
-    {"xing", "Xing"},   {"vbri", "VBRI"}, {"lame", "LAME"},       {"asf", "ASF"},     {"stream", "Flux"},
-};
-
-// The members that recur across the structures; any other keeps its key.
-constexpr Name kMembers[] = {
-    {"offset", "Position"},
-    {"size", "Taille"},
-    {"version", "Version"},
-    {"revision", "Révision"},
-    {"flags", "Drapeaux"},
-    {"unsynchronisation", "Désynchronisation"},
-    {"extended_header", "En-tête étendu"},
-    {"experimental", "Expérimental"},
-    {"footer", "Pied de tag"},
-    {"tag_size", "Taille annoncée"},
-    {"frames", "Trames"},
-    {"id", "Identifiant"},
-    {"kind", "Nature"},
-    {"encoding", "Codage"},
-    {"encoding_byte", "Octet de codage"},
-    {"values", "Valeurs"},
-    {"value", "Valeur"},
-    {"text", "Texte"},
-    {"description", "Description"},
-    {"language", "Langue"},
-    {"url", "Adresse"},
-    {"mime", "Type MIME"},
-    {"filename", "Nom de fichier"},
-    {"picture_type", "Type d'image"},
-    {"width", "Largeur"},
-    {"height", "Hauteur"},
-    {"bytes", "Octets"},
-    {"element_id", "Identifiant d'élément"},
-    {"start_ms", "Début (ms)"},
-    {"end_ms", "Fin (ms)"},
-    {"start_offset", "Position de début"},
-    {"end_offset", "Position de fin"},
-    {"children", "Enfants"},
-    {"top_level", "Racine"},
-    {"ordered", "Ordonnée"},
-    {"entry_count", "Entrées"},
-    {"email", "Courriel"},
-    {"rating", "Note"},
-    {"counter", "Compteur"},
-    {"owner", "Propriétaire"},
-    {"identification", "Identification"},
-    {"timestamp_format", "Format des instants"},
-    {"content_type", "Type de contenu"},
-    {"lines", "Lignes"},
-    {"time", "Instant"},
-    {"channels", "Canaux"},
-    {"adjustment_db", "Ajustement (dB)"},
-    {"peak", "Crête"},
-    {"peak_bits", "Bits de crête"},
-    {"type", "Type"},
-    {"title", "Titre"},
-    {"artist", "Artiste"},
-    {"album", "Album"},
-    {"year", "Année"},
-    {"comment", "Commentaire"},
-    {"track", "Piste"},
-    {"genre", "Genre"},
-    {"name", "Nom"},
-    {"guid", "GUID"},
-    {"items", "Éléments"},
-    {"duration_ms", "Durée (ms)"},
-    {"gapless_duration_ms", "Durée sans blanc (ms)"},
-    {"bitrate_kbps", "Débit (kbit/s)"},
-    {"sample_rate_hz", "Fréquence (Hz)"},
-    {"encoder", "Encodeur"},
-    {"encoder_delay", "Délai (encodeur)"},
-    {"encoder_padding", "Remplissage (encodeur)"},
-    {"audio_offset", "Position de l'audio"},
-    {"audio_end", "Fin de l'audio"},
-    {"layer", "Couche"},
-    {"samples", "Échantillons"},
-    {"bitrate_mode", "Mode de débit"},
-    {"min_kbps", "Débit minimal (kbit/s)"},
-    {"max_kbps", "Débit maximal (kbit/s)"},
-    {"avg_kbps", "Débit moyen (kbit/s)"},
-    {"junk_before_bytes", "Octets parasites avant"},
-    {"junk_bytes", "Octets parasites (entre)"},
-    {"first_junk_offset", "Premier parasite"},
-    {"mismatched_frames", "Trames dissemblables"},
-    {"truncated_last_frame", "Dernière trame tronquée"},
-    {"header_packets", "Paquets (en-tête)"},
-    {"data_packets", "Paquets (objet Data)"},
-    {"whole_packets", "Paquets entiers"},
-    {"genre_name", "Nom du genre"},
-    {"key", "Clé"},
-    {"item_count", "Nombre d'éléments"},
-    {"flags_high_byte", "Octet haut des drapeaux"},
-    {"data", "Données"},
-    {"identifier", "Identifiant"},
-    {"identifier_text", "Identifiant (texte)"},
-    {"object", "Objet"},
-    {"counter_bytes", "Octets du compteur"},
-    {"header", "En-tête"},
-    {"version_bits", "Bits de version"},
-    {"crc_protected", "Protégé par CRC"},
-    {"bitrate_index", "Indice de débit"},
-    {"sample_rate_index", "Indice de fréquence"},
-    {"padding", "Remplissage"},
-    {"private", "Bit privé"},
-    {"channel_mode", "Mode des canaux"},
-    {"mode_extension", "Extension de mode"},
-    {"copyright", "Copyright"},
-    {"original", "Original"},
-    {"emphasis", "Accentuation"},
-    {"samples_per_frame", "Échantillons par trame"},
-    {"frame_length", "Longueur de trame"},
-    {"toc", "Table de positions"},
-    {"quality", "Qualité"},
-    {"delay", "Délai"},
-    {"toc_entries", "Entrées de la table"},
-    {"toc_scale", "Échelle de la table"},
-    {"toc_entry_size", "Taille d'une entrée"},
-    {"frames_per_entry", "Trames par entrée"},
-    {"tag_revision", "Révision du tag"},
-    {"vbr_method", "Méthode VBR"},
-    {"vbr_method_name", "Méthode VBR (nom)"},
-    {"lowpass_hz", "Passe-bas (Hz)"},
-    {"track_gain_db", "Gain de la piste (dB)"},
-    {"album_gain_db", "Gain de l'album (dB)"},
-    {"encoding_flags", "Options d'encodage"},
-    {"ath_type", "Type ATH"},
-    {"misc", "Divers"},
-    {"mp3_gain", "Gain MP3"},
-    {"preset", "Préréglage"},
-    {"music_length", "Longueur musicale"},
-    {"music_crc", "CRC musique"},
-    {"tag_crc", "CRC du tag"},
-    {"tag_crc_ok", "CRC du tag vérifié"},
-    {"music_crc_ok", "CRC musique vérifié"},
-    {"objects", "Objets"},
-    {"attributes", "Attributs"},
-};
-
-// Values of a few members, in words; any other is shown as it is.
-struct Word {
-    std::string_view key, value, french;
-};
-constexpr Word kWords[] = {
-    {"channel_mode", "stereo", "stéréo"},
-    {"channel_mode", "joint_stereo", "stéréo jointe"},
-    {"channel_mode", "dual_channel", "double canal"},
-    {"channel_mode", "mono", "mono"},
-    {"emphasis", "none", "aucune"},
-    {"emphasis", "reserved", "réservée"},
-    {"timestamp_format", "ms", "millisecondes"},
-    {"timestamp_format", "mpeg_frames", "trames MPEG"},
-    {"timestamp_format", "unknown", "inconnu"},
-};
-
-// The natures of frames and items, in words.
-constexpr Name kKinds[] = {
-    {"text", "texte"},
-    {"user_text", "texte libre"},
-    {"comment", "commentaire"},
-    {"lyrics", "paroles"},
-    {"synchronised_lyrics", "paroles synchronisées"},
-    {"url", "adresse"},
-    {"user_url", "adresse libre"},
-    {"picture", "image"},
-    {"chapter", "chapitre"},
-    {"table_of_contents", "table des chapitres"},
-    {"popularimeter", "popularité"},
-    {"play_counter", "compteur d'écoutes"},
-    {"unique_file_id", "identifiant unique"},
-    {"private", "données privées"},
-    {"object", "objet encapsulé"},
-    {"relative_volume", "volume relatif"},
-    {"podcast", "podcast"},
-    {"other", "autre"},
-    {"stored", "gardée telle quelle (compressée ou chiffrée)"},
-    {"binary", "binaire"},
-    {"link", "lien"},
-    {"reserved", "réservée"},
-    {"podcast_feed", "flux de podcast"},
-    {"truncated", "tronquée"},
-};
-
-// The ID3v2 picture types, by number.
-constexpr std::string_view kPictureTypes[] = {
-    "autre",          "icône 32 × 32",          "autre icône",     "couverture (recto)",      "couverture (verso)",
-    "livret",         "support",                "soliste",         "artiste",                 "chef d'orchestre",
-    "orchestre",      "compositeur",            "parolier",        "lieu d'enregistrement",   "pendant l'enregistrement",
-    "pendant le jeu", "capture vidéo",          "poisson coloré",  "illustration",            "logo de l'artiste",
-    "logo de l'éditeur",
-};
-
 // What an item of a list is called by: a frame by its id, an attribute or
 // an object by its name, an APE item by its key.
 constexpr std::string_view kItemNames[] = {"id", "name", "key"};
 // What an item shows beside its name.
 constexpr std::string_view kItemPreviews[] = {"values", "text", "url", "element_id", "value", "mime"};
-
-std::string_view Lookup(const Name* begin, const Name* end, std::string_view key) {
-    for (const Name* n = begin; n != end; ++n)
-        if (n->key == key) return n->french;
-    return {};
-}
-
-std::string MemberLabel(std::string_view key) {
-    const std::string_view french = Lookup(std::begin(kMembers), std::end(kMembers), key);
-    return std::string(french.empty() ? key : french);
-}
 
 bool IsOffsetKey(std::string_view key) { return key == "offset" || key.ends_with("_offset"); }
 // Flags read best in hexadecimal too.
@@ -281,7 +74,7 @@ std::string Plural(int64_t n, std::string_view one, std::string_view many) {
 
 std::string PictureTypeText(int32_t type) {
     std::string out = Decimal(type);
-    if (type >= 0 && static_cast<size_t>(type) < std::size(kPictureTypes)) out += " (" + std::string(kPictureTypes[type]) + ")";
+    if (const std::string_view french = PictureTypeWord(type); !french.empty()) out += " (" + std::string(french) + ")";
     return out;
 }
 
@@ -293,11 +86,10 @@ std::string ScalarText(const Fact& f, std::string_view key) {
         case Fact::Kind::Real: return Real(f.AsReal());
         case Fact::Kind::Text:
             if (key == "kind") {
-                const std::string_view french = Lookup(std::begin(kKinds), std::end(kKinds), f.AsText());
+                const std::string_view french = KindWord(f.AsText());
                 if (!french.empty()) return std::string(french);
             }
-            for (const Word& w : kWords)
-                if (w.key == key && w.value == f.AsText()) return std::string(w.french);
+            if (const std::string_view french = ValueWord(key, f.AsText()); !french.empty()) return std::string(french);
             return f.AsText();
         case Fact::Kind::Object:
         case Fact::Kind::Array: break;
@@ -445,6 +237,37 @@ std::string TextOr(const std::optional<std::string>& v) { return v ? *v : "—";
 std::string GainText(const std::optional<double>& db) { return db ? Fixed(*db, 2) + " dB" : "—"; }
 std::string PeakText(const std::optional<double>& peak) { return peak ? Real(*peak, 6) : "—"; }
 
+void FillCover(DetailsNode& cover, const CoverFacts& c) {
+    cover.value = (c.mime.empty() ? std::string("type inconnu") : c.mime) + ", " +
+                  (c.width > 0 && c.height > 0 ? Decimal(c.width) + " × " + Decimal(c.height) + ", "
+                                               : std::string("dimensions inconnues, ")) +
+                  Plural(c.bytes, "octet", "octets") + (c.shown ? "" : ", non affichée");
+    cover.children = {Leaf("Type MIME", c.mime.empty() ? "—" : c.mime, "summary.cover.mime"),
+                      Leaf("Type d'image", PictureTypeText(c.pictureType), "summary.cover.picture_type"),
+                      Leaf("Largeur", Decimal(c.width), "summary.cover.width"),
+                      Leaf("Hauteur", Decimal(c.height), "summary.cover.height"),
+                      Leaf("Taille", Plural(c.bytes, "octet", "octets"), "summary.cover.bytes"),
+                      Leaf("Position", c.offset ? OffsetText(*c.offset) : "—", "summary.cover.offset"),
+                      Leaf("Affichée", c.shown ? "oui" : "non", "summary.cover.shown")};
+}
+
+void FillGain(DetailsNode& gain, const ReplayGainFacts& r) {
+    gain.value = "piste " + GainText(r.trackGainDb) + ", album " + GainText(r.albumGainDb) + " (" + r.source + ")";
+    gain.children = {Leaf("Gain de la piste", GainText(r.trackGainDb), "summary.replaygain.track_gain_db"),
+                     Leaf("Crête de la piste", PeakText(r.trackPeak), "summary.replaygain.track_peak"),
+                     Leaf("Gain de l'album", GainText(r.albumGainDb), "summary.replaygain.album_gain_db"),
+                     Leaf("Crête de l'album", PeakText(r.albumPeak), "summary.replaygain.album_peak"),
+                     Leaf("Source", r.source, "summary.replaygain.source")};
+}
+
+void FillGapless(DetailsNode& gapless, const GaplessFacts& g) {
+    gapless.value = "délai " + Grouped(g.encoderDelay) + ", remplissage " + Grouped(g.encoderPadding);
+    gapless.children = {
+        Leaf("Délai de l'encodeur", Plural(g.encoderDelay, "échantillon", "échantillons"), "summary.gapless.encoder_delay"),
+        Leaf("Remplissage de l'encodeur", Plural(g.encoderPadding, "échantillon", "échantillons"),
+             "summary.gapless.encoder_padding")};
+}
+
 DetailsNode SummaryNode(const Summary& s) {
     DetailsNode n{"Résumé", {}, "summary", {}};
     auto add = [&n](std::string label, std::string value, std::string_view key) {
@@ -480,43 +303,13 @@ DetailsNode SummaryNode(const Summary& s) {
     add("Canaux", channels, "channels");
 
     DetailsNode* cover = add("Pochette", "aucune", "cover");
-    if (s.cover) {
-        const CoverFacts& c = *s.cover;
-        cover->value = (c.mime.empty() ? std::string("type inconnu") : c.mime) + ", " +
-                       (c.width > 0 && c.height > 0 ? Decimal(c.width) + " × " + Decimal(c.height) + ", "
-                                                    : std::string("dimensions inconnues, ")) +
-                       Plural(c.bytes, "octet", "octets") + (c.shown ? "" : ", non affichée");
-        cover->children = {Leaf("Type MIME", c.mime.empty() ? "—" : c.mime, "summary.cover.mime"),
-                           Leaf("Type d'image", PictureTypeText(c.pictureType), "summary.cover.picture_type"),
-                           Leaf("Largeur", Decimal(c.width), "summary.cover.width"),
-                           Leaf("Hauteur", Decimal(c.height), "summary.cover.height"),
-                           Leaf("Taille", Plural(c.bytes, "octet", "octets"), "summary.cover.bytes"),
-                           Leaf("Position", c.offset ? OffsetText(*c.offset) : "—", "summary.cover.offset"),
-                           Leaf("Affichée", c.shown ? "oui" : "non", "summary.cover.shown")};
-    }
+    if (s.cover) FillCover(*cover, *s.cover);
     add("Chapitres", s.chapters.empty() ? "aucun" : Plural(static_cast<int64_t>(s.chapters.size()), "chapitre", "chapitres"),
         "chapters");
-
     DetailsNode* gain = add("ReplayGain", "—", "replaygain");
-    if (s.replaygain) {
-        const ReplayGainFacts& r = *s.replaygain;
-        gain->value = "piste " + GainText(r.trackGainDb) + ", album " + GainText(r.albumGainDb) + " (" + r.source + ")";
-        gain->children = {Leaf("Gain de la piste", GainText(r.trackGainDb), "summary.replaygain.track_gain_db"),
-                          Leaf("Crête de la piste", PeakText(r.trackPeak), "summary.replaygain.track_peak"),
-                          Leaf("Gain de l'album", GainText(r.albumGainDb), "summary.replaygain.album_gain_db"),
-                          Leaf("Crête de l'album", PeakText(r.albumPeak), "summary.replaygain.album_peak"),
-                          Leaf("Source", r.source, "summary.replaygain.source")};
-    }
+    if (s.replaygain) FillGain(*gain, *s.replaygain);
     DetailsNode* gapless = add("Sans blanc (gapless)", "—", "gapless");
-    if (s.gapless) {
-        const GaplessFacts& g = *s.gapless;
-        gapless->value = "délai " + Grouped(g.encoderDelay) + ", remplissage " + Grouped(g.encoderPadding);
-        gapless->children = {
-            Leaf("Délai de l'encodeur", Plural(g.encoderDelay, "échantillon", "échantillons"),
-                 "summary.gapless.encoder_delay"),
-            Leaf("Remplissage de l'encodeur", Plural(g.encoderPadding, "échantillon", "échantillons"),
-                 "summary.gapless.encoder_padding")};
-    }
+    if (s.gapless) FillGapless(*gapless, *s.gapless);
     return n;
 }
 
@@ -617,18 +410,6 @@ std::string DurationText(double seconds) {
     return buffer;
 }
 
-std::string DurationSourceText(const std::string& source) {
-    static constexpr Name kSources[] = {
-        {"frames", "d'après les trames comptées"},
-        {"xing", "d'après l'en-tête Xing"},
-        {"vbri", "d'après l'en-tête VBRI"},
-        {"bitrate", "estimée d'après la taille et le débit"},
-        {"asf", "d'après l'en-tête ASF"},
-    };
-    const std::string_view french = Lookup(std::begin(kSources), std::end(kSources), source);
-    return french.empty() ? "source : " + source : std::string(french);
-}
-
 std::vector<DetailsNode> DetailsTreeOf(const FileFacts& facts) {
     std::vector<DetailsNode> top;
     top.push_back(SummaryNode(facts.summary));
@@ -641,7 +422,7 @@ std::vector<DetailsNode> DetailsTreeOf(const FileFacts& facts) {
     for (size_t i = 0; i < facts.fields.Children().size(); ++i) {
         const Fact& f = facts.fields.Children()[i];
         const std::string key = Member("fields", f.key());
-        const std::string_view french = Lookup(std::begin(kStructures), std::end(kStructures), f.key());
+        const std::string_view french = StructureWord(f.key());
         std::string label = french.empty() ? f.key() : std::string(french);
         if (f.kind() == Fact::Kind::Array && !f.Empty() && !AllScalar(f)) {
             // A file may hold several tags of a kind: one node each.

@@ -73,6 +73,15 @@ DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(tree_);
 
+    BuildActions();
+    expanded_ = {"summary", "problems"};
+
+    const QByteArray geometry = settings_.value(kGeometryKey).toByteArray();
+    placed_ = !geometry.isEmpty() && restoreGeometry(geometry);
+    owner_->installEventFilter(this);
+}
+
+void DetailsWindow::BuildActions() {
     auto* copy = new QAction("&Copier", this);
     copy->setObjectName("CopierNoeud");
     copy->setShortcut(QKeySequence::Copy);
@@ -118,11 +127,6 @@ DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
     });
     connect(tree_, &QTreeWidget::itemCollapsed, this,
             [this](QTreeWidgetItem* item) { expanded_.erase(item->data(0, kKeyRole).toString().toStdString()); });
-    expanded_ = {"summary", "problems"};
-
-    const QByteArray geometry = settings_.value(kGeometryKey).toByteArray();
-    placed_ = !geometry.isEmpty() && restoreGeometry(geometry);
-    owner_->installEventFilter(this);
 }
 
 bool DetailsWindow::eventFilter(QObject* watched, QEvent* event) {

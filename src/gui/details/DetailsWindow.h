@@ -52,6 +52,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Copy, hide, open and close every branch; the context menu.
+    void BuildActions();
     void Rebuild();
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const DetailsNode& node);
     // The items of a node's children, the first time it opens.

@@ -116,11 +116,14 @@ private:
     void FormResize();
     void ApplyLayout();
     void BuildMenus();
+    void BuildFileMenu();
     // Affichage: the picture window again, the search, the zoom.
     void BuildViewMenu();
     // An action of the window, whose shortcut works in the picture window too.
     template <class Slot>
     QAction* WindowAction(const QString& text, const char* name, QKeySequence keys, Slot slot);
+    // The panes' and the picture's context menus, Échap.
+    void BuildContextActions();
     void FillRecentMenu();
     // True when the window shows the file's analysis; a refused or
     // unopened file leaves it as it was. Only a file opened on purpose

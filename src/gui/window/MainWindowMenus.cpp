@@ -1,0 +1,175 @@
+// The main window's menus and the shortcuts that every window of it shares.
+#include <QMenu>
+#include <QMenuBar>
+
+#include "gui/details/DetailsWindow.h"
+#include "gui/picture/PictureWindow.h"
+#include "gui/window/About.h"
+#include "gui/window/FilePaths.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/Pane.h"
+#include "gui/window/PaneSearch.h"
+#include "gui/window/RecentFiles.h"
+
+namespace sondeur::gui {
+
+template <class Slot>
+QAction* MainWindow::WindowAction(const QString& text, const char* name, QKeySequence keys, Slot slot) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!keys.isEmpty()) a->setShortcut(keys);
+    a->setShortcutContext(Qt::WindowShortcut);
+    connect(a, &QAction::triggered, this, slot);
+    addAction(a);
+    picture_->addAction(a);
+    details_->addAction(a);
+    return a;
+}
+
+void MainWindow::BuildViewMenu() {
+    QMenu* view = menuBar()->addMenu("Affic&hage");
+    view->setObjectName("MenuAffichage");
+    showPicture_ = WindowAction("Afficher l'&image", "AfficherImage", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I),
+                                [this] { picture_->ShowAgain(); });
+    view->addAction(showPicture_);
+    view->addSeparator();
+    view->addAction(WindowAction("&Rechercher…", "Rechercher", QKeySequence(QKeySequence::Find), [this] { search_->Open(); }));
+    view->addAction(WindowAction("Résultat suiva&nt", "RechercheSuivant", QKeySequence(Qt::Key_F3), [this] {
+        search_->Open();
+        search_->Next();
+    }));
+    view->addAction(WindowAction("Résultat pré&cédent", "RecherchePrecedent", QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
+        search_->Open();
+        search_->Previous();
+    }));
+    view->addSeparator();
+    QAction* zoomIn = WindowAction("&Agrandir le texte", "Agrandir", QKeySequence(Qt::CTRL | Qt::Key_Plus), [this] { SetZoom(zoom_ + 1); });
+    // Ctrl+= too: on most keyboards + needs Maj.
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    view->addAction(zoomIn);
+    view->addAction(WindowAction("Ré&duire le texte", "Reduire", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { SetZoom(zoom_ - 1); }));
+    view->addAction(WindowAction("&Taille normale", "TailleNormale", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetZoom(0); }));
+}
+
+void MainWindow::BuildFileMenu() {
+    auto action = [this](const QString& text, const char* name, QKeySequence keys, auto slot) {
+        return WindowAction(text, name, keys, slot);
+    };
+    fileMenu_ = menuBar()->addMenu("&Fichier");
+    fileMenu_->setObjectName("MenuFichier");
+    // The same dialog; the shortcut belongs to the designed item, so it is
+    // only written beside this one.
+    QAction* openInMenu = fileMenu_->addAction("&Ouvrir…\tCtrl+O", this, &MainWindow::Button1Click);
+    openInMenu->setObjectName("OuvrirMenu");
+    fileMenu_->addAction(action("Ouvrir un &dossier…", "OuvrirDossier", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                                &MainWindow::AskFolder));
+    recentMenu_ = fileMenu_->addMenu("Fichiers &récents");
+    recentMenu_->setObjectName("MenuRecents");
+    connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::FillRecentMenu);
+    previous_ = action("Fichier &précédent", "FichierPrecedent", QKeySequence(Qt::ALT | Qt::Key_Left),
+                       [this] { StepFile(-1); });
+    next_ = action("Fichier &suivant", "FichierSuivant", QKeySequence(Qt::ALT | Qt::Key_Right), [this] { StepFile(+1); });
+    reload_ = action("Ro&uvrir", "Rouvrir", QKeySequence(Qt::Key_F5), &MainWindow::Reload);
+    fileMenu_->addAction(previous_);
+    fileMenu_->addAction(next_);
+    fileMenu_->addAction(reload_);
+    fileMenu_->addSeparator();
+    copyReport_ = action("&Copier le rapport", "CopierRapport", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                         &MainWindow::CopyReport);
+    saveReport_ = action("&Enregistrer le rapport…", "EnregistrerRapport", QKeySequence(Qt::CTRL | Qt::Key_S),
+                         &MainWindow::SaveReportAs);
+    savePicture_ = action("Enregistrer l'&image…", "EnregistrerImage", QKeySequence(), &MainWindow::SavePictureAs);
+    fileMenu_->addAction(copyReport_);
+    fileMenu_->addAction(saveReport_);
+    fileMenu_->addAction(savePicture_);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(action("&Détails…", "Details", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { details_->Open(); }));
+    fileMenu_->addAction(action("Pré&férences…", "Preferences", QKeySequence(), &MainWindow::ShowPreferences));
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(action("&Quitter", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::close));
+}
+
+void MainWindow::BuildMenus() {
+    // Every shortcut works in the picture and details windows too, which are
+    // windows of their own: the actions belong to all three.
+    auto action = [this](const QString& text, const char* name, QKeySequence keys, auto slot) {
+        return WindowAction(text, name, keys, slot);
+    };
+
+    // The designed item, first and alone in its place; Alt+O by its mnemonic.
+    QAction* ouvrir = action("&Ouvrir", "Ouvrir1", QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::Button1Click);
+    menuBar()->addAction(ouvrir);
+
+    BuildFileMenu();
+    BuildViewMenu();
+
+    QMenu* help = menuBar()->addMenu("&Aide");
+    help->setObjectName("MenuAide");
+    help->addAction(action("À &propos de Sondeur", "APropos", QKeySequence(Qt::Key_F1), [this] { ShowAbout(this); }));
+
+    // F10 opens the menus, as on the other desktops' windows.
+    action("Menus", "Menus", QKeySequence(Qt::Key_F10), [this] {
+        if (!menuBar()->isVisible()) return;
+        activateWindow();
+        menuBar()->setActiveAction(fileMenu_->menuAction());
+    });
+
+    BuildContextActions();
+
+    copyReport_->setEnabled(false);
+    saveReport_->setEnabled(false);
+    savePicture_->setEnabled(false);
+}
+
+void MainWindow::BuildContextActions() {
+    for (Pane* pane : memos_) pane->SetContextActions({copyReport_, saveReport_});
+    picture_->SetContextActions({savePicture_});
+    auto* hide = new QAction("Masquer", picture_);
+    hide->setObjectName("MasquerImage");
+    hide->setShortcut(QKeySequence(Qt::Key_Escape));
+    hide->setShortcutContext(Qt::WindowShortcut);
+    connect(hide, &QAction::triggered, picture_, &QWidget::hide);
+    picture_->addAction(hide);
+    // Échap in the main window: the search bar closes first, then the picture.
+    auto* escape = new QAction(this);
+    escape->setObjectName("Echap");
+    escape->setShortcut(QKeySequence(Qt::Key_Escape));
+    escape->setShortcutContext(Qt::WindowShortcut);
+    connect(escape, &QAction::triggered, this, [this] {
+        if (search_->isVisible()) return search_->Close();
+        picture_->hide();
+    });
+    addAction(escape);
+}
+
+void MainWindow::FillRecentMenu() {
+    recentMenu_->clear();
+    int number = 0;
+    for (const std::string& path : recent_->Paths()) {
+        ++number;
+        const QString folder = Shown(path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/')));
+        QString text = QString("&%1  %2").arg(number % 10).arg(Shown(NameOf(path)).replace('&', "&&"));
+        if (!folder.isEmpty()) text += "  (" + QString(folder).replace('&', "&&") + ")";
+        QAction* a = recentMenu_->addAction(text);
+        // A file on a removed disk stays listed, greyed, for when it is back.
+        const bool present = IsFile(path);
+        a->setEnabled(present);
+        a->setToolTip(present ? Shown(path) : Shown(path) + " : introuvable");
+        connect(a, &QAction::triggered, this, [this, path] {
+            if (!IsFile(path)) {
+                Warn("Le fichier « " + path + " » est introuvable : il n'est plus dans la liste des fichiers récents.");
+                recent_->Remove(path);
+                return;
+            }
+            OpenFile(path);
+        });
+    }
+    if (number == 0) {
+        recentMenu_->addAction("Aucun fichier")->setEnabled(false);
+        return;
+    }
+    recentMenu_->addSeparator();
+    connect(recentMenu_->addAction("&Vider la liste"), &QAction::triggered, this, [this] { recent_->Clear(); });
+}
+
+}  // namespace sondeur::gui
