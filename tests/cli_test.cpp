@@ -408,7 +408,8 @@ TEST(Cli, OnlyTheFilesWithProblems) {
     EXPECT_EQ(text.status, 1);
     const std::string error = json::parse(Dump("--json " + Quote(lib.tiny)).out)["error"];
     EXPECT_EQ(text.out, lib.junk + "\n  0x0011F4 : 7 octets parasites entre les trames, le premier à 0x11F4 (stream_junk_inside)\n" +
-                            lib.tiny + "\n  — : " + error + " (analysis_failed)\n  — : aucun flux audio trouvé (no_stream)\n");
+                            lib.tiny + "\n  0x000002 : " + error +
+                            " (les panneaux s'arrêtent à 0x2) (analysis_failed)\n  — : aucun flux audio trouvé (no_stream)\n");
 
     FullRun lines = DumpWithErrors("-r --problems --stream --json " + Quote(lib.dir.path()));
     const auto objects = Lines(lines.out.substr(0, lines.out.size() - 1));

@@ -66,18 +66,18 @@ TEST(Csv, TheHeaderAndARowOfEveryColumn) {
               "path,format,tags,title,artist,album,year,track,genre,comment,duration_s,duration_source,bitrate_kbps,"
               "bitrate_mode,sample_rate_hz,channels,cover_width,cover_height,chapters,replaygain_track_gain_db,"
               "replaygain_track_peak,replaygain_album_gain_db,replaygain_album_peak,encoder_delay,encoder_padding,"
-              "problems,outcome\r\n");
+              "problems,outcome,health\r\n");
     const FileFacts f = Filled();
     out.clear();
     AppendCsvRow(out, {"dir/a, b.mp3", f, RunOutcome::Completed});
     EXPECT_EQ(out,
               "\"dir/a, b.mp3\",MPEG-1 Layer III,ID3v2.4 ID3v1.1,\"Le \"\"grand\"\" titre, enfin\",Artiste,,2006,3/12,,"
-              "\"ligne 1\nligne 2\",212.5,xing,192,VBR,44100,2,500,400,2,-6.5,0.98,,,576,1234,1,completed\r\n");
+              "\"ligne 1\nligne 2\",212.5,xing,192,VBR,44100,2,500,400,2,-6.5,0.98,,,576,1234,1,completed,warning\r\n");
 
     out.clear();
     const FileFacts empty;
     AppendCsvRow(out, {"x.mp3", empty, RunOutcome::Unopened});
-    EXPECT_EQ(out, "x.mp3,,,,,,,,,,,,,,,,,,0,,,,,,,0,unopened\r\n");
+    EXPECT_EQ(out, "x.mp3,,,,,,,,,,,,,,,,,,0,,,,,,,0,unopened,\r\n");
 }
 
 TEST(Csv, TheJsonRowHasTheColumnsAsKeysWithTypedValues) {

@@ -151,7 +151,7 @@ void CheckHeaderCount(FileFacts& facts, const Fact& asf) {
     for (const Fact& o : objects->Children())
         if (const Fact* at = o.Find("offset"); at && at->AsInt() > 0 && at->AsInt() < size->AsInt()) ++inside;
     if (inside != stated->AsInt())
-        facts.AddProblem("asf_header_count_mismatch", Severity::Info, 0,
+        facts.AddProblem("asf_header_count_mismatch", 0,
                          "l'en-tête annonce " + Objects(stated->AsInt()) + ", il en contient " + IntToStr(inside));
 }
 
@@ -226,7 +226,7 @@ void RecordAsfHeader(TForm1& form, const std::string& guid, int64_t size, std::s
         count = count << 8 | static_cast<uint32_t>(HexToInt(countDigits.substr(2 * i, 2)));
     header.Set("object_count", count);
     if (size > form.InputFile.Size())
-        facts.AddProblem("asf_object_past_file", Severity::Warning, 0,
+        facts.AddProblem("asf_object_past_file", 0,
                          "l'en-tête ASF (" + AsfByteCount(size) + ") dépasse la fin du fichier (" +
                              AsfByteCount(form.InputFile.Size()) + ")");
 }
@@ -258,23 +258,23 @@ void RecordAsfObject(TForm1& form, const std::string& guid, int64_t offset, int6
     if (end <= parentEnd && end <= form.InputFile.Size() && size >= kObjectHeader) return;
     const std::string what = "l'objet " + (name.empty() ? AsfGuidString(guid) : name) + " à " + HexOffset(offset);
     if (end > parentEnd && parentEnd < form.InputFile.Size())
-        facts.AddProblem("asf_object_past_parent", Severity::Warning, offset,
+        facts.AddProblem("asf_object_past_parent", offset,
                          what + " (" + AsfByteCount(size) + ") dépasse " +
                              (nested ? "l'objet Header Extension" : "l'en-tête") + ", qui finit à " +
                              HexOffset(parentEnd));
     if (end > form.InputFile.Size())
-        facts.AddProblem("asf_object_past_file", Severity::Warning, offset,
+        facts.AddProblem("asf_object_past_file", offset,
                          what + " (" + AsfByteCount(size) + ") dépasse la fin du fichier, à " +
                              HexOffset(form.InputFile.Size()));
     // Such objects can chain by the million: the first one is said.
     if (size < kObjectHeader && !facts.HasProblem("asf_object_too_small"))
-        facts.AddProblem("asf_object_too_small", Severity::Warning, offset,
+        facts.AddProblem("asf_object_too_small", offset,
                          what + " fait " + AsfByteCount(size) +
                              ", moins que son en-tête de 24 (le premier de ces objets)");
 }
 
 void RecordAsfBadSize(TForm1& form, std::string_view code, int64_t offset, std::string message) {
-    form.Facts.AddProblem(std::string(code), Severity::Error, offset, std::move(message));
+    form.Facts.AddProblem(std::string(code), offset, std::move(message));
 }
 
 Fact* AsfObjectEntry(TForm1& form, bool nested, AsfBounds& bounds) {
@@ -298,7 +298,7 @@ Fact& AsfStructure(TForm1& form, std::string_view key, AsfShape shape, bool nest
         if (!target) return scratch;
     } else if (Fact* existing = asf.Find(key)) {
         const bool merged = shape == AsfShape::Merged;
-        facts.AddProblem("asf_object_repeated", Severity::Warning, bounds.offset,
+        facts.AddProblem("asf_object_repeated", bounds.offset,
                          "objet répété à " + HexOffset(bounds.offset) + " (" + std::string(key) + ")" +
                              (merged ? " : ses valeurs s'ajoutent à celles du premier"
                                      : " : seul le premier est décrit"));
@@ -320,7 +320,7 @@ Fact* PushListed(FileFacts& facts, Fact& list, std::string_view what, int64_t of
     const std::string head = "liste " + std::string(what) + " ";
     for (const Problem& p : facts.problems)
         if (p.code == "asf_list_truncated" && p.message.starts_with(head)) return nullptr;
-    facts.AddProblem("asf_list_truncated", Severity::Info, offset, message);
+    facts.AddProblem("asf_list_truncated", offset, message);
     return nullptr;
 }
 
@@ -367,7 +367,7 @@ void AddAsfTagKind(TForm1& form, int64_t offset) {
 void RecordAsfFailure(TForm1& form, const std::exception& e) noexcept {
     try {
         const int64_t at = form.InputFile.Position();
-        form.Facts.AddProblem("asf_read_failed", Severity::Error, at,
+        form.Facts.AddProblem("asf_read_failed", at,
                               "lecture interrompue vers " + HexOffset(at) + " : " + e.what());
     } catch (...) {
     }

@@ -62,7 +62,7 @@ void TForm1::WalkAsfObjects(bool wma) {
     const std::string header = ReadField(InputFile, 16, fmHex);
     if (header != AsfHeaderObjectGuid) {
         Memo1.Add("Type de WMA incorrecte | " + header);
-        Facts.AddProblem("asf_not_asf", Severity::Error, 0,
+        Facts.AddProblem("asf_not_asf", 0,
                          "le fichier ne commence pas par l'en-tête ASF mais par " + AsfGuidString(header));
     }
     Label1.Caption = wma ? "Tag WMA" : "Tag WMV";

@@ -109,7 +109,7 @@ void TForm1::extendedstreamproperties() {
         const uint64_t value = HexToU64(digits);
         SetAsfNumber(facts, f.key, value);
         if (f.key == "stream_number" && (value == 0 || value > 127))
-            Facts.AddProblem("asf_bad_stream_number", Severity::Warning, object.offset,
+            Facts.AddProblem("asf_bad_stream_number", object.offset,
                              "flux numéro " + std::to_string(value) + " à " + HexOffset(object.offset) +
                                  " : les numéros vont de 1 à 127");
         Memo3.Add(std::string(f.label) + (f.grouped ? HexToDecimal(digits, dmGrouped) : digits));

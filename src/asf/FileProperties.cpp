@@ -44,7 +44,7 @@ void SetCreationDate(TForm1& form, Fact& f, uint64_t stamp, int64_t offset) {
     else
         f.SetNull("creation_date");
     if (stamp != 0 && !date)
-        form.Facts.AddProblem("asf_bad_date", Severity::Warning, offset,
+        form.Facts.AddProblem("asf_bad_date", offset,
                               "date de création au-delà du 31/12/9999");
 }
 
@@ -55,7 +55,7 @@ void SetDuration(TForm1& form, uint64_t play, uint64_t preroll, uint32_t flags, 
     // preroll past 2^64 units is past any play.
     const uint64_t prerollUnits = preroll <= UINT64_MAX / 10000 ? preroll * 10000 : UINT64_MAX;
     if (prerollUnits > play) {
-        form.Facts.AddProblem("asf_preroll_exceeds_play", Severity::Warning, offset,
+        form.Facts.AddProblem("asf_preroll_exceeds_play", offset,
                               "le preroll (" + std::to_string(preroll) +
                                   " ms) dépasse la durée de lecture : durée inconnue");
         return;
@@ -107,7 +107,7 @@ void TForm1::fileproperties() {
         SetDuration(*this, HexToU64(play), HexToU64(preroll), flagBits, object.offset);
         // A broadcast file does not know its size.
         if (!(flagBits & kBroadcast) && stated != static_cast<uint64_t>(InputFile.Size()))
-            Facts.AddProblem("asf_file_size_mismatch", Severity::Warning, object.offset,
+            Facts.AddProblem("asf_file_size_mismatch", object.offset,
                              "l'objet File Properties annonce " + GroupedDigits(std::to_string(stated)) +
                                  (stated > 1 ? " octets" : " octet") + ", le fichier en fait " +
                                  AsfByteCount(InputFile.Size()));

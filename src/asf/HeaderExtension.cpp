@@ -25,7 +25,7 @@ void TForm1::headerextension() {
     const int32_t dataSize = ReadNumber(InputFile, 4, fmHexRev);
     if (entry) entry->Set("data_size", static_cast<uint32_t>(dataSize));
     if (object.size > 0 && InputFile.Position() + static_cast<uint32_t>(dataSize) > object.End())
-        Facts.AddProblem("asf_object_past_parent", Severity::Warning, object.offset,
+        Facts.AddProblem("asf_object_past_parent", object.offset,
                          "les données de l'objet Header Extension (" + AsfByteCount(static_cast<uint32_t>(dataSize)) +
                              ") dépassent l'objet, qui finit à " + HexOffset(object.End()));
     // Summed wide: a huge data size bounds the walk far away instead of

@@ -96,7 +96,7 @@ void ReadAudio(TForm1& form, Fact& s, int64_t length) {
     if (length >= kWaveFormat + 2) s.Set("codec_data_size", U16(f));
 
     if (channels == 0 || rate == 0)
-        form.Facts.AddProblem("asf_bad_audio_format", Severity::Warning, s.Find("offset")->AsInt(),
+        form.Facts.AddProblem("asf_bad_audio_format", s.Find("offset")->AsInt(),
                               "flux audio de " + std::to_string(channels) + " canaux à " + std::to_string(rate) +
                                   " Hz");
     Summary& sum = form.Facts.summary;
@@ -127,7 +127,7 @@ void ReadStreamInto(TForm1& form, Fact& s, int64_t offset, int64_t size) {
     const int64_t end = std::min<int64_t>(offset + size, f.Size());
     const int64_t body = offset + 24;
     if (end - body < kFixedBody) {
-        form.Facts.AddProblem("asf_stream_truncated", Severity::Warning, offset,
+        form.Facts.AddProblem("asf_stream_truncated", offset,
                               "l'objet Stream Properties à " + HexOffset(offset) + " est trop court pour ses champs");
         return;
     }
@@ -150,12 +150,12 @@ void ReadStreamInto(TForm1& form, Fact& s, int64_t offset, int64_t size) {
     s.Set("type_specific_size", typeLength);
     s.Set("error_correction_size", correctionLength);
     if ((flags & 0x7F) == 0)
-        form.Facts.AddProblem("asf_bad_stream_number", Severity::Warning, offset,
+        form.Facts.AddProblem("asf_bad_stream_number", offset,
                               "flux numéro 0 à " + HexOffset(offset) + " : les numéros vont de 1 à 127");
 
     const int64_t rest = end - f.Position();
     if (int64_t{typeLength} + correctionLength > offset + size - f.Position())
-        form.Facts.AddProblem("asf_value_past_object", Severity::Warning, offset,
+        form.Facts.AddProblem("asf_value_past_object", offset,
                               "les données du flux à " + HexOffset(offset) + " dépassent la fin de leur objet");
     const int64_t length = std::min<int64_t>(typeLength, rest);
     if (type == AsfAudioMediaGuid && length >= kWaveFormat) ReadAudio(form, s, length);

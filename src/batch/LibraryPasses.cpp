@@ -33,7 +33,7 @@ LibraryFile FirstPass(const std::string& path) {
         host.errors.push_back("Erreur inattendue pendant l'analyse");
     }
     f.outcome = form.LastOutcome;
-    f.ok = f.outcome == RunOutcome::Completed;
+    f.ok = form.Readable();
     if (!host.errors.empty())
         f.failure = host.errors.front();
     else if (!host.messages.empty() && !f.ok)

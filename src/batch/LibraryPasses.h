@@ -26,7 +26,7 @@ struct LibraryFile {
     int64_t size = -1, modifiedNs = 0;  // as the first pass found the file
     bool streamed = false;              // the second pass has been
     bool vanished = false;              // gone before the second pass
-    bool ok = true;                     // analysed to its end
+    bool ok = true;                     // something of it could be read
 };
 
 // The analysis as opening the file would run it.

@@ -23,7 +23,7 @@ namespace sondeur::batch {
 struct Rendered {
     std::string text;
     bool ok = true;
-    bool problems = false;  // the facts of the file name a problem
+    bool problems = false;  // the facts of the file name a warning or an error
 };
 
 // `jobs` workers analyse, and walk the folders by turns when the files run

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "facts/ProblemCodes.h"
 #include "pictures/PngUnit.h"
 #include "report/Csv.h"
 #include "report/ProblemList.h"
@@ -21,7 +22,7 @@ Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host
     }
     Rendered out;
     out.ok = r.Ok();
-    out.problems = !form.Facts.problems.empty();
+    out.problems = HealthOf(form.Facts.problems) >= Health::Warning;
     if (opt.problems && out.ok && !out.problems) return out;
     if (opt.csv) {
         AppendCsvRow(out.text, {path, form.Facts, form.LastOutcome});

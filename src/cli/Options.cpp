@@ -11,7 +11,7 @@ const char* const kUsage =
     "                    [--max-picture-bytes N] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
     "  --csv       un tableau CSV, une ligne par fichier (chemin et résumé)\n"
-    "  --problems  seulement les fichiers qui ont des problèmes ou n'ont pu être analysés\n"
+    "  --problems  seulement les fichiers qui ont un avertissement ou une erreur, ou n'ont pu être lus\n"
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
     "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
@@ -21,8 +21,9 @@ const char* const kUsage =
     "  --max-picture-bytes N\n"
     "              taille maximale des pochettes, en octets (par défaut : 500000 ;\n"
     "              0 : sans autre limite que celle du décodage, 268435456)\n"
-    "Code de sortie : 0 tout est lu et sans problème ; 1 un fichier refusé, inaccessible ou en échec ;\n"
-    "  2 erreur d'utilisation ; 3 (avec --problems) tout est lu, mais un fichier au moins a des problèmes.\n";
+    "Code de sortie : 0 tout est lu et sans problème ; 1 un fichier refusé, inaccessible ou dont rien ne se lit ;\n"
+    "  2 erreur d'utilisation ; 3 (avec --problems) tout est lu, mais un fichier au moins a un avertissement\n"
+    "  ou une erreur.\n";
 
 namespace {
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "facts/ProblemCodes.h"
+
 namespace sondeur {
 
 const Fact* Fact::Find(std::string_view key) const {
@@ -40,6 +42,11 @@ Fact& FileFacts::Structure(std::string_view name) {
 
 void FileFacts::AddProblem(std::string code, Severity severity, std::optional<int64_t> offset, std::string message) {
     problems.push_back({std::move(code), severity, offset, std::move(message)});
+}
+
+void FileFacts::AddProblem(std::string code, std::optional<int64_t> offset, std::string message) {
+    const ProblemCode* known = FindProblemCode(code);
+    AddProblem(std::move(code), known ? known->severity : Severity::Warning, offset, std::move(message));
 }
 
 bool FileFacts::HasProblem(std::string_view code) const {
@@ -82,7 +89,7 @@ void FileFacts::CheckChaptersAgainstDuration() {
     const auto limit = static_cast<int64_t>(*summary.durationS * 1000 + 0.5) + 100;
     for (const ChapterFacts& c : summary.chapters)
         if (c.endMs > limit || c.startMs > limit)
-            AddProblem(std::string(kCode), Severity::Warning, std::nullopt,
+            AddProblem(std::string(kCode), std::nullopt,
                        "un chapitre finit à " + std::to_string(c.endMs) + " ms, après la fin du flux (" +
                            std::to_string(limit - 100) + " ms)");
 }

@@ -168,6 +168,8 @@ public:
     // The structure of that name, made on first use.
     Fact& Structure(std::string_view name);
     void AddProblem(std::string code, Severity severity, std::optional<int64_t> offset, std::string message);
+    // At the severity that the table of codes gives it (facts/ProblemCodes).
+    void AddProblem(std::string code, std::optional<int64_t> offset, std::string message);
     bool HasProblem(std::string_view code) const;
     // A text value for a summary field, kept if no source of higher rank gave one.
     void OfferText(std::optional<std::string> Summary::*field, TagSource source, std::string value);

@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <memory>
 #include <new>
 
 #include "io/Errors.h"
+#include "io/ReadField.h"
 #include "io/Text.h"
 
 namespace sondeur {
@@ -72,19 +74,34 @@ void TForm1::FormResize() {
     Label3.Width = m;
 }
 
+bool TForm1::Readable() const {
+    if (LastOutcome == RunOutcome::Completed) return true;
+    return LastOutcome == RunOutcome::Failed && AnalysesBegun != beganBefore_ &&
+           (!Facts.summary.format.empty() || !Facts.summary.tags.empty());
+}
+
+void TForm1::NoteFailure(const std::string& what) {
+    LastOutcome = RunOutcome::Failed;
+    // Said where the panes stopped; an error only when nothing else was read.
+    const bool readable = Readable();
+    std::string message = what;
+    if (StoppedAt) message += " (les panneaux s'arrêtent à " + HexOffset(*StoppedAt) + ")";
+    Facts.AddProblem("analysis_failed", readable ? Severity::Info : Severity::Error, StoppedAt, std::move(message));
+}
+
 void TForm1::OpenFile(const std::string& path) {
     LastOutcome = RunOutcome::None;
+    StoppedAt.reset();
+    beganBefore_ = AnalysesBegun;
     try {
         TraitementMp3(path);
         Form2.ResolvePixels();
         if (LastOutcome == RunOutcome::None) LastOutcome = RunOutcome::Completed;
     } catch (const std::bad_alloc&) {
-        LastOutcome = RunOutcome::Failed;
-        Facts.AddProblem("analysis_failed", Severity::Error, std::nullopt, "Mémoire insuffisante");
+        NoteFailure("Mémoire insuffisante");
         host.ShowError("Mémoire insuffisante");
     } catch (const std::exception& e) {
-        LastOutcome = RunOutcome::Failed;
-        Facts.AddProblem("analysis_failed", Severity::Error, std::nullopt, e.what());
+        NoteFailure(e.what());
         Form2.ResolvePixels();  // the error report stands over the picture as it was left
         host.ShowError(e.what());
     }
@@ -171,10 +188,22 @@ void TForm1::TraitementMp3(const std::string& path) {
     SetMp3Captions();
 
     InputFileCloser closer(InputFile);
-    ListId3v2Frames();
-    ReadId3v1Tag();
-    LocateApeTag();
-    AnalyseFrameHeader();
+    using Reader = void (TForm1::*)();
+    static constexpr Reader kReaders[] = {&TForm1::ListId3v2Frames, &TForm1::ReadId3v1Tag, &TForm1::LocateApeTag,
+                                          &TForm1::AnalyseFrameHeader};
+    int done = 0;
+    try {
+        for (const Reader r : kReaders) {
+            (this->*r)();
+            ++done;
+        }
+    } catch (const std::exception&) {
+        // The panes stop here as they always have; the facts read on.
+        StoppedAt = InputFile.Position();
+        const std::exception_ptr failure = std::current_exception();
+        ReadRestForFacts(done);
+        std::rethrow_exception(failure);
+    }
 }
 
 }  // namespace sondeur

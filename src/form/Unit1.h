@@ -40,6 +40,8 @@ private:
 
 // How the last call of OpenFile ended, for the report's exit status.
 enum class RunOutcome { None, Completed, Refused, Unopened, Failed };
+// Opened and analysed, to its end or until a failure stopped the panes.
+inline bool Analysed(RunOutcome o) { return o == RunOutcome::Completed || o == RunOutcome::Failed; }
 
 class TForm1 {
 public:
@@ -71,6 +73,12 @@ public:
     // stream walk, which finds the stream on its own, tells when the two
     // differ.
     std::optional<int64_t> ShownHeaderPosition;
+    // Where the panes' analysis stopped on a failure, when it reads the file there.
+    std::optional<int64_t> StoppedAt;
+
+    // Whether something of the last file could be read: analysed to its end,
+    // or stopped by a failure after the facts found a format or a tag in it.
+    bool Readable() const;
 
     // Records WorkDir (the current directory followed by '/').
     void FormCreate();
@@ -88,6 +96,10 @@ public:
     void ReadId3v1Tag();        // mp3/Id3v1
     void LocateApeTag();        // mp3/ApeTag
     void AnalyseFrameHeader();  // mp3/FrameHeader, mp3/VbrHeaders
+    // After a failure stopped the readers of an MPEG file at `failed` (its
+    // index in the order above): the tag it was listing finished, and the
+    // readers after it run for the facts alone, no pane line (mp3/FactsAfterFailure).
+    void ReadRestForFacts(int failed);
 
     // ASF analysis (asf/).
     void traitementWMA(const std::string& path);
@@ -110,6 +122,9 @@ public:
 
 private:
     void SetMp3Captions();
+    // The failure as a problem: where the panes stopped, and how bad it is.
+    void NoteFailure(const std::string& what);
+    unsigned beganBefore_ = 0;  // AnalysesBegun when the last OpenFile began
 };
 
 // True when the dispatcher analyses files of this path's extension rather

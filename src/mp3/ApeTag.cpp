@@ -1,6 +1,7 @@
 // An APE tag (version 2) in the last 1000 bytes, listed below the ID3v1 lines
 // of Memo1.
 #include <algorithm>
+#include <exception>
 
 #include "mp3/Id3v2Facts.h"
 #include "io/ReadField.h"
@@ -51,7 +52,7 @@ void AddApeItem(FileFacts& facts, Fact& items, const std::string& key, int32_t i
                 int64_t valueOffset) {
     Fact& item = items.PushObject();
     item.SetText("key", key);
-    item.Set("flags", itemFlags);
+    item.Set("flags", static_cast<uint32_t>(itemFlags));  // a field of bits, never negative
     const int kind = itemFlags >> 1 & 3;
     item.SetText("kind", kItemKinds[kind]);
     if (kind == 1 || !IsUtf8(value)) {
@@ -69,6 +70,60 @@ void AddApeItem(FileFacts& facts, Fact& items, const std::string& key, int32_t i
         if (upper == s.key) facts.OfferText(s.field, TagSource::Ape, JoinStrings(strings));
     OfferReplayGainText(facts, "APE", key, strings.front());
 }
+
+struct ApeCounts {
+    int32_t version, tagSize, itemCount;
+};
+
+// The footer repeats the header's version, size and count of items.
+void CheckApeFooter(FileFacts& facts, TInputFile& file, int64_t footer, const ApeCounts& header) {
+    const int32_t version = ReadNumber(file, 4, fmHexRev);
+    const int32_t tagSize = ReadNumber(file, 4, fmHexRev);
+    const int32_t itemCount = ReadNumber(file, 4, fmHexRev);
+    if (version == header.version && tagSize == header.tagSize && itemCount == header.itemCount) return;
+    facts.AddProblem("ape_header_footer_mismatch", footer,
+                     "le pied du tag APE à " + HexOffset(footer) + " (version " + IntToStr(version) + ", " +
+                         IntToStr(tagSize) + " octets, " + IntToStr(itemCount) +
+                         " éléments) ne répète pas son en-tête (version " + IntToStr(header.version) + ", " +
+                         IntToStr(header.tagSize) + " octets, " + IntToStr(header.itemCount) + " éléments)");
+}
+
+// Items that run past the tag's declared end, or past the file, are no
+// longer the tag's: said once, at the first, and the facts stop there. A read
+// past the file still ends the pane's listing as it always has, the tag's
+// facts whole.
+class ApeItemBounds {
+public:
+    ApeItemBounds(FileFacts& facts, Fact& tag, int64_t tagEnd) : facts_(facts), tag_(tag), tagEnd_(tagEnd) {}
+    ApeItemBounds(const ApeItemBounds&) = delete;
+    ApeItemBounds& operator=(const ApeItemBounds&) = delete;
+    ~ApeItemBounds() {
+        if (!std::uncaught_exceptions()) return;
+        try {
+            if (inside_ && !done_) Note("dépasse la fin du fichier");
+            if (!tag_.Find("footer")) tag_.SetBool("footer", false);
+        } catch (...) {
+        }
+    }
+    void Begin(int64_t item) { item_ = item; }
+    bool Inside(int64_t itemEnd) {
+        if (inside_ && itemEnd > tagEnd_) Note("dépasse la fin du tag (" + HexOffset(tagEnd_) + ")");
+        return inside_;
+    }
+    void Done() { done_ = true; }
+
+private:
+    void Note(const std::string& where) {
+        inside_ = false;
+        facts_.AddProblem("ape_item_past_tag", item_,
+                          "l'élément APE à " + HexOffset(item_) + " " + where + " : les suivants ne sont pas décrits");
+    }
+    FileFacts& facts_;
+    Fact& tag_;
+    int64_t tagEnd_;
+    int64_t item_ = 0;
+    bool inside_ = true, done_ = false;
+};
 
 }  // namespace
 
@@ -128,28 +183,36 @@ void TForm1::LocateApeTag() {
         Facts.AddTagKind(apeVersion >= 2000 ? "APEv2" : "APEv1", q);
         Fact& items = tag.AddArray("items");
         file.Seek(q + kApeHeaderSize);
+        // The facts keep the items inside the tag's declared size; the pane
+        // lists them all, as far as the file goes.
+        const int64_t tagEnd = q + kApeHeaderSize + tagSize;
+        ApeItemBounds bounds{Facts, tag, tagEnd};
         for (int32_t i = 0; i < itemCount; ++i) {
+            bounds.Begin(file.Position());
             const int32_t valueLength = ReadNumber(file, 4, fmHexRev);
             const int32_t itemFlags = ReadNumber(file, 4, fmHexRev);
             const std::string key = ReadItemKey(file);
             const int64_t valueOffset = file.Position();
             const std::string value = ReadField(file, valueLength, fmBytes);
             Memo1.Add(key + " -- " + ApeValueText(value));
-            AddApeItem(Facts, items, key, itemFlags, value, valueOffset);
+            if (bounds.Inside(file.Position())) AddApeItem(Facts, items, key, itemFlags, value, valueOffset);
         }
+        bounds.Done();
         if (ReadField(file, 8, fmText) == kApeKey) {
-            file.Skip(kApeFlagsHighByte - 8);
+            const int64_t footer = file.Position() - 8;
+            CheckApeFooter(Facts, file, footer, {apeVersion, tagSize, itemCount});
+            file.Seek(footer + kApeFlagsHighByte);
             const int32_t footerFlags = ReadNumber(file, 1, fmHex);
             p = file.Position() + 8;  // the footer's end: the scan goes on past it
             const bool wrong = footerFlags & kApeIsHeader;
             tag.SetBool("footer", true);
             if (wrong)
-                Facts.AddProblem("ape_footer_flag", Severity::Warning, p - 32,
+                Facts.AddProblem("ape_footer_flag", p - 32,
                                  "le pied du tag APE porte le drapeau d'un en-tête");
             Memo1.Add(wrong ? "Problème flag de fin erroné" : "fin des Tag APE");
         } else {
             tag.SetBool("footer", false);
-            Facts.AddProblem("ape_no_footer", Severity::Warning, file.Position() - 8,
+            Facts.AddProblem("ape_no_footer", file.Position() - 8,
                              "le tag APE n'a pas de pied là où ses éléments finissent");
             Memo1.Add("Probleme pas de tag de fin");
         }

@@ -83,7 +83,7 @@ void TForm1::AnalyseFrameHeader() {
     try {
         AddLyrics3Facts(Facts, InputFile, AudioSearchStart);
     } catch (const std::exception&) {
-        Facts.AddProblem("lyrics3_unread", Severity::Warning, std::nullopt, "le tag Lyrics3 ne se lit pas");
+        Facts.AddProblem("lyrics3_unread", std::nullopt, "le tag Lyrics3 ne se lit pas");
     }
 
     // A four-byte window moved on one byte at a time; this may run through
@@ -107,7 +107,7 @@ void TForm1::AnalyseFrameHeader() {
     }
     // A header that ends on the last byte of the file counts as none.
     if (file.Eof()) {
-        Facts.AddProblem("mpeg_no_header", Severity::Error, std::nullopt, "aucun en-tête de trame MPEG trouvé");
+        Facts.AddProblem("mpeg_no_header", std::nullopt, "aucun en-tête de trame MPEG trouvé");
         Memo3.Add("problème fichier sans entête");
         return;
     }
@@ -142,7 +142,7 @@ void TForm1::AnalyseFrameHeader() {
     try {
         AddMpegFacts(Facts, file, h, window, TrailingTagsStart(Facts, file.Size()));
     } catch (const std::exception&) {
-        Facts.AddProblem("mpeg_first_frame_unread", Severity::Error, h.position,
+        Facts.AddProblem("mpeg_first_frame_unread", h.position,
                          "la première trame ne peut pas être lue en entier");
     }
     file.Seek(resume);

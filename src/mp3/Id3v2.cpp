@@ -184,7 +184,7 @@ void TForm1::ListId3v2Frames() {
     if (int64_t{10} + tagSize + 3 <= InputFile.Size()) {
         InputFile.Seek(int64_t{10} + tagSize);
         if (ReadField(InputFile, 3, fmText) == "ID3")
-            Facts.AddProblem("id3v2_several_tags", Severity::Warning, int64_t{10} + tagSize,
+            Facts.AddProblem("id3v2_several_tags", int64_t{10} + tagSize,
                              "un second tag ID3v2 suit le premier");
         InputFile.Seek(end);
     }

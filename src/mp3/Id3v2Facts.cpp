@@ -499,7 +499,7 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
     f.Set("size", size);
     const int64_t tagEnd = tag.Find("offset")->AsInt() + tag.Find("size")->AsInt();
     if (frameOffset + (version == 2 ? 6 : 10) + int64_t{size} > tagEnd || size < 0)
-        facts.AddProblem("id3v2_frame_past_tag", Severity::Warning, frameOffset,
+        facts.AddProblem("id3v2_frame_past_tag", frameOffset,
                          "la trame " + std::string(id) + " dépasse la fin du tag");
     if (version != 2) f.Set("flags", flags);
     if (opaque) {
@@ -585,7 +585,7 @@ std::optional<std::string> ChapterTitle(const Fact& chap) {
 
 void FinishId3v2Tag(FileFacts& facts, Fact& tag, int64_t tagEnd, int64_t fileSize) {
     if (tagEnd > fileSize)
-        facts.AddProblem("id3v2_tag_past_end", Severity::Error, 0,
+        facts.AddProblem("id3v2_tag_past_end", 0,
                          "le tag ID3v2 annonce " + GroupedDigits(IntToStr(tagEnd)) +
                              " octets, plus que le fichier n'en a");
     std::map<std::string, Chapter> chapters;

@@ -34,7 +34,7 @@ void Version2Fields(FileFacts& facts, Fact& tag, std::string_view body, int64_t 
         if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) break;
         const size_t size = std::stoul(std::string(digits));
         if (p + 8 + size > end) {
-            facts.AddProblem("lyrics3_field_past_end", Severity::Warning, offset + static_cast<int64_t>(p),
+            facts.AddProblem("lyrics3_field_past_end", offset + static_cast<int64_t>(p),
                              "le champ Lyrics3 " + KeptText(id) + " dépasse la fin de son tag");
             break;
         }

@@ -99,7 +99,7 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
     // The music CRC needs every byte of the stream: not checked here.
     f.SetNull("music_crc_ok");
     if (computed != tagCrc)
-        facts.AddProblem("lame_tag_crc", Severity::Warning, frameOffset + static_cast<int64_t>(at) + 34,
+        facts.AddProblem("lame_tag_crc", frameOffset + static_cast<int64_t>(at) + 34,
                          "le CRC de l'en-tête LAME ne correspond pas (" + IntToHex(tagCrc, 4) + " lu, " +
                              IntToHex(computed, 4) + " calculé)");
     if (radio || audiophile || peakBits != 0) {
@@ -183,7 +183,7 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     m.SetText("emphasis", kEmphasisNames[word & 3]);
     const std::optional<FrameHeaderFields> decoded = DecodeFrameHeader(word);
     if (!decoded) {
-        facts.AddProblem("mpeg_reserved_header", Severity::Error, h.position,
+        facts.AddProblem("mpeg_reserved_header", h.position,
                          "l'en-tête de trame à 0x" + IntToHex(h.position, 1) + " porte une valeur réservée");
         return;
     }

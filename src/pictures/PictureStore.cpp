@@ -146,7 +146,7 @@ void NoteCover(TForm1& form, const std::string& mime, int64_t bytes, std::option
 }
 
 void NotePictureProblem(TForm1& form, const char* code, std::string message) {
-    form.Facts.AddProblem(code, Severity::Warning, std::nullopt, std::move(message));
+    form.Facts.AddProblem(code, std::nullopt, std::move(message));
 }
 
 namespace {

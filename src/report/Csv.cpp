@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "facts/ProblemCodes.h"
 #include "io/Text.h"
 #include "report/JsonWriter.h"
 
@@ -83,6 +84,10 @@ constexpr TableColumn kColumns[] = {
     {"encoder_padding", [](const TableRow& r) { return S(r).gapless ? Int(S(r).gapless->encoderPadding) : TableCell{}; }},
     {"problems", [](const TableRow& r) { return Int(static_cast<int64_t>(r.facts.problems.size())); }},
     {"outcome", [](const TableRow& r) { return TextOrNull(std::string(OutcomeKey(r.outcome))); }},
+    {"health",
+     [](const TableRow& r) {
+         return Analysed(r.outcome) ? Text(std::string(HealthName(HealthOf(r.facts.problems)))) : TableCell{};
+     }},
 };
 
 template <typename T>

@@ -1,5 +1,7 @@
 #include "report/FactsJson.h"
 
+#include "facts/ProblemCodes.h"
+
 namespace sondeur {
 
 namespace {
@@ -13,7 +15,7 @@ void Maybe(JsonWriter& w, std::string_view key, const std::optional<T>& v) {
         w.Null();
 }
 
-void WriteSummary(JsonWriter& w, const Summary& s) {
+void WriteSummary(JsonWriter& w, const Summary& s, const std::vector<Problem>* problems) {
     w.StartObject();
     w.Key("format");
     if (s.format.empty())
@@ -88,6 +90,11 @@ void WriteSummary(JsonWriter& w, const Summary& s) {
     } else {
         w.Null();
     }
+    w.Key("health");
+    if (problems)
+        w.String(HealthName(HealthOf(*problems)));
+    else
+        w.Null();
     w.EndObject();
 }
 
@@ -116,9 +123,9 @@ void WriteFact(JsonWriter& w, const Fact& f) {
     }
 }
 
-void WriteFactsMembers(JsonWriter& w, const FileFacts& facts) {
+void WriteFactsMembers(JsonWriter& w, const FileFacts& facts, bool analysed) {
     w.Key("summary");
-    WriteSummary(w, facts.summary);
+    WriteSummary(w, facts.summary, analysed ? &facts.problems : nullptr);
     w.Key("fields");
     WriteFact(w, facts.fields);
     w.Key("problems");

@@ -6,7 +6,8 @@
 
 namespace sondeur {
 
-void WriteFactsMembers(JsonWriter& w, const FileFacts& facts);
+// `analysed`: the file was opened and analysed; else its health is null.
+void WriteFactsMembers(JsonWriter& w, const FileFacts& facts, bool analysed = true);
 void WriteFact(JsonWriter& w, const Fact& fact);
 
 }  // namespace sondeur

@@ -128,9 +128,9 @@ void AppendJson(std::string& out, const Report& r) {
     if (r.streamWalked && !f.Facts.fields.Find("stream")) {
         FileFacts walked = f.Facts;
         AddStreamFacts(walked, r.stream);
-        WriteFactsMembers(w, walked);
+        WriteFactsMembers(w, walked, Analysed(f.LastOutcome));
     } else {
-        WriteFactsMembers(w, f.Facts);
+        WriteFactsMembers(w, f.Facts, Analysed(f.LastOutcome));
     }
     w.EndObject();
 }

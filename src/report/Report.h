@@ -19,7 +19,7 @@ struct Report {
     // With --stream only: the stream walk, nothing when no stream was found.
     bool streamWalked = false;
     std::optional<StreamSummary> stream;
-    bool Ok() const { return form.LastOutcome == RunOutcome::Completed; }  // analysed to its end
+    bool Ok() const { return form.Readable(); }  // something of the file could be read
 };
 
 // Walks the stream of the file that the form has just analysed, on a reader of its own.

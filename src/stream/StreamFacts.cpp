@@ -11,48 +11,48 @@ std::string Grouped(int64_t n) { return GroupedDigits(IntToStr(n)); }
 
 void MpegProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.junkBeforeBytes > 0)
-        facts.AddProblem("stream_junk_before", Severity::Warning, s.streamOffset - s.junkBeforeBytes,
+        facts.AddProblem("stream_junk_before", s.streamOffset - s.junkBeforeBytes,
                          Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + HexOffset(s.streamOffset));
     if (s.shownHeaderOffset && !s.shownHeaderInStream)
-        facts.AddProblem("stream_shown_header_apart", Severity::Warning, *s.shownHeaderOffset,
+        facts.AddProblem("stream_shown_header_apart", *s.shownHeaderOffset,
                          "l'en-tête affiché à " + HexOffset(*s.shownHeaderOffset) + " ne fait pas partie du flux");
     if (s.vbrFrame) {
         const VbrFrameCounts& v = *s.vbrFrame;
         if (v.frames && *v.frames != s.frames)
-            facts.AddProblem("vbr_frames_mismatch", Severity::Warning, s.streamOffset,
+            facts.AddProblem("vbr_frames_mismatch", s.streamOffset,
                              "l'en-tête " + v.key + " annonce " + Grouped(*v.frames) + " trames, " +
                                  Grouped(s.frames) + " comptées");
         if (v.bytes && *v.bytes != s.streamBytes)
-            facts.AddProblem("vbr_bytes_mismatch", Severity::Warning, s.streamOffset,
+            facts.AddProblem("vbr_bytes_mismatch", s.streamOffset,
                              "l'en-tête " + v.key + " annonce " + Grouped(*v.bytes) + " octets, " +
                                  Grouped(s.streamBytes) + " comptés");
     }
     static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
     if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3)
-        facts.AddProblem("layer_extension_mismatch", Severity::Warning, s.audioOffset,
+        facts.AddProblem("layer_extension_mismatch", s.audioOffset,
                          "flux " + std::string(kLayers[s.layer]) + " dans un fichier " + s.extension);
     if (s.mismatchedFrames > 0)
-        facts.AddProblem("stream_mismatched_frames", Severity::Warning, std::nullopt,
+        facts.AddProblem("stream_mismatched_frames", std::nullopt,
                          Grouped(s.mismatchedFrames) + " trames dont la version, la couche, la fréquence ou le mode "
                                                        "diffèrent de la première");
     if (s.junkBytes > 0)
-        facts.AddProblem("stream_junk_inside", Severity::Warning, s.firstJunkOffset,
+        facts.AddProblem("stream_junk_inside", s.firstJunkOffset,
                          Grouped(s.junkBytes) + " octets parasites entre les trames, le premier à " +
                              HexOffset(s.firstJunkOffset.value_or(0)));
     if (s.truncatedLastFrame)
-        facts.AddProblem("stream_truncated_last_frame", Severity::Warning, std::nullopt, "dernière trame tronquée");
+        facts.AddProblem("stream_truncated_last_frame", std::nullopt, "dernière trame tronquée");
     if (s.trailingJunkBytes.value_or(0) > 0)
-        facts.AddProblem("stream_junk_after", Severity::Warning, s.trailingJunkOffset,
+        facts.AddProblem("stream_junk_after", s.trailingJunkOffset,
                          Grouped(*s.trailingJunkBytes) + " octets parasites après la dernière trame à " +
                              HexOffset(s.trailingJunkOffset.value_or(0)));
 }
 
 void AsfProblems(FileFacts& facts, const AsfPackets& p) {
     if (p.data && *p.data != p.header)
-        facts.AddProblem("asf_packets_mismatch", Severity::Warning, std::nullopt,
+        facts.AddProblem("asf_packets_mismatch", std::nullopt,
                          "l'objet Data annonce " + Grouped(*p.data) + " paquets, l'en-tête " + Grouped(p.header));
     if (p.wholeInFile && *p.wholeInFile != p.header)
-        facts.AddProblem("asf_packets_missing", Severity::Warning, std::nullopt,
+        facts.AddProblem("asf_packets_missing", std::nullopt,
                          Grouped(*p.wholeInFile) + " paquets entiers dans le fichier, " + Grouped(p.header) +
                              " annoncés");
 }
@@ -63,7 +63,7 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     if (facts.fields.Find("stream")) return;  // walked once already
     if (!stream) {
         facts.fields.SetNull("stream");
-        facts.AddProblem("no_stream", Severity::Error, std::nullopt, "aucun flux audio trouvé");
+        facts.AddProblem("no_stream", std::nullopt, "aucun flux audio trouvé");
         return;
     }
     const StreamSummary& s = *stream;

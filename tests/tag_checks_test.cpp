@@ -1,0 +1,150 @@
+// The checks of the tags: where each fault lies and what it is called, and
+// the facts read on after a failure has stopped the panes.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "report/Report.h"
+#include "support/Mp3Builder.h"
+
+namespace sondeur::test {
+namespace {
+
+using nlohmann::json;
+
+json FactsOf(const AnalysedBytes& f) {
+    Report r{f.path, f.a.form, f.a.host, false, std::nullopt};
+    std::string out;
+    AppendJson(out, r);
+    return json::parse(out);
+}
+
+// The problems of that code: their offsets, in the report's order.
+std::vector<json> OffsetsOf(const json& j, std::string_view code) {
+    std::vector<json> at;
+    for (const json& p : j["problems"])
+        if (p["code"] == code) at.push_back(p["offset"]);
+    return at;
+}
+
+std::string SeverityOf(const json& j, std::string_view code) {
+    for (const json& p : j["problems"])
+        if (p["code"] == code) return p["severity"];
+    return "";
+}
+
+Bytes Audio(int frames = 4) {
+    Bytes b;
+    for (int i = 0; i < frames; ++i) b.raw(MpegFrame(0xFFFB9064, 417));
+    return b;
+}
+
+Bytes ApeItem(std::string_view key, std::string_view value, uint32_t flags = 0) {
+    return Bytes().le32(static_cast<uint32_t>(value.size())).le32(flags).text(key).u8(0).text(value);
+}
+
+// APE items that run on past the file, or past the tag's size: the facts
+// keep those inside, say where the first one left, and the report keeps its
+// shape (a footer said, flags as unsigned numbers).
+TEST(ApeChecks, ItemsPastTheTagOrTheFile) {
+    const Bytes title = ApeItem("Title", "Un titre", 0x80000000u);
+    const Bytes artist = ApeItem("Artist", "Quelqu'un");
+    const Bytes audio = Audio();
+    const auto ape = static_cast<int64_t>(audio.size());
+    const auto second = ape + 32 + static_cast<int64_t>(title.size());
+    struct Case {
+        const char* name;
+        Bytes tail;
+        int items;
+        bool footer;
+        std::vector<json> pastTag;
+        bool failed;
+    };
+    const auto size = static_cast<uint32_t>(title.size() + artist.size() + 32);
+    const Case cases[] = {
+        {"sound", Bytes().raw(ApeBlock(size, 2, 0xA0)).raw(title).raw(artist).raw(ApeBlock(size, 2, 0x80)), 2, true,
+         {}, false},
+        // Three items announced, the file ends inside the second.
+        {"cut in the second item",
+         Bytes().raw(ApeBlock(size + 40, 3, 0xA0)).raw(title).raw(std::vector<uint8_t>(artist.data().begin(), artist.data().end() - 3)), 1, false,
+         {second}, true},
+        // The tag's size leaves the second item out; the footer follows it.
+        {"an item past the size",
+         Bytes().raw(ApeBlock(static_cast<uint32_t>(title.size()), 2, 0xA0)).raw(title).raw(artist)
+             .raw(ApeBlock(static_cast<uint32_t>(title.size()), 2, 0x80)),
+         1, true, {second}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnalysedBytes f(Bytes(audio).raw(c.tail));
+        const json j = FactsOf(f);
+        ASSERT_TRUE(j["fields"].contains("ape"));
+        const json& tag = j["fields"]["ape"][0];
+        EXPECT_EQ(tag["footer"], c.footer);
+        ASSERT_EQ(tag["items"].size(), static_cast<size_t>(c.items));
+        EXPECT_EQ(tag["items"][0]["flags"], 0x80000000u);
+        EXPECT_EQ(tag["items"][0]["values"], json::array({"Un titre"}));
+        EXPECT_EQ(OffsetsOf(j, "ape_item_past_tag"), c.pastTag);
+        EXPECT_EQ(f.a.form.LastOutcome == RunOutcome::Failed, c.failed);
+        // The audio is read whatever became of the tag's listing.
+        EXPECT_EQ(j["summary"]["format"], "MPEG-1 Layer III");
+        EXPECT_TRUE(f.a.form.Readable());
+    }
+}
+
+TEST(ApeChecks, FooterThatDoesNotRepeatTheHeader) {
+    const Bytes item = ApeItem("Title", "Un titre");
+    const auto size = static_cast<uint32_t>(item.size() + 32);
+    const Bytes audio = Audio();
+    const int64_t footer = static_cast<int64_t>(audio.size() + 32 + item.size());
+    const struct {
+        const char* name;
+        Bytes footer;
+        std::vector<json> at;
+    } cases[] = {
+        {"the same", ApeBlock(size, 1, 0x80), {}},
+        {"another count", ApeBlock(size, 2, 0x80), {footer}},
+        {"another size", ApeBlock(size + 1, 1, 0x80), {footer}},
+    };
+    for (const auto& c : cases) {
+        const AnalysedBytes f(Bytes(audio).raw(ApeBlock(size, 1, 0xA0)).raw(item).raw(c.footer));
+        EXPECT_EQ(OffsetsOf(FactsOf(f), "ape_header_footer_mismatch"), c.at) << c.name;
+    }
+}
+
+// An ID3v2 tag that claims more than the file holds stops the panes where
+// the seed stopped them; the ID3v1 tag and the audio after it are read for
+// the facts, no pane line, and the failure is said where it happened.
+TEST(FactsAfterFailure, TheReadersAfterTheFailureReadOn) {
+    // The album frame claims 200000 bytes: the lister reads past the file.
+    const Bytes frames = Frame3("TIT2", Bytes().u8(0).text("Titre")).text("TALB").be32(200000).be16(0).u8(0).text("Album");
+    const Bytes tag = Id3v2Tag(3, frames, 300000);
+    const AnalysedBytes f(Bytes(tag).raw(Audio()).raw(Id3v1Tag("Titre v1")));
+    ASSERT_EQ(f.a.form.LastOutcome, RunOutcome::Failed);
+    // The panes as the analysis left them: the ID3v1 pane and the audio pane empty.
+    EXPECT_TRUE(f.memo1().empty());
+    EXPECT_TRUE(f.memo3().empty());
+    const json j = FactsOf(f);
+    EXPECT_EQ(j["summary"]["format"], "MPEG-1 Layer III");
+    EXPECT_EQ(j["summary"]["title"], "Titre");
+    EXPECT_TRUE(j["fields"].contains("id3v1"));
+    EXPECT_EQ(j["fields"]["id3v1"]["title"], "Titre v1");
+    EXPECT_EQ(OffsetsOf(j, "id3v2_tag_past_end"), std::vector<json>{0});
+    EXPECT_EQ(SeverityOf(j, "analysis_failed"), "info");
+    ASSERT_EQ(OffsetsOf(j, "analysis_failed").size(), 1u);
+    EXPECT_FALSE(OffsetsOf(j, "analysis_failed")[0].is_null());
+    EXPECT_EQ(j["summary"]["health"], "warning");
+    EXPECT_TRUE(f.a.form.Readable());
+}
+
+// Nothing of the file reads: the failure is an error and the file counts as unreadable.
+TEST(FactsAfterFailure, NothingReadIsAnError) {
+    const AnalysedBytes f(Bytes{1, 2});
+    const json j = FactsOf(f);
+    EXPECT_EQ(SeverityOf(j, "analysis_failed"), "error");
+    EXPECT_EQ(j["summary"]["health"], "error");
+    EXPECT_FALSE(f.a.form.Readable());
+}
+
+}  // namespace
+}  // namespace sondeur::test
