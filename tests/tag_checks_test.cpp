@@ -124,6 +124,7 @@ TEST(FactsAfterFailure, TheReadersAfterTheFailureReadOn) {
     // The panes as the analysis left them: the ID3v1 pane and the audio pane empty.
     EXPECT_TRUE(f.memo1().empty());
     EXPECT_TRUE(f.memo3().empty());
+    EXPECT_FALSE(f.a.form.ShownHeaderPosition);  // the pane shows no header for the stream walk to compare
     const json j = FactsOf(f);
     EXPECT_EQ(j["summary"]["format"], "MPEG-1 Layer III");
     EXPECT_EQ(j["summary"]["title"], "Titre");

@@ -10,6 +10,8 @@ namespace sondeur {
 void TForm1::ReadRestForFacts(int failed) {
     // The panes keep the lines written before the failure, and only them.
     const TMemo kept1 = Memo1, kept2 = Memo2, kept3 = Memo3;
+    // The stream walk compares its start with the header the pane shows: none.
+    const std::optional<int64_t> shown = ShownHeaderPosition;
     if (failed == 0) {
         // The ID3v2 tag as far as it was listed.
         if (Fact* tags = Facts.fields.Find("id3v2"); tags && tags->Last())
@@ -28,6 +30,7 @@ void TForm1::ReadRestForFacts(int failed) {
     Memo1 = kept1;
     Memo2 = kept2;
     Memo3 = kept3;
+    ShownHeaderPosition = shown;
 }
 
 }  // namespace sondeur
