@@ -1,20 +1,183 @@
 #include "facts/Facts.h"
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <unordered_set>
 
 #include "facts/ProblemCodes.h"
 
 namespace sondeur {
 
+namespace {
+
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
+std::mutex keysMutex;
+// Node-based: a name keeps its address for the life of the process.
+std::unordered_set<std::string, KeyHash, std::equal_to<>>& Keys() {
+    static auto* keys = new std::unordered_set<std::string, KeyHash, std::equal_to<>>();
+    return *keys;
+}
+
+}  // namespace
+
+const std::string& FactKey(std::string_view key) {
+    // Most names are literals: each thread remembers where it last saw one,
+    // and checks the letters, since a passing string may reuse the place.
+    struct Seen {
+        const char* data;
+        size_t size;
+        const std::string* key;
+    };
+    thread_local Seen seen[256] = {};
+    const auto at = reinterpret_cast<uintptr_t>(key.data());
+    Seen& s = seen[((at >> 3) ^ (at >> 11) ^ key.size()) & 255];
+    if (s.key && s.data == key.data() && s.size == key.size() &&
+        (key.empty() || std::memcmp(s.key->data(), key.data(), key.size()) == 0))
+        return *s.key;
+    const std::string* found;
+    {
+        std::lock_guard lock(keysMutex);
+        auto& keys = Keys();
+        auto it = keys.find(key);
+        if (it == keys.end()) it = keys.emplace(key).first;
+        found = &*it;
+    }
+    s = {key.data(), key.size(), found};
+    return *found;
+}
+
+const std::string& Fact::NoText() {
+    static const std::string none;
+    return none;
+}
+
+const std::vector<Fact>& Fact::NoChildren() {
+    static const std::vector<Fact> none;
+    return none;
+}
+
+void Fact::Release() noexcept {
+    switch (held_) {
+        case Held::Text: text_.~basic_string(); break;
+        case Held::Children: children_.~vector(); break;
+        case Held::None:
+        case Held::Number: break;
+    }
+    held_ = Held::None;
+}
+
+void Fact::Hold(Held h) {
+    if (held_ == h) return;
+    Release();
+    switch (h) {
+        case Held::Text: new (&text_) std::string(); break;
+        case Held::Children: new (&children_) std::vector<Fact>(); break;
+        case Held::Number: int_ = 0; break;
+        case Held::None: break;
+    }
+    held_ = h;
+}
+
+void Fact::CopyFrom(const Fact& o) {
+    key_ = o.key_;
+    kind_ = o.kind_;
+    switch (o.held_) {
+        case Held::Text: new (&text_) std::string(o.text_); break;
+        case Held::Children: new (&children_) std::vector<Fact>(o.children_); break;
+        case Held::Number: int_ = o.int_; break;
+        case Held::None: break;
+    }
+    held_ = o.held_;
+}
+
+void Fact::MoveFrom(Fact& o) noexcept {
+    key_ = o.key_;
+    kind_ = o.kind_;
+    switch (o.held_) {
+        case Held::Text: new (&text_) std::string(std::move(o.text_)); break;
+        case Held::Children: new (&children_) std::vector<Fact>(std::move(o.children_)); break;
+        case Held::Number: int_ = o.int_; break;
+        case Held::None: break;
+    }
+    held_ = o.held_;
+}
+
+Fact::Fact(const Fact& o) { CopyFrom(o); }
+Fact::Fact(Fact&& o) noexcept { MoveFrom(o); }
+
+Fact& Fact::operator=(const Fact& o) {
+    if (this != &o) {
+        Fact copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Fact& Fact::operator=(Fact&& o) noexcept {
+    if (this != &o) {
+        // The source may lie under this node: taken before this node lets go.
+        Fact moved;
+        moved.MoveFrom(o);
+        Release();
+        MoveFrom(moved);
+    }
+    return *this;
+}
+
+void Fact::Grow(std::vector<Fact>& members) {
+    members.reserve(members.empty() ? 4 : 2 * members.size());
+}
+
+Fact& Fact::Reserve(size_t n) {
+    Members().reserve(n);
+    return *this;
+}
+
+Fact& Fact::SetTextValue(std::string v) {
+    Hold(Held::Text);
+    text_ = std::move(v);
+    return *this;
+}
+
+void Fact::Clear() {
+    if (held_ == Held::Children) children_.clear();
+    if (held_ == Held::Text) text_.clear();
+}
+
+size_t Fact::Nodes() const {
+    size_t n = 1;
+    for (const Fact& c : Children()) n += c.Nodes();
+    return n;
+}
+
+size_t Fact::Bytes() const {
+    // A block of the heap costs its header besides what it holds.
+    constexpr size_t kBlock = 16;
+    size_t n = sizeof(Fact);
+    if (held_ == Held::Text && text_.capacity() > std::string().capacity()) n += text_.capacity() + 1 + kBlock;
+    if (held_ == Held::Children) {
+        if (children_.capacity()) n += (children_.capacity() - children_.size()) * sizeof(Fact) + kBlock;
+        for (const Fact& c : children_) n += c.Bytes();
+    }
+    return n;
+}
+
 const Fact* Fact::Find(std::string_view key) const {
-    for (const Fact& c : children_)
-        if (c.key_ == key) return &c;
+    for (const Fact& c : Children())
+        if (c.key() == key) return &c;
     return nullptr;
 }
 
 Fact* Fact::Find(std::string_view key) {
+    if (held_ != Held::Children) return nullptr;
     for (Fact& c : children_)
-        if (c.key_ == key) return &c;
+        if (c.key() == key) return &c;
     return nullptr;
 }
 

@@ -10,24 +10,36 @@
 
 namespace sondeur {
 
+// The name of an object's member: one copy of each name for the whole
+// process, so that a member costs a pointer and not a string. Names are the
+// program's own (never read from a file), so the set of them stays small.
+const std::string& FactKey(std::string_view key);
+
 // A typed value of the structures read: what JSON can hold. An object's
 // members keep the order in which they were set; an array's items have no key.
+// A node is a key, a kind and one payload (a number, a text or the members),
+// so that a list of a hundred thousand entries costs some megabytes.
 class Fact {
 public:
     enum class Kind : uint8_t { Null, Bool, Int, Real, Text, Object, Array };
 
-    Fact() = default;
+    Fact() noexcept {}
     static Fact Object() { return Fact(Kind::Object); }
     static Fact Array() { return Fact(Kind::Array); }
+    Fact(const Fact& o);
+    Fact(Fact&& o) noexcept;
+    Fact& operator=(const Fact& o);
+    Fact& operator=(Fact&& o) noexcept;
+    ~Fact() { Release(); }
 
     Kind kind() const { return kind_; }
-    const std::string& key() const { return key_; }
-    bool AsBool() const { return int_ != 0; }
-    int64_t AsInt() const { return int_; }
-    double AsReal() const { return real_; }
-    const std::string& AsText() const { return text_; }
-    const std::vector<Fact>& Children() const { return children_; }
-    bool Empty() const { return children_.empty(); }
+    const std::string& key() const { return key_ ? *key_ : NoText(); }
+    bool AsBool() const { return held_ == Held::Number && kind_ != Kind::Real && int_ != 0; }
+    int64_t AsInt() const { return held_ == Held::Number && kind_ != Kind::Real ? int_ : 0; }
+    double AsReal() const { return held_ == Held::Number && kind_ == Kind::Real ? real_ : 0; }
+    const std::string& AsText() const { return held_ == Held::Text ? text_ : NoText(); }
+    const std::vector<Fact>& Children() const { return held_ == Held::Children ? children_ : NoChildren(); }
+    bool Empty() const { return held_ != Held::Children || children_.empty(); }
 
     // Members of an object (each returns the member, for chaining into it).
     Fact& Set(std::string_view key, int64_t v) { return Add(key, Kind::Int).SetInt(v); }
@@ -41,9 +53,10 @@ public:
     Fact& AddObject(std::string_view key) { return Add(key, Kind::Object); }
     Fact& AddArray(std::string_view key) { return Add(key, Kind::Array); }
     Fact& Adopt(std::string_view key, Fact f) {
-        f.key_ = key;
-        children_.push_back(std::move(f));
-        return children_.back();
+        f.key_ = key.empty() ? nullptr : &FactKey(key);
+        std::vector<Fact>& members = Members();
+        if (members.size() == members.capacity()) Grow(members);
+        return members.emplace_back(std::move(f));
     }
     // Items of an array.
     Fact& Push(int64_t v) { return Add({}, Kind::Int).SetInt(v); }
@@ -53,52 +66,68 @@ public:
     Fact& PushArray() { return Add({}, Kind::Array); }
 
     // Room for that many members, for a structure known to hold them.
-    Fact& Reserve(size_t n) {
-        children_.reserve(n);
-        return *this;
-    }
+    Fact& Reserve(size_t n);
     // The last member or item, or nothing, to go on filling it.
-    Fact* Last() { return children_.empty() ? nullptr : &children_.back(); }
+    Fact* Last() { return Empty() ? nullptr : &children_.back(); }
 
     // The first member of that key, or nothing.
     const Fact* Find(std::string_view key) const;
     Fact* Find(std::string_view key);
 
-    void Clear() {
-        children_.clear();
-        text_.clear();
-    }
+    void Clear();
+
+    // What the nodes under this one take: the nodes, the members' tables and
+    // the texts that do not fit in a node.
+    size_t Nodes() const;
+    size_t Bytes() const;
 
 private:
+    // Which member of the payload lives: a node set as a number holds a
+    // number, whatever kind it says; a node given members holds members.
+    enum class Held : uint8_t { None, Number, Text, Children };
+
     explicit Fact(Kind k) : kind_(k) {}
+    static const std::string& NoText();
+    static const std::vector<Fact>& NoChildren();
+    std::vector<Fact>& Members() {
+        if (held_ != Held::Children) Hold(Held::Children);
+        return children_;
+    }
     Fact& Add(std::string_view key, Kind k) {
-        // Most structures hold a handful of members: one allocation for them.
-        if (children_.empty()) children_.reserve(8);
-        // Made in place: a node is built once, never moved out of a temporary.
-        Fact& f = children_.emplace_back();
+        std::vector<Fact>& members = Members();
+        // The first member makes room for a few: most structures hold a handful.
+        if (members.size() == members.capacity()) Grow(members);
+        Fact& f = members.emplace_back();
         f.kind_ = k;
-        f.key_.assign(key.data(), key.size());
+        if (!key.empty()) f.key_ = &FactKey(key);
         return f;
     }
+    static void Grow(std::vector<Fact>& members);
     Fact& SetInt(int64_t v) {
+        Hold(Held::Number);
         int_ = v;
         return *this;
     }
     Fact& SetRealValue(double v) {
+        Hold(Held::Number);
         real_ = v;
         return *this;
     }
-    Fact& SetTextValue(std::string v) {
-        text_ = std::move(v);
-        return *this;
-    }
+    Fact& SetTextValue(std::string v);
+    void Hold(Held h);
+    void Release() noexcept;
+    void CopyFrom(const Fact& o);
+    void MoveFrom(Fact& o) noexcept;
 
+    const std::string* key_ = nullptr;  // none for an array's item
+    union {
+        int64_t int_;
+        double real_;
+        std::string text_;
+        std::vector<Fact> children_;
+    };
     Kind kind_ = Kind::Null;
-    std::string key_;
-    int64_t int_ = 0;
-    double real_ = 0;
-    std::string text_;
-    std::vector<Fact> children_;
+    Held held_ = Held::None;
 };
 
 struct CoverFacts {
