@@ -26,20 +26,9 @@ std::unordered_set<std::string, KeyHash, std::equal_to<>>& Keys() {
 
 }  // namespace
 
-const std::string& FactKey(std::string_view key) {
-    // Most names are literals: each thread remembers where it last saw one,
-    // and checks the letters, since a passing string may reuse the place.
-    struct Seen {
-        const char* data;
-        size_t size;
-        const std::string* key;
-    };
-    thread_local Seen seen[256] = {};
-    const auto at = reinterpret_cast<uintptr_t>(key.data());
-    Seen& s = seen[((at >> 3) ^ (at >> 11) ^ key.size()) & 255];
-    if (s.key && s.data == key.data() && s.size == key.size() &&
-        (key.empty() || std::memcmp(s.key->data(), key.data(), key.size()) == 0))
-        return *s.key;
+namespace detail {
+
+const std::string& FactKeySlow(std::string_view key, SeenKey& slot) {
     const std::string* found;
     {
         std::lock_guard lock(keysMutex);
@@ -48,9 +37,11 @@ const std::string& FactKey(std::string_view key) {
         if (it == keys.end()) it = keys.emplace(key).first;
         found = &*it;
     }
-    s = {key.data(), key.size(), found};
+    slot = {key.data(), key.size(), found};
     return *found;
 }
+
+}  // namespace detail
 
 const std::string& Fact::NoText() {
     static const std::string none;
@@ -131,7 +122,10 @@ Fact& Fact::operator=(Fact&& o) noexcept {
 }
 
 void Fact::Grow(std::vector<Fact>& members) {
-    members.reserve(members.empty() ? 4 : 2 * members.size());
+    // Four, for an entry of a list (a line of lyrics, a channel), then twelve,
+    // what a frame or a header holds, then twice as many.
+    const size_t n = members.size();
+    members.reserve(n == 0 ? 4 : n == 4 ? 12 : 2 * n);
 }
 
 Fact& Fact::Reserve(size_t n) {

@@ -3,6 +3,7 @@
 // and CSV reports, users in "Détails" and the library view.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,30 @@ namespace sondeur {
 // process, so that a member costs a pointer and not a string. Names are the
 // program's own (never read from a file), so the set of them stays small.
 const std::string& FactKey(std::string_view key);
+
+namespace detail {
+// Most names are literals: each thread remembers where it last saw one, and
+// checks the letters, since a passing string may reuse the place.
+struct SeenKey {
+    const char* data;
+    size_t size;
+    const std::string* key;
+};
+inline constexpr size_t kSeenKeys = 1024;
+inline thread_local SeenKey seenKeys[kSeenKeys] = {};
+inline SeenKey& SeenSlot(std::string_view key) {
+    const auto at = reinterpret_cast<uintptr_t>(key.data()) + key.size();
+    return seenKeys[(at * 0x9E3779B97F4A7C15u) >> 54];
+}
+const std::string& FactKeySlow(std::string_view key, SeenKey& slot);
+}  // namespace detail
+
+inline const std::string& FactKey(std::string_view key) {
+    detail::SeenKey& s = detail::SeenSlot(key);
+    if (s.data == key.data() && s.size == key.size() && s.key && std::memcmp(s.key->data(), key.data(), key.size()) == 0)
+        return *s.key;
+    return detail::FactKeySlow(key, s);
+}
 
 // A typed value of the structures read: what JSON can hold. An object's
 // members keep the order in which they were set; an array's items have no key.
