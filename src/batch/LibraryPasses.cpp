@@ -19,13 +19,14 @@ bool StatOf(const std::string& path, int64_t& size, int64_t& modifiedNs) {
 
 }  // namespace
 
-LibraryFile FirstPass(const std::string& path) {
+LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit) {
     LibraryFile f;
     f.path = path;
     StatOf(path, f.size, f.modifiedNs);
     RecordingHost host;
     TForm1 form(host);
     form.Form2.PixelsWanted = false;  // the table wants only the picture's size
+    form.PictureBytesLimit = pictureBytesLimit;
     try {
         form.OpenFile(path);
     } catch (...) {
@@ -44,7 +45,7 @@ LibraryFile FirstPass(const std::string& path) {
     return f;
 }
 
-StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel) {
+StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel, int32_t pictureBytesLimit) {
     StreamFinding s;
     int64_t size = -1, modified = 0;
     if (!StatOf(file.path, size, modified)) {
@@ -52,7 +53,7 @@ StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel) 
         return s;
     }
     if (size != file.size || modified != file.modifiedNs) {
-        s.redone = FirstPass(file.path);
+        s.redone = FirstPass(file.path, pictureBytesLimit);
         s.stream = AnalyseStream(file.path, s.redone->origin, cancel);
         return s;
     }
@@ -66,6 +67,7 @@ void ApplySecondPass(LibraryFile& file, StreamFinding&& finding) {
         file.streamed = true;
         return;
     }
+    file.vanished = false;  // back where it was
     if (finding.redone) {
         const size_t index = file.index;
         file = std::move(*finding.redone);

@@ -29,8 +29,9 @@ struct LibraryFile {
     bool ok = true;                     // something of it could be read
 };
 
-// The analysis as opening the file would run it.
-LibraryFile FirstPass(const std::string& path);
+// The analysis as opening the file would run it, with the window's limit
+// on the size of a cover.
+LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit = MaxPictureBytes);
 
 // A file of the first pass as the engine hands it on: on the heap, so that
 // it goes from thread to thread and into the table by its pointer (a file's
@@ -61,7 +62,9 @@ struct StreamFinding {
 };
 
 // Walks the stream; `cancel` stops a long walk half way (it then gives nothing).
-StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel = nullptr);
+// A file changed since the first pass has its first pass again, under the same limit.
+StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel = nullptr,
+                         int32_t pictureBytesLimit = MaxPictureBytes);
 
 // Puts what the second pass found into the file.
 void ApplySecondPass(LibraryFile& file, StreamFinding&& finding);

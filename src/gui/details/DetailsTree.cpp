@@ -1,5 +1,6 @@
 #include "gui/details/DetailsTree.h"
 
+#include "gui/common/Severity.h"
 #include "gui/details/DetailsWords.h"
 
 #include <cctype>
@@ -328,15 +329,6 @@ DetailsNode ChaptersNode(const std::vector<ChapterFacts>& chapters) {
     }
     AddMore(n, chapters.size());
     return n;
-}
-
-std::string SeverityText(Severity s) {
-    switch (s) {
-        case Severity::Info: return "Information";
-        case Severity::Warning: return "Avertissement";
-        case Severity::Error: return "Erreur";
-    }
-    return "Avertissement";
 }
 
 DetailsNode ProblemsNode(const std::vector<Problem>& problems) {

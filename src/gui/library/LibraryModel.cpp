@@ -1,20 +1,32 @@
 #include "gui/library/LibraryModel.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QLocale>
 #include <cmath>
 
 #include "batch/Tally.h"
+#include "gui/common/Severity.h"
 #include "io/ReadField.h"
 
 namespace sondeur::gui {
 
 namespace {
 
-constexpr const char* kHeaders[] = {"Fichier", "Titre",  "Artiste", "Album",      "Piste",
-                                    "Année",   "Durée",  "Débit",   "Fréquence",  "Canaux",
-                                    "Format",  "Étiquettes", "Pochette", "Problèmes"};
-static_assert(std::size(kHeaders) == static_cast<size_t>(LibraryColumn::Count));
+struct Column {
+    const char* header;
+    const char* key;
+    int widestFit;
+};
+constexpr Column kColumns[] = {
+    {"Fichier", "fichier", 420},     {"Santé", "sante", 160},       {"Problèmes", "problemes", 420},
+    {"Titre", "titre", 260},         {"Artiste", "artiste", 220},   {"Album", "album", 220},
+    {"Piste", "piste", 80},          {"Année", "annee", 80},        {"Durée", "duree", 100},
+    {"Débit", "debit", 160},         {"Fréquence", "frequence", 110}, {"Canaux", "canaux", 80},
+    {"Format", "format", 160},       {"Étiquettes", "etiquettes", 200}, {"Pochette", "pochette", 120},
+};
+static_assert(std::size(kColumns) == static_cast<size_t>(LibraryColumn::Count));
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(const std::optional<std::string>& s) { return s ? QString::fromStdString(*s) : QString(); }
@@ -42,7 +54,7 @@ QVariant Number(const std::optional<T>& v) {
 }
 
 QString ProblemsText(const batch::LibraryFile& f) {
-    if (f.vanished) return "Fichier disparu depuis la première passe";
+    if (f.vanished) return "Fichier disparu";
     if (!f.ok) return "Illisible : " + Q(f.failure);
     if (f.facts.problems.empty()) return {};
     return QString::number(f.facts.problems.size()) + " : " + Q(f.facts.problems.front().message);
@@ -78,6 +90,7 @@ QString Display(const batch::LibraryFile& f, const std::string& root, LibraryCol
         }
         case LibraryColumn::Cover:
             return s.cover ? QString("%1 × %2").arg(s.cover->width).arg(s.cover->height) : QString();
+        case LibraryColumn::Health: return HealthText(HealthOf(f));
         case LibraryColumn::Problems: return ProblemsText(f);
         case LibraryColumn::Count: break;
     }
@@ -95,6 +108,7 @@ QVariant SortValue(const batch::LibraryFile& f, const std::string& root, Library
         case LibraryColumn::Channels: return Number(s.channels);
         case LibraryColumn::Cover:
             return s.cover ? QVariant(double(s.cover->width) * double(s.cover->height)) : QVariant();
+        case LibraryColumn::Health: return double(HealthOf(f));
         case LibraryColumn::Problems:
             // Files that could not be read come after those with problems.
             return double(f.facts.problems.size()) + (f.ok && !f.vanished ? 0 : 1e9);
@@ -107,6 +121,39 @@ QVariant SortValue(const batch::LibraryFile& f, const std::string& root, Library
 QString GroupedNumber(int64_t n) { return Q(GroupedDigits(std::to_string(n))); }
 
 bool HasProblems(const batch::LibraryFile& f) { return !f.ok || f.vanished || !f.facts.problems.empty(); }
+
+Health HealthOf(const batch::LibraryFile& f) {
+    if (f.vanished) return Health::Vanished;
+    if (!f.ok) return Health::Unreadable;
+    const auto worst = WorstSeverity(f.facts.problems);
+    if (!worst) return Health::Ok;
+    switch (*worst) {
+        case Severity::Info: return Health::Info;
+        case Severity::Warning: return Health::Warning;
+        case Severity::Error: return Health::Error;
+    }
+    return Health::Warning;
+}
+
+QString HealthText(Health h) {
+    switch (h) {
+        case Health::Ok: return "OK";
+        case Health::Info: return Q(SeverityText(Severity::Info));
+        case Health::Warning: return Q(SeverityText(Severity::Warning));
+        case Health::Error: return Q(SeverityText(Severity::Error));
+        case Health::Unreadable: return "Illisible";
+        case Health::Vanished: return "Disparu";
+    }
+    return {};
+}
+
+const char* ColumnKey(int column) {
+    return column >= 0 && column < static_cast<int>(LibraryColumn::Count) ? kColumns[column].key : "";
+}
+
+int ColumnWidestFit(int column) {
+    return column >= 0 && column < static_cast<int>(LibraryColumn::Count) ? kColumns[column].widestFit : 200;
+}
 
 LibraryModel::LibraryModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -181,13 +228,15 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     const auto c = static_cast<LibraryColumn>(index.column());
     if (role == Qt::DisplayRole) return Display(f, root_, c);
     if (role == kSortRole) return SortValue(f, root_, c);
-    if (role == Qt::ToolTipRole && c == LibraryColumn::Problems) {
+    if (role == Qt::ToolTipRole && (c == LibraryColumn::Problems || c == LibraryColumn::Health)) {
         QStringList lines;
         for (const Problem& p : f.facts.problems) lines << Q(p.message);
         if (!f.ok) lines << Q(f.failure);
         return lines.join('\n');
     }
     if (role == Qt::ToolTipRole && c == LibraryColumn::File) return QFile::decodeName(QByteArray::fromStdString(f.path));
+    // A file gone since the table was made: its row stays, greyed.
+    if (role == Qt::ForegroundRole && f.vanished) return QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text);
     if (role == Qt::TextAlignmentRole) {
         switch (c) {
             case LibraryColumn::Duration: case LibraryColumn::Bitrate: case LibraryColumn::SampleRate:
@@ -203,7 +252,7 @@ QVariant LibraryModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
         section >= static_cast<int>(LibraryColumn::Count))
         return QAbstractTableModel::headerData(section, orientation, role);
-    return QString::fromUtf8(kHeaders[section]);
+    return QString::fromUtf8(kColumns[section].header);
 }
 
 LibraryProxy::LibraryProxy(QObject* parent)

@@ -13,10 +13,16 @@
 
 namespace sondeur::gui {
 
+// The file, its health and its problems first: what a row is read by.
 enum class LibraryColumn {
-    File, Title, Artist, Album, Track, Year, Duration, Bitrate, SampleRate, Channels, Format, Tags, Cover, Problems,
-    Count
+    File, Health, Problems, Title, Artist, Album, Track, Year, Duration, Bitrate, SampleRate, Channels, Format, Tags,
+    Cover, Count
 };
+
+// What the settings keep a column by, whatever its place among the others.
+const char* ColumnKey(int column);
+// The widest a column is made to fit its cells; the user may widen it.
+int ColumnWidestFit(int column);
 
 // Numbers and durations sort by this role's value, text by French collation.
 inline constexpr int kSortRole = Qt::UserRole;
@@ -55,6 +61,11 @@ QString GroupedNumber(int64_t n);
 
 // Whether a file has something to say: problems, or no analysis to its end.
 bool HasProblems(const batch::LibraryFile& f);
+
+// The health column: the worst severity of the file's problems, or why it has none.
+enum class Health { Ok, Info, Warning, Error, Unreadable, Vanished };
+Health HealthOf(const batch::LibraryFile& f);
+QString HealthText(Health h);
 
 class LibraryProxy : public QSortFilterProxyModel {
     Q_OBJECT

@@ -95,7 +95,7 @@ struct LibraryRunner::Shared {
         slot = nullptr;
     }
 
-    void Run(const std::string& root, unsigned jobs) {
+    void Run(const std::string& root, unsigned jobs, int32_t pictureBytesLimit) {
         batch::FileWalk walk({root}, true);
         // The second pass needs, of each file, a little of what the first found.
         std::vector<batch::FileSeen> seen;
@@ -104,8 +104,8 @@ struct LibraryRunner::Shared {
             // walk's order, and a file that takes long holds up no other.
             batch::OrderedRunOf<batch::FirstPassRow> run(
                 jobs,
-                [](const std::string& path, size_t index) {
-                    batch::FirstPassRow row{std::make_unique<batch::LibraryFile>(batch::FirstPass(path))};
+                [pictureBytesLimit](const std::string& path, size_t index) {
+                    batch::FirstPassRow row{std::make_unique<batch::LibraryFile>(batch::FirstPass(path, pictureBytesLimit))};
                     row.file->index = index;
                     row.ok = row.file->ok;
                     return row;
@@ -140,7 +140,7 @@ struct LibraryRunner::Shared {
         batch::OrderedRunOf<batch::StreamFinding> run(
             jobs,
             [&](const std::string&, size_t index) {
-                batch::StreamFinding f = batch::SecondPass(seen[index], &cancel);
+                batch::StreamFinding f = batch::SecondPass(seen[index], &cancel, pictureBytesLimit);
                 f.index = index;
                 return f;
             },
@@ -196,8 +196,8 @@ void LibraryRunner::Start(const std::string& root) {
     shared_ = std::make_shared<Shared>();
     shared_->owner = this;
     // The thread holds the state too, for as long as it runs.
-    shared_->thread = std::thread([state = shared_, root, jobs = jobs_] {
-        state->Run(root, jobs);
+    shared_->thread = std::thread([state = shared_, root, jobs = jobs_, limit = pictureBytesLimit_] {
+        state->Run(root, jobs, limit);
         state->ended = true;
     });
     timer_.start();
@@ -243,20 +243,7 @@ void LibraryRunner::Drain() {
         total_ = s.secondTotal;
         phaseStart_ = std::chrono::steady_clock::now();
     }
-    // The second pass's findings are taken once every row is in, where they
-    // lie; after a stop, they may be of walks cut short and say nothing true.
-    for (size_t taken = 0; phase_ == Phase::Stream && !findingsWaiting_.empty() && taken < kFindingsPerTick;) {
-        auto& batch = findingsWaiting_.front();
-        const size_t n = std::min(batch.size() - findingsTaken_, kFindingsPerTick - taken);
-        for (size_t k = findingsTaken_; k < findingsTaken_ + n; ++k) model_.ApplyStream(batch[k].index, std::move(batch[k]));
-        taken += n;
-        done_ += n;
-        findingsTaken_ += n;
-        if (findingsTaken_ == batch.size()) {
-            findingsWaiting_.pop_front();
-            findingsTaken_ = 0;
-        }
-    }
+    TakeFindings();
     const bool more = !rowsWaiting_.empty() || (!findingsWaiting_.empty() && phase_ != Phase::Stopped);
     bool ended = false;
     if (phase_ == Phase::Stopped) {
@@ -276,6 +263,23 @@ void LibraryRunner::Drain() {
             drainPosted_ = false;
             Drain();
         }, Qt::QueuedConnection);
+    }
+}
+
+void LibraryRunner::TakeFindings() {
+    // The second pass's findings are taken once every row is in, where they
+    // lie; after a stop, they may be of walks cut short and say nothing true.
+    for (size_t taken = 0; phase_ == Phase::Stream && !findingsWaiting_.empty() && taken < kFindingsPerTick;) {
+        auto& batch = findingsWaiting_.front();
+        const size_t n = std::min(batch.size() - findingsTaken_, kFindingsPerTick - taken);
+        for (size_t k = findingsTaken_; k < findingsTaken_ + n; ++k) model_.ApplyStream(batch[k].index, std::move(batch[k]));
+        taken += n;
+        done_ += n;
+        findingsTaken_ += n;
+        if (findingsTaken_ == batch.size()) {
+            findingsWaiting_.pop_front();
+            findingsTaken_ = 0;
+        }
     }
 }
 

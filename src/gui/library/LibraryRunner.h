@@ -26,6 +26,9 @@ public:
 
     // Stops what runs, empties the model, and starts over on `root`.
     void Start(const std::string& root);
+    // The largest cover taken, as the window takes it: from the next start on.
+    void SetPictureBytesLimit(int32_t bytes) { pictureBytesLimit_ = bytes; }
+    int32_t PictureBytesLimit() const { return pictureBytesLimit_; }
     // No file is started after this; the passes end as soon as the files
     // under way are done.
     void Stop();
@@ -49,11 +52,14 @@ signals:
 
 private:
     void Drain();
+    // At most a tick's share of the second pass's findings into the model.
+    void TakeFindings();
     // Lets go of the passes under way: joined if they have ended, else left to end alone.
     void Release();
 
     LibraryModel& model_;
     const unsigned jobs_;
+    int32_t pictureBytesLimit_ = MaxPictureBytes;
     QTimer timer_;
     std::shared_ptr<Shared> shared_;
 

@@ -16,7 +16,9 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
+#include <sys/stat.h>
 #include <QVBoxLayout>
 
 #include "gui/common/French.h"
@@ -28,7 +30,10 @@
 namespace sondeur::gui {
 
 namespace {
-constexpr const char* kColumnsKey = "bibliotheque/colonnes";
+// The columns in their shown order, by key: "!" before a hidden one, ":W"
+// after one the user gave a width. Kept by key, so that a column added to a
+// later version takes its place without moving those the user placed.
+constexpr const char* kColumnsKey = "bibliotheque/colonnes-par-nom";
 
 TableRow RowOf(const batch::LibraryFile& f) {
     return {f.path, f.facts, f.vanished ? RunOutcome::Unopened : f.outcome};
@@ -42,45 +47,8 @@ LibraryView::LibraryView(QSettings& settings, QWidget* parent, unsigned jobs)
     proxy_ = new LibraryProxy(this);
     proxy_->setSourceModel(model_);
     runner_ = new LibraryRunner(*model_, jobs, this);
-
-    filter_ = new QLineEdit(this);
-    filter_->setObjectName("FiltreBibliotheque");
-    filter_->setPlaceholderText("Filtrer (texte dans une colonne)");
-    filter_->setClearButtonEnabled(true);
-    problemsOnly_ = new QCheckBox("Problèmes seulement", this);
-    problemsOnly_->setObjectName("ProblemesSeulement");
-    bar_ = new QProgressBar(this);
-    bar_->setTextVisible(false);
-    bar_->setMaximumWidth(160);
-    progress_ = new QLabel(this);
-    progress_->setObjectName("ProgresBibliotheque");
-    stop_ = new QPushButton("Arrêter", this);
-    stop_->setObjectName("Arreter");
-    export_ = new QPushButton("Exporter…", this);
-    export_->setObjectName("ExporterBibliotheque");
-
-    table_ = new QTableView(this);
-    table_->setObjectName("TableBibliotheque");
-    table_->setModel(proxy_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->hide();
-    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
-    QHeaderView* header = table_->horizontalHeader();
-    header->setSectionsMovable(true);
-    header->setContextMenuPolicy(Qt::CustomContextMenu);
-    header->setSortIndicator(-1, Qt::AscendingOrder);  // the walk's order until a column is chosen
-    table_->setSortingEnabled(true);
-    // The path and the problems are the long cells that a row is read by.
-    header->resizeSection(static_cast<int>(LibraryColumn::File), 260);
-    header->resizeSection(static_cast<int>(LibraryColumn::Problems), 320);
-    header->restoreState(settings_.value(kColumnsKey).toByteArray());
-    connect(header, &QHeaderView::sectionMoved, this, &LibraryView::SaveColumns);
-    connect(header, &QHeaderView::sectionResized, this, &LibraryView::SaveColumns);
-    connect(header, &QHeaderView::customContextMenuRequested, this, &LibraryView::ColumnMenu);
-
+    BuildBar();
+    BuildTable();
     summary_ = new QLabel(this);
     summary_->setObjectName("ResumeBibliotheque");
 
@@ -96,7 +64,63 @@ LibraryView::LibraryView(QSettings& settings, QWidget* parent, unsigned jobs)
     layout->addLayout(top);
     layout->addWidget(table_, 1);
     layout->addWidget(summary_);
+    Wire();
+    BuildActions();
+    ShowProgress();
+}
 
+void LibraryView::BuildBar() {
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName("FiltreBibliotheque");
+    filter_->setPlaceholderText("Filtrer (texte dans une colonne)");
+    filter_->setClearButtonEnabled(true);
+    problemsOnly_ = new QCheckBox("Problèmes seulement", this);
+    problemsOnly_->setObjectName("ProblemesSeulement");
+    bar_ = new QProgressBar(this);
+    bar_->setTextVisible(false);
+    bar_->setMaximumWidth(160);
+    progress_ = new QLabel(this);
+    progress_->setObjectName("ProgresBibliotheque");
+    stop_ = new QPushButton("Arrêter", this);
+    stop_->setObjectName("Arreter");
+    export_ = new QPushButton("Exporter…", this);
+    export_->setObjectName("ExporterBibliotheque");
+}
+
+void LibraryView::BuildTable() {
+    table_ = new QTableView(this);
+    table_->setObjectName("TableBibliotheque");
+    table_->setModel(proxy_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setWordWrap(false);
+    // Tab leaves the table, as it leaves any other part of the window.
+    table_->setTabKeyNavigation(false);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    header->setSortIndicator(-1, Qt::AscendingOrder);  // the walk's order until a column is chosen
+    table_->setSortingEnabled(true);
+    RestoreColumns();
+    connect(header, &QHeaderView::sectionMoved, this, &LibraryView::SaveColumns);
+    connect(header, &QHeaderView::sectionResized, this, [this](int column) {
+        if (fitting_) return;
+        userWidths_.insert(column);  // a width the user gave: never fitted again
+        SaveColumns();
+    });
+    connect(header, &QHeaderView::customContextMenuRequested, this, &LibraryView::ColumnMenu);
+    // The columns fit the first rows, then all of them once every row is in.
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!fitted_) QTimer::singleShot(0, this, &LibraryView::FitColumns);
+        fitted_ = true;
+    });
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitted_ = false; });
+}
+
+void LibraryView::Wire() {
     filterDelay_ = new QTimer(this);
     filterDelay_->setSingleShot(true);
     filterDelay_->setInterval(150);
@@ -112,12 +136,16 @@ LibraryView::LibraryView(QSettings& settings, QWidget* parent, unsigned jobs)
     connect(stop_, &QPushButton::clicked, runner_, &LibraryRunner::Stop);
     connect(export_, &QPushButton::clicked, this, &LibraryView::ExportAs);
     connect(runner_, &LibraryRunner::Progressed, this, &LibraryView::ShowProgress);
+    // A row passed through is shown; one opened (Entrée, a double click) is
+    // also a file the user asked for.
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid()) Choose(current.row());
+                if (current.isValid()) Choose(current.row(), false);
             });
-    connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { Choose(i.row()); });
+    connect(table_, &QAbstractItemView::activated, this, [this](const QModelIndex& i) { Choose(i.row(), true); });
+}
 
+void LibraryView::BuildActions() {
     auto* copy = new QAction("Copier les lignes", table_);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -127,22 +155,69 @@ LibraryView::LibraryView(QSettings& settings, QWidget* parent, unsigned jobs)
     connect(exportAction, &QAction::triggered, this, &LibraryView::ExportAs);
     table_->addAction(exportAction);
     table_->setContextMenuPolicy(Qt::ActionsContextMenu);
-    ShowProgress();
+    auto* toFilter = new QAction("Filtrer", this);
+    toFilter->setObjectName("AllerAuFiltre");
+    toFilter->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::Key_F6)});
+    toFilter->setShortcutContext(Qt::WindowShortcut);
+    connect(toFilter, &QAction::triggered, this, [this] {
+        filter_->setFocus(Qt::ShortcutFocusReason);
+        filter_->selectAll();
+    });
+    addAction(toFilter);
 }
 
-LibraryView::~LibraryView() { SaveColumns(); }
+LibraryView::~LibraryView() {
+    SaveColumns();
+    followCancel_ = true;
+    for (QThread* t : follows_) t->wait();
+}
 
 void LibraryView::Open(const std::string& folder) {
     chosen_.clear();
+    ++tables_;
     runner_->Start(folder);
 }
 
-void LibraryView::Choose(int proxyRow) {
+void LibraryView::SetPictureBytesLimit(int32_t bytes) {
+    if (bytes == runner_->PictureBytesLimit()) return;
+    runner_->SetPictureBytesLimit(bytes);
+    // The table follows the limit that the panes follow.
+    if (!model_->Root().empty()) Open(model_->Root());
+}
+
+void LibraryView::Choose(int proxyRow, bool onPurpose) {
     const QModelIndex source = proxy_->mapToSource(proxy_->index(proxyRow, 0));
     if (!source.isValid()) return;
-    const std::string& path = model_->File(source.row()).path;
+    const std::string path = model_->File(source.row()).path;
     chosen_ = path;
-    emit FileChosen(path);
+    Follow(source.row());
+    emit FileChosen(path, onPurpose);
+}
+
+void LibraryView::Follow(int sourceRow) {
+    const batch::LibraryFile& f = model_->File(sourceRow);
+    struct stat now {};
+    if (::stat(f.path.c_str(), &now) != 0) {
+        if (f.vanished) return;
+        batch::StreamFinding gone;
+        gone.vanished = true;
+        return model_->ApplyStream(f.index, std::move(gone));
+    }
+    const int64_t modified = static_cast<int64_t>(now.st_mtim.tv_sec) * 1000000000 + now.st_mtim.tv_nsec;
+    if (!f.vanished && now.st_size == f.size && modified == f.modifiedNs) return;
+    // Changed, or back: read again off the window's thread, as the second pass would.
+    batch::FileSeen seen(f);
+    if (f.vanished) seen.size = -1;  // whatever it was, it is read again
+    auto finding = std::make_shared<batch::StreamFinding>();
+    const int32_t limit = runner_->PictureBytesLimit();
+    QThread* thread = QThread::create([this, seen, finding, limit] { *finding = batch::SecondPass(seen, &followCancel_, limit); });
+    connect(thread, &QThread::finished, this, [this, thread, finding, index = f.index, table = tables_] {
+        follows_.erase(std::remove(follows_.begin(), follows_.end(), thread), follows_.end());
+        thread->deleteLater();
+        if (table == tables_) model_->ApplyStream(index, std::move(*finding));
+    });
+    follows_.push_back(thread);
+    thread->start(QThread::LowPriority);
 }
 
 std::optional<std::string> LibraryView::StepFrom(const std::string& shown, int direction) {
@@ -156,10 +231,24 @@ std::optional<std::string> LibraryView::StepFrom(const std::string& shown, int d
 }
 
 QString LibraryView::SummaryText() const { return summary_->text(); }
+
+QString LibraryView::SummaryOf(LibraryRunner::Phase phase) const {
+    if (phase == LibraryRunner::Phase::Done && model_->rowCount() == 0)
+        return "Aucun fichier MP1, MP2, MP3, WMA ou WMV dans ce dossier";
+    const QString line = model_->SummaryLine();
+    if (phase != LibraryRunner::Phase::Stopped) return line;
+    // A stopped table says that it is not the whole folder, and how far it went.
+    if (runner_->Total() == 0) return "Arrêté avant la fin du parcours : " + line;
+    return "Arrêté : flux lu pour " + GroupedNumber(static_cast<int64_t>(runner_->Done())) + " sur " +
+           GroupedNumber(static_cast<int64_t>(runner_->Total())) + " · " + line;
+}
 QString LibraryView::ProgressText() const { return progress_->text(); }
 
 void LibraryView::ShowProgress() {
     const auto phase = runner_->CurrentPhase();
+    // Every row is in: the widths fit all of them.
+    if (shownPhase_ == LibraryRunner::Phase::Tags && phase != LibraryRunner::Phase::Tags) FitColumns();
+    shownPhase_ = phase;
     const bool running = phase == LibraryRunner::Phase::Tags || phase == LibraryRunner::Phase::Stream;
     stop_->setEnabled(running);
     bar_->setVisible(running);
@@ -170,7 +259,7 @@ void LibraryView::ShowProgress() {
         bar_->setValue(static_cast<int>(std::min<size_t>(runner_->Done(), INT32_MAX)));
     }
     progress_->setText(runner_->ProgressText());
-    QString line = model_->SummaryLine();
+    QString line = SummaryOf(phase);
     if (const int shown = proxy_->rowCount(); shown != model_->rowCount())
         line += QString(" · %1 %2").arg(GroupedNumber(shown), shown < 2 ? "affiché" : "affichés");
     const auto& notices = runner_->Notices();
@@ -243,7 +332,47 @@ void LibraryView::CopyRows() {
     if (!text.isEmpty()) QApplication::clipboard()->setText(text);
 }
 
-void LibraryView::SaveColumns() { settings_.setValue(kColumnsKey, table_->horizontalHeader()->saveState()); }
+void LibraryView::SaveColumns() {
+    const QHeaderView* header = table_->horizontalHeader();
+    QStringList columns;
+    for (int v = 0; v < header->count(); ++v) {
+        const int c = header->logicalIndex(v);
+        QString entry = QString(header->isSectionHidden(c) ? "!" : "") + ColumnKey(c);
+        if (userWidths_.count(c)) entry += ":" + QString::number(header->sectionSize(c));
+        columns << entry;
+    }
+    settings_.setValue(kColumnsKey, columns);
+}
+
+void LibraryView::RestoreColumns() {
+    QHeaderView* header = table_->horizontalHeader();
+    fitting_ = true;
+    int place = 0;
+    for (const QString& kept : settings_.value(kColumnsKey).toStringList()) {
+        const bool hidden = kept.startsWith('!');
+        const QStringList parts = kept.mid(hidden ? 1 : 0).split(':');
+        int c = 0;
+        while (c < model_->columnCount() && parts.front() != ColumnKey(c)) ++c;
+        if (c == model_->columnCount() || header->visualIndex(c) < place) continue;  // gone, or said twice
+        header->moveSection(header->visualIndex(c), place++);
+        header->setSectionHidden(c, hidden && c != static_cast<int>(LibraryColumn::File));
+        if (const int width = parts.size() > 1 ? parts[1].toInt() : 0; width > 0) {
+            header->resizeSection(c, width);
+            userWidths_.insert(c);
+        }
+    }
+    fitting_ = false;
+}
+
+void LibraryView::FitColumns() {
+    fitting_ = true;
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        if (userWidths_.count(c) || table_->isColumnHidden(c)) continue;
+        table_->resizeColumnToContents(c);
+        if (table_->columnWidth(c) > ColumnWidestFit(c)) table_->setColumnWidth(c, ColumnWidestFit(c));
+    }
+    fitting_ = false;
+}
 
 void LibraryView::ColumnMenu(const QPoint& at) {
     QHeaderView* header = table_->horizontalHeader();

@@ -3,8 +3,13 @@
 // asks the window to open that file.
 #pragma once
 #include <QWidget>
+#include <atomic>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "gui/library/LibraryRunner.h"
 
 class QCheckBox;
 class QLabel;
@@ -13,13 +18,13 @@ class QProgressBar;
 class QPushButton;
 class QSettings;
 class QTableView;
+class QThread;
 class QTimer;
 
 namespace sondeur::gui {
 
 class LibraryModel;
 class LibraryProxy;
-class LibraryRunner;
 
 class LibraryView : public QWidget {
     Q_OBJECT
@@ -29,6 +34,8 @@ public:
     ~LibraryView() override;
 
     void Open(const std::string& folder);
+    // The largest cover taken, as the panes take it; a table shown is made again under a new one.
+    void SetPictureBytesLimit(int32_t bytes);
     // Room for some fifteen rows above the panes.
     QSize sizeHint() const override { return {900, 380}; }
     LibraryModel& Model() { return *model_; }
@@ -51,16 +58,29 @@ public:
     QString SelectedRowsText() const;
 
 signals:
-    void FileChosen(const std::string& path);
+    // `onPurpose`: opened (Entrée, a double click), not only passed through.
+    void FileChosen(const std::string& path, bool onPurpose);
 
 public slots:
     void ExportAs();
     void CopyRows();
 
 private:
-    void Choose(int proxyRow);
+    // The filter and the buttons above the table; the table; what answers them; the table's keys.
+    void BuildBar();
+    void BuildTable();
+    void Wire();
+    void BuildActions();
+    void Choose(int proxyRow, bool onPurpose);
+    // The row of a file being shown follows what the file is now: gone, or read again.
+    void Follow(int sourceRow);
     void ShowProgress();
+    // The line under the table: what it holds, or that it holds nothing, or that it was stopped.
+    QString SummaryOf(LibraryRunner::Phase phase) const;
     void SaveColumns();
+    void RestoreColumns();
+    // Each column to the width of its cells, up to a bound, but those the user sized.
+    void FitColumns();
     void ColumnMenu(const QPoint& at);
 
     QSettings& settings_;
@@ -77,6 +97,13 @@ private:
     QLabel* summary_;
     QTimer* filterDelay_;
     std::string chosen_;  // the path of the row last chosen
+    unsigned tables_ = 0;                 // folders opened, so that a late reading finds its own table
+    std::vector<QThread*> follows_;       // the readings of rows under way
+    std::atomic<bool> followCancel_ = false;
+    std::set<int> userWidths_;  // the columns the user sized
+    bool fitting_ = false;      // the widths change by the program's doing
+    bool fitted_ = false;       // to the first rows of the table shown
+    LibraryRunner::Phase shownPhase_ = LibraryRunner::Phase::Idle;  // as the view last showed it
 };
 
 }  // namespace sondeur::gui

@@ -18,7 +18,8 @@ LibraryView* AttachLibrary(MainWindow& window, QSettings& settings) {
     auto* view = new LibraryView(settings, dock);
     dock->setWidget(view);
     window.addDockWidget(Qt::TopDockWidgetArea, dock);
-    QObject::connect(view, &LibraryView::FileChosen, &window, [&window](const std::string& path) { window.OpenFile(path); });
+    QObject::connect(view, &LibraryView::FileChosen, &window,
+                     [&window](const std::string& path, bool onPurpose) { window.OpenFromLibrary(path, onPurpose); });
     // The designed window is a strip of panes; a table needs room above them.
     const QSize room = window.screen() ? window.screen()->availableSize() : QSize(1280, 800);
     if (window.height() < 600) window.resize(std::min(std::max(window.width(), 1000), room.width()), std::min(720, room.height()));

@@ -188,6 +188,7 @@ void MainWindow::SetPreferences(const Preferences& prefs) {
     prefs_ = prefs;
     form_.PictureBytesLimit = prefs.pictureBytes;
     host_.SetBoxes(!prefs.messagesInStatusLine);
+    if (library_) library_->SetPictureBytesLimit(prefs.pictureBytes);
 }
 
 void MainWindow::ShowPreferences() {
@@ -195,10 +196,13 @@ void MainWindow::ShowPreferences() {
     if (dialog.exec() != QDialog::Accepted) return;
     const Preferences chosen = dialog.Chosen();
     if (chosen == prefs_) return;
+    const bool tableAgain = library_ && chosen.pictureBytes != prefs_.pictureBytes;
     SetPreferences(chosen);
     prefs_.Store(*settings_);
     StoreSettings();
-    status_->ShowNotice("Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci).");
+    status_->ShowNotice(tableAgain ? "Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci) "
+                                     "et le tableau est refait avec la nouvelle taille de pochette."
+                                   : "Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci).");
 }
 
 void MainWindow::SetZoom(int zoom) {
@@ -206,6 +210,9 @@ void MainWindow::SetZoom(int zoom) {
     QFont font = centralWidget()->font();
     font.setPointSize(kDesignedPoints + zoom_);
     for (Pane* pane : memos_) pane->setFont(font);
+    // A table above them, or a large scale, must leave the panes some lines to read.
+    const int lines = kPaneLeastLines * QFontMetrics(font).lineSpacing() + 2 * memos_[0]->frameWidth() + 4;
+    centralWidget()->setMinimumHeight(form_.Memo1.Top + lines + kPaneBottomGap);
     if (settings_->value(kZoomKey, 0).toInt() != zoom_) settings_->setValue(kZoomKey, zoom_);
 }
 

@@ -41,6 +41,9 @@ inline constexpr int kMinZoom = -3, kMaxZoom = 24;
 // menu bar (34 + 20) around a client area of 230, whose panes end at 212.
 inline constexpr int kPaneBottomGap = 18;
 
+// However little room is left to them, the panes show this many lines.
+inline constexpr int kPaneLeastLines = 4;
+
 // Below this the panes are too narrow to read a line.
 inline constexpr int kMinimumWidth = 450, kMinimumHeight = 200;
 
@@ -66,6 +69,9 @@ public:
     // files ends. Ignored while an analysis is already running (a message
     // box of it is open).
     void OpenFile(const std::string& path);
+    // A row of the library's table: shown, and entered in the recent files
+    // only when opened on purpose; its messages never in a box.
+    void OpenFromLibrary(const std::string& path, bool onPurpose);
     // Several files: the first is analysed, the others wait for the steps.
     void OpenFiles(const std::vector<std::string>& paths, ListOrigin origin = ListOrigin::Drop);
     // F5: the file shown, analysed again; the list it is part of stays.

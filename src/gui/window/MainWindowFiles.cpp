@@ -40,6 +40,26 @@ void MainWindow::OpenFile(const std::string& path) {
     ShowPosition();
 }
 
+void MainWindow::OpenFromLibrary(const std::string& path, bool onPurpose) {
+    if (busy_) return;
+    dropped_.clear();
+    shownAt_.reset();
+    folderPosition_.clear();
+    if (!IsFile(path)) {
+        // The table has greyed its row; the steps go on from it.
+        stepFrom_ = path;
+        UpdateActions();
+        return status_->ShowNotice(QString::fromStdString("Le fichier « " + path + " » n'existe plus."), false, true);
+    }
+    // Stepping through the table never stops on a box: what a box would say
+    // goes to the status line, whatever the preference.
+    const bool boxes = host_.Boxes();
+    host_.SetBoxes(false);
+    Analyse(path, onPurpose);
+    host_.SetBoxes(boxes);
+    ShowPosition();
+}
+
 void MainWindow::OpenFiles(const std::vector<std::string>& paths, ListOrigin origin) {
     if (busy_ || paths.empty()) return;
     if (paths.size() == 1) return OpenFile(paths.front());
@@ -202,7 +222,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::OpenFolder(const QString& folder) {
-    if (!library_) library_ = AttachLibrary(*this, *settings_);
+    if (!library_) {
+        library_ = AttachLibrary(*this, *settings_);
+        library_->SetPictureBytesLimit(prefs_.pictureBytes);
+    }
     if (auto* dock = library_->parentWidget()) dock->show();
     library_->Open(QFile::encodeName(folder).toStdString());
 }

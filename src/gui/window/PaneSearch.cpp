@@ -63,6 +63,16 @@ void PaneSearch::Close() {
     matches_.clear();
     current_ = -1;
     Highlight();
+    // The match the search selected goes with it; a selection of the user's stays.
+    if (selected_) {
+        Pane* selected = panes_[selected_->pane];
+        QTextCursor c = selected->textCursor();
+        if (c.selectionStart() == selected_->cursor.selectionStart() && c.selectionEnd() == selected_->cursor.selectionEnd()) {
+            c.clearSelection();
+            selected->setTextCursor(c);
+        }
+        selected_.reset();
+    }
     // The keys go back to the pane of the current match, or the first.
     panes_[pane]->setFocus(Qt::OtherFocusReason);
     emit VisibilityChanged(false);
@@ -94,6 +104,7 @@ void PaneSearch::Go(int direction) {
     current_ = current_ < 0 ? (direction > 0 ? 0 : n - 1) : (current_ + direction + n) % n;
     Pane* pane = panes_[matches_[current_].pane];
     pane->setTextCursor(matches_[current_].cursor);
+    selected_ = matches_[current_];
     pane->ensureCursorVisible();
     Highlight();
 }

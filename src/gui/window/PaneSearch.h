@@ -4,6 +4,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include <QTextCursor>
@@ -54,6 +55,7 @@ private:
     QLabel* count_;
     std::vector<Match> matches_;
     int current_ = -1;
+    std::optional<Match> selected_;  // the match last selected in its pane
 };
 
 }  // namespace sondeur::gui

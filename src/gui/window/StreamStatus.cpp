@@ -71,6 +71,8 @@ void StreamStatus::Forget() {
 
 void StreamStatus::Start(const std::string& path, const StreamOrigin& origin) {
     Forget();
+    // A notice was about the file before; this one has its own line.
+    ClearNotice();
     const unsigned generation = generation_;
     main_ = kRunning;
     Compose();
