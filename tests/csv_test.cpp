@@ -55,6 +55,14 @@ FileFacts Filled() {
     s.chapters = {{0, 1000, "Un"}, {1000, 2000, std::nullopt}};
     s.replaygain = ReplayGainFacts{-6.5, 0.98, std::nullopt, std::nullopt, "TXXX"};
     s.gapless = GaplessFacts{576, 1234};
+    s.albumArtist = "Groupe";
+    s.composer = "Compositeur, ami";
+    s.disc = "1/2";
+    s.bpm = "120";
+    s.compilation = true;
+    s.lyrics = true;
+    s.encoder = "LAME3.100";
+    s.gaplessDurationS = 212.25;
     f.AddProblem("stream_junk_inside", Severity::Warning, 4596, "7 octets parasites");
     return f;
 }
@@ -66,18 +74,19 @@ TEST(Csv, TheHeaderAndARowOfEveryColumn) {
               "path,format,tags,title,artist,album,year,track,genre,comment,duration_s,duration_source,bitrate_kbps,"
               "bitrate_mode,sample_rate_hz,channels,cover_width,cover_height,chapters,replaygain_track_gain_db,"
               "replaygain_track_peak,replaygain_album_gain_db,replaygain_album_peak,encoder_delay,encoder_padding,"
-              "problems,outcome,health\r\n");
+              "problems,outcome,health,album_artist,composer,disc,bpm,compilation,lyrics,encoder,gapless_duration_s\r\n");
     const FileFacts f = Filled();
     out.clear();
     AppendCsvRow(out, {"dir/a, b.mp3", f, RunOutcome::Completed});
     EXPECT_EQ(out,
               "\"dir/a, b.mp3\",MPEG-1 Layer III,ID3v2.4 ID3v1.1,\"Le \"\"grand\"\" titre, enfin\",Artiste,,2006,3/12,,"
-              "\"ligne 1\nligne 2\",212.5,xing,192,VBR,44100,2,500,400,2,-6.5,0.98,,,576,1234,1,completed,warning\r\n");
+              "\"ligne 1\nligne 2\",212.5,xing,192,VBR,44100,2,500,400,2,-6.5,0.98,,,576,1234,1,completed,warning,"
+              "Groupe,\"Compositeur, ami\",1/2,120,true,true,LAME3.100,212.25\r\n");
 
     out.clear();
     const FileFacts empty;
     AppendCsvRow(out, {"x.mp3", empty, RunOutcome::Unopened});
-    EXPECT_EQ(out, "x.mp3,,,,,,,,,,,,,,,,,,0,,,,,,,0,unopened,\r\n");
+    EXPECT_EQ(out, "x.mp3,,,,,,,,,,,,,,,,,,0,,,,,,,0,unopened,,,,,,,false,,\r\n");
 }
 
 TEST(Csv, TheJsonRowHasTheColumnsAsKeysWithTypedValues) {
@@ -98,6 +107,9 @@ TEST(Csv, TheJsonRowHasTheColumnsAsKeysWithTypedValues) {
     EXPECT_EQ(j["cover_width"], 500);
     EXPECT_EQ(j["comment"], "ligne 1\nligne 2");
     EXPECT_EQ(j["problems"], 1);
+    EXPECT_EQ(j["compilation"], true);
+    EXPECT_EQ(j["lyrics"], true);
+    EXPECT_EQ(j["gapless_duration_s"], 212.25);
 }
 
 TEST(ProblemList, PathThenOneIndentedLinePerProblem) {

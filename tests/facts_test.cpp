@@ -22,6 +22,15 @@ json FactsOf(const AnalysedBytes& f) {
     return json::parse(out);
 }
 
+// The same after the walk of the stream (--stream).
+json WalkedFactsOf(const AnalysedBytes& f) {
+    Report r{f.path, f.a.form, f.a.host, false, std::nullopt};
+    AddStream(r);
+    std::string out;
+    AppendJson(out, r);
+    return json::parse(out);
+}
+
 std::vector<std::string> Codes(const json& j) {
     std::vector<std::string> codes;
     for (const json& p : j["problems"]) codes.push_back(p["code"]);
@@ -206,11 +215,11 @@ TEST(Facts, ChaptersPastWhatTheTableCanCountFollowIt) {
 
 // A LAME frame: Info header with every field, then the LAME extension whose
 // CRC covers the 190 bytes before it.
-Bytes LameFrame(bool goodCrc) {
+Bytes LameFrame(bool goodCrc, uint8_t vbrMethod = 1) {
     Bytes frame = MpegFrame(0xFFFB9064, 417);
     Bytes head;
     head.raw(kMpeg1Layer3Header).zeros(32).text("Info").be32(15).be32(40).be32(16718).zeros(100).be32(57);
-    head.text("LAME3.100").u8(0x01).u8(170);      // revision 0, CBR; lowpass 17 kHz
+    head.text("LAME3.100").u8(vbrMethod).u8(170);  // revision 0, CBR unless told; lowpass 17 kHz
     head.be32(0x00400000);                          // peak 0.5
     head.be16(0x2000 | 0x0200 | 65);                // radio, negative: -6.5 dB
     head.be16(0);                                   // no album gain
@@ -248,6 +257,35 @@ TEST(Facts, LameTagDelayPaddingGainAndItsCrc) {
         EXPECT_DOUBLE_EQ(j["summary"]["duration_s"].get<double>(), 40 * 1152 / 44100.0);
         EXPECT_EQ(Codes(j), good ? std::vector<std::string>{} : std::vector<std::string>{"lame_tag_crc"});
     }
+}
+
+TEST(Facts, TheRatesModeAsLameSaysItAndTheDurationLessDelayAndPadding) {
+    struct Case {
+        uint8_t method;
+        const char* mode;        // without a walk of the stream: LAME's word
+        const char* walkedMode;  // the frames, all of a rate, say CBR; ABR only where they vary
+    };
+    for (const Case& c : {Case{1, "CBR", "CBR"}, Case{8, "CBR", "CBR"}, Case{2, "ABR", "CBR"}, Case{9, "ABR", "CBR"},
+                          Case{4, "VBR", "CBR"}, Case{0, "CBR", "CBR"}}) {
+        SCOPED_TRACE(c.method);
+        AnalysedBytes f(Bytes().raw(LameFrame(true, c.method)).raw(Stream(40)));
+        const json j = FactsOf(f);
+        EXPECT_EQ(j["summary"]["bitrate_mode"], c.mode);
+        EXPECT_EQ(j["summary"]["encoder"], "LAME3.100");
+        // 40 frames of the Info header, less LAME's 576 and 1404 samples.
+        EXPECT_DOUBLE_EQ(j["summary"]["gapless_duration_s"].get<double>(), (40 * 1152 - 576 - 1404) / 44100.0);
+        const json walked = WalkedFactsOf(f);
+        EXPECT_EQ(walked["summary"]["bitrate_mode"], c.walkedMode);
+        EXPECT_DOUBLE_EQ(walked["summary"]["gapless_duration_s"].get<double>(), (40 * 1152 - 576 - 1404) / 44100.0);
+    }
+    // Frames of two rates after LAME's ABR word: an average rate.
+    Bytes varied;
+    for (int i = 0; i < 20; ++i) varied.raw(MpegFrame(0xFFFB9064, 417)).raw(MpegFrame(0xFFFBA064, 522));
+    AnalysedBytes abr(Bytes().raw(LameFrame(true, 2)).raw(varied));
+    EXPECT_EQ(WalkedFactsOf(abr)["summary"]["bitrate_mode"], "ABR");
+    // One frame more than the header counts: no exact duration to trim.
+    AnalysedBytes more(Bytes().raw(LameFrame(true)).raw(Stream(41)));
+    EXPECT_EQ(WalkedFactsOf(more)["summary"]["gapless_duration_s"], nullptr);
 }
 
 TEST(Facts, TagsInTheFilesOrderAndTheSummarysSources) {

@@ -92,5 +92,147 @@ TEST(FactsValues, AConstantRateIsTheFramesRateWhenTheLastFrameIsCut) {
     }
 }
 
+Bytes Text4(std::string_view id, std::initializer_list<std::string_view> values, uint8_t encoding = 3) {
+    Bytes body;
+    body.u8(encoding);
+    bool first = true;
+    for (std::string_view v : values) {
+        if (!first) body.u8(0);
+        first = false;
+        body.text(v);
+    }
+    return Frame4(id, body);
+}
+
+TEST(FactsValues, GenresByTheirStandardNamesAndEveryValueOfTheFrame) {
+    struct Case {
+        std::vector<std::string_view> values;
+        const char* genre;
+    };
+    const Case cases[] = {
+        {{"17"}, "Rock"},
+        {{"(17)"}, "Rock"},
+        {{"(17)Rock"}, "Rock"},
+        {{"(4)Eurodisco"}, "Disco / Eurodisco"},
+        {{"(17)(18)"}, "Rock / Techno"},
+        {{"(120)"}, "Duet"},
+        {{"132"}, "BritPop"},
+        {{"(RX)(CR)"}, "Remix / Cover"},
+        {{"((entre parenthèses)"}, "(entre parenthèses)"},
+        {{"(200)"}, "(200)"},
+        {{"Jazz", "(9)", "21"}, "Jazz / Metal / Ska"},
+    };
+    for (const Case& c : cases) {
+        Bytes body;
+        body.u8(3);
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            if (i > 0) body.u8(0);
+            body.text(c.values[i]);
+        }
+        AnalysedBytes f(Bytes().raw(Id3v2Tag(4, Frame4("TCON", body))).raw(MpegFrame(0xFFFB9064, 417)));
+        EXPECT_EQ(ReportOf(f)["summary"]["genre"], c.genre) << c.values.front();
+    }
+    // ID3v1's genre too, in the facts; the pane keeps its spelling.
+    AnalysedBytes v1(Bytes().raw(MpegFrame(0xFFFB9064, 417)).raw(Id3v1Of("t", "a", "b", "c", 120)));
+    const json j = ReportOf(v1);
+    EXPECT_EQ(j["summary"]["genre"], "Duet");
+    EXPECT_EQ(j["fields"]["id3v1"]["genre_name"], "Duet");
+    EXPECT_EQ(v1.memo1().back(), "Genre: {120}Duet");
+}
+
+TEST(FactsValues, WhatAScriptWouldDigForFromEachKindOfTag) {
+    const Bytes id3 =
+        Bytes()
+            .raw(Text4("TPE1", {"piman", "jzig"}))
+            .raw(Text4("TENC", {"Quelqu'un"}))
+            .raw(Text4("TSSE", {"LAME 3.100 -V2"}))
+            .raw(Text4("TPE2", {"Groupe"}))
+            .raw(Text4("TCOM", {"Bach", "Haendel"}))
+            .raw(Text4("TPOS", {"1/2"}))
+            .raw(Text4("TBPM", {"120"}))
+            .raw(Text4("TCMP", {"1"}))
+            .raw(Frame4("USLT", Bytes().u8(0).text("fra").u8(0).text("la la")));
+    const auto apeItem = [](std::string_view key, std::string_view value) {
+        return Bytes().le32(static_cast<uint32_t>(value.size())).le32(0).text(key).u8(0).text(value);
+    };
+    const Bytes apeItems = Bytes()
+                               .raw(apeItem("Album Artist", "Groupe APE"))
+                               .raw(apeItem("Composer", "Compositeur APE"))
+                               .raw(apeItem("Compilation", "0"))
+                               .raw(apeItem("Lyrics", "paroles"));
+    const auto apeSize = static_cast<uint32_t>(apeItems.size()) + 32;
+    const Bytes ape = Bytes().raw(ApeBlock(apeSize, 4, 0xA0)).raw(apeItems).raw(ApeBlock(apeSize, 4, 0x80));
+    struct Case {
+        const char* what;
+        Bytes file;
+        json expected;  // the summary's members that the case sets
+    };
+    const Bytes frame = MpegFrame(0xFFFB9064, 417);
+    const Case cases[] = {
+        {"ID3v2.4", Bytes().raw(Id3v2Tag(4, id3)).raw(frame),
+         {{"artist", "piman / jzig"}, {"album_artist", "Groupe"}, {"composer", "Bach / Haendel"}, {"disc", "1/2"},
+          {"bpm", "120"}, {"compilation", true}, {"lyrics", true}, {"encoder", "LAME 3.100 -V2"}}},
+        {"TENC when no TSSE", Bytes().raw(Id3v2Tag(4, Text4("TENC", {"Quelqu'un"}))).raw(frame),
+         {{"encoder", "Quelqu'un"}, {"lyrics", false}, {"compilation", nullptr}}},
+        {"APE", Bytes().raw(frame).raw(ape),
+         {{"album_artist", "Groupe APE"}, {"composer", "Compositeur APE"}, {"compilation", false},
+          {"lyrics", true}}},
+        {"ID3v2 before APE", Bytes().raw(Id3v2Tag(4, Text4("TCMP", {"1"}))).raw(frame).raw(ape),
+         {{"album_artist", "Groupe APE"}, {"compilation", true}}},
+        {"Lyrics3 lyrics",
+         Bytes().raw(frame).text("LYRICSBEGIN").text("la la").text("LYRICSEND").raw(Id3v1Of("t", "a", "b", "c")),
+         {{"lyrics", true}}},
+        {"nothing", Bytes().raw(frame),
+         {{"album_artist", nullptr}, {"composer", nullptr}, {"disc", nullptr}, {"bpm", nullptr},
+          {"compilation", nullptr}, {"lyrics", false}, {"encoder", nullptr}, {"gapless_duration_s", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnalysedBytes f(c.file);
+        const json s = ReportOf(f)["summary"];
+        for (const auto& [key, value] : c.expected.items()) EXPECT_EQ(s[key], value) << key;
+    }
+}
+
+TEST(FactsValues, VersionTwoTwoFramesInAVersionTwoThreeTag) {
+    // iTunes pads the three letters with a zero byte to the four of the tag's frame header.
+    const auto v22 = [](std::string_view id, const Bytes& body) { return Frame3(std::string(id) + '\0', body); };
+    const Bytes frames = Bytes()
+                             .raw(v22("TT2", Bytes().u8(0).text("Titre")))
+                             .raw(v22("TP1", Bytes().u8(0).text("Tacocat")))
+                             .raw(v22("TAL", Bytes().u8(0).text("Album")))
+                             .raw(v22("COM", Bytes().u8(0).text("eng").u8(0).text("Le commentaire")))
+                             .raw(v22("TCO", Bytes().u8(0).text("(17)")));
+    AnalysedBytes f(Bytes().raw(Id3v2Tag(3, frames)).raw(MpegFrame(0xFFFB9064, 417)));
+    const json j = ReportOf(f);
+    const json& s = j["summary"];
+    EXPECT_EQ(s["title"], "Titre");
+    EXPECT_EQ(s["artist"], "Tacocat");
+    EXPECT_EQ(s["album"], "Album");
+    EXPECT_EQ(s["comment"], "Le commentaire");
+    EXPECT_EQ(s["genre"], "Rock");
+    EXPECT_EQ(j["fields"]["id3v2"][0]["frames"][3]["kind"], "comment");
+    // The pane lists them as the seed always has.
+    EXPECT_EQ(f.memo2().at(3), "TP1 : Tacocat");
+}
+
+TEST(FactsValues, AsfAttributesGivenSeveralTimesAndWhatScriptsDigFor) {
+    auto text = [](std::string_view name, std::string_view value) {
+        return AsfDescriptor(name, 0, Bytes().utf16(value));
+    };
+    AsfAnalysis a(AsfExtendedContent({text("WM/Genre", "Test"), text("WM/AlbumArtist", "Groupe"),
+                                      text("WM/Genre", "Essai"), text("WM/Composer", "Bach"),
+                                      AsfDescriptor("WM/IsCompilation", 2, Bytes().le32(1)),
+                                      text("WM/Lyrics", "la la"), text("WM/EncodingSettings", "Lavf60")}));
+    const json s = ReportOf(a)["summary"];
+    EXPECT_EQ(s["genre"], "Test / Essai");
+    EXPECT_EQ(s["artist"], "Groupe");  // no Content Description: the album's artist stands in
+    EXPECT_EQ(s["album_artist"], "Groupe");
+    EXPECT_EQ(s["composer"], "Bach");
+    EXPECT_EQ(s["compilation"], true);
+    EXPECT_EQ(s["lyrics"], true);
+    EXPECT_EQ(s["encoder"], "Lavf60");
+}
+
 }  // namespace
 }  // namespace sondeur::test

@@ -8,6 +8,7 @@
 
 #include "asf/GuidCatalogue.h"
 #include "io/ReadField.h"
+#include "io/Text.h"
 
 namespace sondeur {
 
@@ -37,9 +38,13 @@ struct AttributeOffer {
     std::optional<std::string> Summary::*field;
 };
 constexpr AttributeOffer kAttributeOffers[] = {
-    {"WM/AlbumTitle", &Summary::album}, {"WM/Year", &Summary::year},   {"WM/TrackNumber", &Summary::track},
-    {"WM/Genre", &Summary::genre},      {"WM/AlbumArtist", &Summary::artist},
+    {"WM/AlbumTitle", &Summary::album},         {"WM/Year", &Summary::year},
+    {"WM/TrackNumber", &Summary::track},        {"WM/Genre", &Summary::genre},
+    {"WM/AlbumArtist", &Summary::artist},       {"WM/AlbumArtist", &Summary::albumArtist},
+    {"WM/Composer", &Summary::composer},        {"WM/PartOfSet", &Summary::disc},
+    {"WM/BeatsPerMinute", &Summary::bpm},       {"WM/EncodingSettings", &Summary::encoder},
 };
+constexpr std::string_view kLyricsAttributes[] = {"WM/Lyrics", "WM/Lyrics_Synchronised"};
 
 constexpr int64_t kObjectHeader = 24;
 
@@ -82,16 +87,33 @@ std::optional<std::string> OfferedText(const Fact& value) {
     }
 }
 
+// An attribute given several times in an object is one value of several:
+// they are joined, in their order, as a frame's values are.
 void OfferAttributes(FileFacts& facts, const Fact* structure) {
     const Fact* list = structure ? structure->Find("attributes") : nullptr;
     if (!list) return;
+    for (const AttributeOffer& o : kAttributeOffers) {
+        std::vector<std::string> values;
+        for (const Fact& a : list->Children()) {
+            const Fact* name = a.Find("name");
+            const Fact* value = a.Find("value");
+            if (!name || !value || name->AsText() != o.name) continue;
+            if (auto text = OfferedText(*value); text && !text->empty()) values.push_back(std::move(*text));
+        }
+        if (!values.empty()) facts.OfferText(o.field, TagSource::AsfAttribute, JoinStrings(values));
+    }
     for (const Fact& a : list->Children()) {
         const Fact* name = a.Find("name");
         const Fact* value = a.Find("value");
         if (!name || !value) continue;
-        for (const AttributeOffer& o : kAttributeOffers)
-            if (name->AsText() == o.name)
-                if (auto text = OfferedText(*value)) facts.OfferText(o.field, TagSource::AsfAttribute, *text);
+        const bool empty = value->kind() == Fact::Kind::Text && value->AsText().empty();
+        if (!empty && std::find(std::begin(kLyricsAttributes), std::end(kLyricsAttributes), name->AsText()) !=
+                          std::end(kLyricsAttributes))
+            facts.summary.lyrics = true;
+        if (name->AsText() == "WM/IsCompilation") {
+            if (value->kind() == Fact::Kind::Bool) facts.OfferCompilation(TagSource::AsfAttribute, value->AsBool());
+            if (auto text = OfferedText(*value)) facts.OfferCompilation(TagSource::AsfAttribute, *text);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -212,8 +213,10 @@ bool FileFacts::HasProblem(std::string_view code) const {
 
 void FileFacts::OfferText(std::optional<std::string> Summary::*field, TagSource source, std::string value) {
     static constexpr std::optional<std::string> Summary::*kFields[] = {
-        &Summary::title, &Summary::artist, &Summary::album, &Summary::year,
-        &Summary::track, &Summary::genre,  &Summary::comment};
+        &Summary::title,       &Summary::artist,   &Summary::album, &Summary::year, &Summary::track,
+        &Summary::genre,       &Summary::comment,  &Summary::albumArtist, &Summary::composer,
+        &Summary::disc,        &Summary::bpm,      &Summary::encoder};
+    static_assert(std::size(kFields) + 1 == sizeof(rank_));
     const auto it = std::find(std::begin(kFields), std::end(kFields), field);
     if (it == std::end(kFields) || value.empty()) return;
     uint8_t& rank = rank_[it - std::begin(kFields)];
@@ -221,6 +224,22 @@ void FileFacts::OfferText(std::optional<std::string> Summary::*field, TagSource 
     if (r >= rank) return;  // first of equal rank wins: the first frame of a kind
     rank = r;
     summary.*field = std::move(value);
+}
+
+void FileFacts::OfferCompilation(TagSource source, bool value) {
+    uint8_t& rank = rank_[std::size(rank_) - 1];
+    const auto r = static_cast<uint8_t>(source);
+    if (r >= rank) return;
+    rank = r;
+    summary.compilation = value;
+}
+
+void FileFacts::OfferCompilation(TagSource source, std::string_view value) {
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+    if (value == "1")
+        OfferCompilation(source, true);
+    else if (value == "0")
+        OfferCompilation(source, false);
 }
 
 ReplayGainFacts* FileFacts::ReplayGainFrom(std::string_view source) {

@@ -192,6 +192,11 @@ struct Summary {
     std::vector<ChapterFacts> chapters;
     std::optional<ReplayGainFacts> replaygain;
     std::optional<GaplessFacts> gapless;
+    std::optional<std::string> albumArtist, composer, disc, bpm;
+    std::optional<bool> compilation;
+    bool lyrics = false;                 // unsynchronised or synchronised lyrics present
+    std::optional<std::string> encoder;  // TSSE, else TENC, the LAME tag's string, WM/EncodingSettings
+    std::optional<double> gaplessDurationS;  // the exact duration less the encoder's delay and padding
 };
 
 enum class Severity : uint8_t { Info, Warning, Error };
@@ -209,7 +214,9 @@ struct Problem {
 // Every text candidate of a summary field, from the structure that gave it:
 // the summary takes ID3v2 first, then APE, then ID3v1 (ASF: Content
 // Description, then the WM/ attributes), whatever order they were read in.
-enum class TagSource : uint8_t { Id3v2 = 0, Ape = 1, Id3v1 = 2, AsfContent = 0, AsfAttribute = 1 };
+// Secondary: a frame that stands in for another (TENC for TSSE) or a
+// structure that is no tag (the LAME tag's encoder string).
+enum class TagSource : uint8_t { Id3v2 = 0, Ape = 1, Id3v1 = 2, Secondary = 3, AsfContent = 0, AsfAttribute = 1 };
 
 class FileFacts {
 public:
@@ -227,6 +234,9 @@ public:
     bool HasProblem(std::string_view code) const;
     // A text value for a summary field, kept if no source of higher rank gave one.
     void OfferText(std::optional<std::string> Summary::*field, TagSource source, std::string value);
+    // A compilation flag as a tag writes it ("1", "0", a boolean), kept alike.
+    void OfferCompilation(TagSource source, std::string_view value);
+    void OfferCompilation(TagSource source, bool value);
     // The ReplayGain record that `source` fills, if no source of higher rank
     // (TXXX, then RVA2, APE, the LAME tag) has given one; else nothing.
     ReplayGainFacts* ReplayGainFrom(std::string_view source);
@@ -238,8 +248,8 @@ public:
 
 private:
     std::vector<int64_t> tagOffsets_;
-    // Rank of the source that gave each text field of the summary.
-    uint8_t rank_[7] = {255, 255, 255, 255, 255, 255, 255};
+    // Rank of the source that gave each text field of the summary, and the compilation flag.
+    uint8_t rank_[13] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
 };
 
 }  // namespace sondeur

@@ -43,9 +43,11 @@ struct SummaryItem {
     std::optional<std::string> Summary::*field;
 };
 constexpr SummaryItem kSummaryItems[] = {
-    {"TITLE", &Summary::title}, {"ARTIST", &Summary::artist}, {"ALBUM", &Summary::album},
-    {"YEAR", &Summary::year},   {"TRACK", &Summary::track},   {"GENRE", &Summary::genre},
-    {"COMMENT", &Summary::comment},
+    {"TITLE", &Summary::title},          {"ARTIST", &Summary::artist},       {"ALBUM", &Summary::album},
+    {"YEAR", &Summary::year},            {"TRACK", &Summary::track},         {"GENRE", &Summary::genre},
+    {"COMMENT", &Summary::comment},      {"ALBUM ARTIST", &Summary::albumArtist},
+    {"ALBUMARTIST", &Summary::albumArtist}, {"COMPOSER", &Summary::composer}, {"DISC", &Summary::disc},
+    {"BPM", &Summary::bpm},
 };
 
 void AddApeItem(FileFacts& facts, Fact& items, const std::string& key, int32_t itemFlags, const std::string& value,
@@ -68,6 +70,8 @@ void AddApeItem(FileFacts& facts, Fact& items, const std::string& key, int32_t i
     const std::string upper = UpperCase(key);
     for (const SummaryItem& s : kSummaryItems)
         if (upper == s.key) facts.OfferText(s.field, TagSource::Ape, JoinStrings(strings));
+    if (upper == "COMPILATION") facts.OfferCompilation(TagSource::Ape, strings.front());
+    if (upper == "LYRICS") facts.summary.lyrics = true;
     OfferReplayGainText(facts, "APE", key, strings.front());
 }
 

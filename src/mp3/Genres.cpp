@@ -1,6 +1,7 @@
 #include "mp3/Genres.h"
 
 #include <charconv>
+#include <utility>
 
 namespace sondeur {
 
@@ -32,13 +33,32 @@ const std::array<std::string_view, 192> GenreNames = {
     "Audio Theatre", "Neue Deutsche Welle", "Podcast", "Indie Rock", "G-Funk", "Dubstep", "Garage Rock", "Psybient",
 };
 
-std::optional<std::string_view> GenreNameOf(std::string_view number) {
+std::optional<size_t> GenreNumberOf(std::string_view number) {
     if (!number.empty() && number.front() == '+') number.remove_prefix(1);
     int32_t g = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), g);
     if (number.empty() || ec != std::errc() || end != number.data() + number.size()) return std::nullopt;
     if (g < 0 || g >= static_cast<int32_t>(GenreNames.size())) return std::nullopt;
-    return GenreNames[static_cast<size_t>(g)];
+    return static_cast<size_t>(g);
+}
+
+std::optional<std::string_view> GenreNameOf(std::string_view number) {
+    const std::optional<size_t> g = GenreNumberOf(number);
+    if (!g) return std::nullopt;
+    return GenreNames[*g];
+}
+
+namespace {
+// Where the table above parts from the names of the ID3 list and its Winamp extension.
+constexpr std::pair<size_t, std::string_view> kStandardSpellings[] = {
+    {118, "Rhythmic Soul"}, {120, "Duet"}, {132, "BritPop"}, {133, "Afro-Punk"}, {146, "JPop"}, {152, "Big Beat"},
+};
+}  // namespace
+
+std::string_view StandardGenreName(size_t number) {
+    for (const auto& [n, name] : kStandardSpellings)
+        if (n == number) return name;
+    return GenreNames.at(number);
 }
 
 }  // namespace sondeur

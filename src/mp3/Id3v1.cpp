@@ -70,8 +70,8 @@ void TForm1::ReadId3v1Tag() {
     const int32_t g = HexToInt(ReadField(InputFile, 1, fmHexPacked));
     f.Set("genre", g);
     if (g <= 191) {
-        const std::string name(GenreNames[static_cast<size_t>(g)]);
-        Memo1.Add("Genre: " + name);
+        Memo1.Add("Genre: " + std::string(GenreNames[static_cast<size_t>(g)]));
+        const std::string name(StandardGenreName(static_cast<size_t>(g)));
         f.SetText("genre_name", name);
         // 255 is "no genre" by convention, and stays out of the summary.
         Facts.OfferText(&Summary::genre, TagSource::Id3v1, name);

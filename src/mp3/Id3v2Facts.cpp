@@ -25,12 +25,18 @@ struct SummaryFrame {
     const char* v2;
     const char* v3;
     std::optional<std::string> Summary::*field;
+    TagSource source = TagSource::Id3v2;
 };
 constexpr SummaryFrame kSummaryFrames[] = {
-    {"TT2", "TIT2", &Summary::title}, {"TP1", "TPE1", &Summary::artist}, {"TAL", "TALB", &Summary::album},
-    {"TYE", "TYER", &Summary::year},  {"TYE", "TDRC", &Summary::year},   {"TRK", "TRCK", &Summary::track},
-    {"TCO", "TCON", &Summary::genre},
+    {"TT2", "TIT2", &Summary::title},       {"TP1", "TPE1", &Summary::artist},   {"TAL", "TALB", &Summary::album},
+    {"TYE", "TYER", &Summary::year},        {"TYE", "TDRC", &Summary::year},     {"TRK", "TRCK", &Summary::track},
+    {"TCO", "TCON", &Summary::genre},       {"TP2", "TPE2", &Summary::albumArtist},
+    {"TCM", "TCOM", &Summary::composer},    {"TPA", "TPOS", &Summary::disc},     {"TBP", "TBPM", &Summary::bpm},
+    {"TSS", "TSSE", &Summary::encoder},     {"TEN", "TENC", &Summary::encoder, TagSource::Secondary},
 };
+
+// iTunes' compilation flag, which no version of the format defines.
+constexpr const char* kCompilationIds[] = {"TCP", "TCMP"};
 
 // A cursor over a frame's content: every read stays inside it.
 class Content {
@@ -112,16 +118,39 @@ bool Encoding(Content& c, Fact& f, TextEncoding& e) {
 
 std::string Latin1(std::string_view bytes) { return DecodeText(bytes, TextEncoding::Cp1252); }
 
-// "(17)", "17", "(17)Rock": the genre's name; anything else as written.
-std::string GenreText(const std::string& value) {
-    std::string_view v = value;
-    if (v.size() > 2 && v[0] == '(') {
-        const size_t close = v.find(')');
-        if (close != std::string_view::npos && close + 1 < v.size()) return std::string(v.substr(close + 1));
-        v = v.substr(1, close == std::string_view::npos ? v.size() : close - 1);
+// A genre reference: a number of the table, RX (remix) or CR (cover).
+std::optional<std::string> GenreReference(std::string_view ref) {
+    if (const auto g = GenreNumberOf(ref)) return std::string(StandardGenreName(*g));
+    if (ref == "RX") return "Remix";
+    if (ref == "CR") return "Cover";
+    return std::nullopt;
+}
+
+// The genres of the values of a TCON frame, by their standard names: "17",
+// "(17)", "(17)(18)", "(4)Eurodisco" (a reference, then its refinement),
+// "((texte" (a text that begins with a parenthesis); anything else as written.
+std::string GenreText(const std::vector<std::string>& values) {
+    std::vector<std::string> genres;
+    for (const std::string& value : values) {
+        std::string_view v = value;
+        if (auto whole = GenreReference(v)) {
+            genres.push_back(std::move(*whole));
+            continue;
+        }
+        std::vector<std::string> named;
+        while (v.size() > 2 && v[0] == '(' && v[1] != '(') {
+            const size_t close = v.find(')');
+            if (close == std::string_view::npos) break;
+            auto ref = GenreReference(v.substr(1, close - 1));
+            if (!ref) break;
+            named.push_back(std::move(*ref));
+            v.remove_prefix(close + 1);
+        }
+        if (v.substr(0, 2) == "((") v.remove_prefix(1);
+        if (!v.empty() && std::find(named.begin(), named.end(), v) == named.end()) named.emplace_back(v);
+        genres.insert(genres.end(), named.begin(), named.end());
     }
-    if (const auto name = GenreNameOf(v)) return std::string(*name);
-    return value;
+    return JoinStrings(genres);
 }
 
 std::optional<double> Decibels(std::string_view text) {
@@ -208,9 +237,9 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std
     }
     for (const SummaryFrame& s : kSummaryFrames) {
         if (id != (ctx.version == 2 ? s.v2 : s.v3)) continue;
-        ctx.facts.OfferText(s.field, TagSource::Id3v2,
-                            s.field == &Summary::genre ? GenreText(t.values.front()) : JoinStrings(t.values));
+        ctx.facts.OfferText(s.field, s.source, s.field == &Summary::genre ? GenreText(t.values) : JoinStrings(t.values));
     }
+    if (id == kCompilationIds[ctx.version == 2 ? 0 : 1]) ctx.facts.OfferCompilation(TagSource::Id3v2, t.values.front());
 }
 
 void DecodeSynchronisedLyrics(Fact& f, Content& c) {
@@ -396,6 +425,7 @@ void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, c
     };
     const Kind kind = KindOf(id, ctx.version);
     f.SetText("kind", kKindNames[static_cast<int>(kind)]);
+    if (ctx.topLevel && (kind == Kind::Lyrics || kind == Kind::SyncLyrics)) ctx.facts.summary.lyrics = true;
     switch (kind) {
         case Kind::Text:
         case Kind::Described:
@@ -507,7 +537,9 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
         return;
     }
     Content c(content, contentOffset, frameOffset);
-    DecodeContent({facts, version, 0, true}, f, id, c, text);
+    // iTunes writes version 2.2 frames, of three-letter ids, into version 2.3 tags: read as what they are.
+    const int32_t idVersion = version != 2 && id.size() == 3 ? 2 : version;
+    DecodeContent({facts, idVersion, 0, true}, f, id, c, idVersion == version ? text : nullptr);
 }
 
 namespace {

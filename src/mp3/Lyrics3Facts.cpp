@@ -38,6 +38,7 @@ void Version2Fields(FileFacts& facts, Fact& tag, std::string_view body, int64_t 
                              "le champ Lyrics3 " + KeptText(id) + " dépasse la fin de son tag");
             break;
         }
+        if (id == "LYR" && size > 0) facts.summary.lyrics = true;
         Fact& f = fields.PushObject();
         f.SetText("id", KeptText(id));
         if (const char* name = FieldName(id)) f.SetText("name", name);
@@ -63,9 +64,12 @@ void AddLyrics3Facts(FileFacts& facts, TInputFile& file, int64_t start) {
         const std::string body = ReadField(file, static_cast<int32_t>(t.length), fmBytes);
         if (v2)
             Version2Fields(facts, tag, body, t.offset);
-        else if (body.size() >= kBegin + 9)
-            tag.SetText("lyrics", DecodeText(std::string_view(body).substr(kBegin, body.size() - kBegin - 9),
-                                             TextEncoding::Cp1252));
+        else if (body.size() >= kBegin + 9) {
+            std::string lyrics =
+                DecodeText(std::string_view(body).substr(kBegin, body.size() - kBegin - 9), TextEncoding::Cp1252);
+            if (!lyrics.empty()) facts.summary.lyrics = true;
+            tag.SetText("lyrics", std::move(lyrics));
+        }
     }
 }
 

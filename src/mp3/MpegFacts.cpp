@@ -69,6 +69,7 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
     for (char& c : shown)
         if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) > 0x7E) c = '?';
     f.SetText("encoder", shown);
+    if (!shown.empty()) facts.OfferText(&Summary::encoder, TagSource::Secondary, shown);
     f.Set("tag_revision", int64_t{l[9] >> 4});
     const int method = l[9] & 15;
     f.Set("vbr_method", int64_t{method});
@@ -144,6 +145,29 @@ void AddVbri(FileFacts& facts, const uint8_t* frame, size_t available, const Vbr
 }
 
 }  // namespace
+
+std::optional<std::string> LameBitrateMode(const FileFacts& facts) {
+    const Fact* lame = facts.fields.Find("lame");
+    const Fact* method = lame ? lame->Find("vbr_method") : nullptr;
+    if (!method) return std::nullopt;
+    switch (method->AsInt()) {
+        case 1:
+        case 8: return "CBR";
+        case 2:
+        case 9: return "ABR";
+        case 3:
+        case 4:
+        case 5:
+        case 6: return "VBR";
+        default: return std::nullopt;
+    }
+}
+
+std::optional<double> GaplessSeconds(int64_t samples, const GaplessFacts& gapless, int32_t sampleRate) {
+    const int64_t kept = samples - gapless.encoderDelay - gapless.encoderPadding;
+    if (kept < 0 || sampleRate <= 0) return std::nullopt;
+    return static_cast<double>(kept) / sampleRate;
+}
 
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
     int64_t start = fileSize;
@@ -234,6 +258,11 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     if (!s.bitrateKbps && bitrate > 0) s.bitrateKbps = bitrate;
     s.bitrateMode = (vbr.key == "Xing" || vbr.key == "VBRI") ? "VBR" : "CBR";
     if (bitrate == 0 && vbr.key.empty()) s.bitrateMode.reset();  // free format: the rate is not stated
+    // What the encoder says it did, when its tag says it: 1 and 8 constant, 2 and 9 average, 3 to 6 variable.
+    if (const std::optional<std::string> said = LameBitrateMode(facts)) s.bitrateMode = said;
+    s.gaplessDurationS.reset();
+    if (vbr.frames && s.gapless)
+        s.gaplessDurationS = GaplessSeconds(static_cast<int64_t>(*vbr.frames) * shape.samples, *s.gapless, sampleRate);
     facts.CheckChaptersAgainstDuration();
 }
 

@@ -13,6 +13,11 @@ namespace sondeur {
 // channels and estimated duration. `audioEnd` is where the trailing tags begin.
 void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h, uint32_t word, int64_t audioEnd);
 
+// The rate's mode that LAME's tag states ("CBR", "ABR", "VBR"), if it states one.
+std::optional<std::string> LameBitrateMode(const FileFacts& facts);
+// The duration of these samples less the encoder's delay and padding; nothing when they leave none.
+std::optional<double> GaplessSeconds(int64_t samples, const GaplessFacts& gapless, int32_t sampleRate);
+
 // Where the ID3v1 and APE tags that the facts hold begin, else the file's end.
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize);
 

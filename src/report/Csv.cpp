@@ -19,6 +19,12 @@ TableCell Text(std::string s) {
     c.text = std::move(s);
     return c;
 }
+TableCell Bool(bool v) {
+    TableCell c;
+    c.kind = Kind::Bool;
+    c.integer = v ? 1 : 0;
+    return c;
+}
 TableCell Int(int64_t v) {
     TableCell c;
     c.kind = Kind::Int;
@@ -88,6 +94,15 @@ constexpr TableColumn kColumns[] = {
      [](const TableRow& r) {
          return Analysed(r.outcome) ? Text(std::string(HealthName(HealthOf(r.facts.problems)))) : TableCell{};
      }},
+    // Added since: after the others, so that the columns scripts count stay where they were.
+    {"album_artist", [](const TableRow& r) { return TextOr(S(r).albumArtist); }},
+    {"composer", [](const TableRow& r) { return TextOr(S(r).composer); }},
+    {"disc", [](const TableRow& r) { return TextOr(S(r).disc); }},
+    {"bpm", [](const TableRow& r) { return TextOr(S(r).bpm); }},
+    {"compilation", [](const TableRow& r) { return S(r).compilation ? Bool(*S(r).compilation) : TableCell{}; }},
+    {"lyrics", [](const TableRow& r) { return Bool(S(r).lyrics); }},
+    {"encoder", [](const TableRow& r) { return TextOr(S(r).encoder); }},
+    {"gapless_duration_s", [](const TableRow& r) { return RealOr(S(r).gaplessDurationS); }},
 };
 
 template <typename T>
@@ -148,6 +163,7 @@ void AppendCsvRow(std::string& out, const TableRow& row) {
         const TableCell cell = c.cell(row);
         switch (cell.kind) {
             case Kind::Null: break;
+            case Kind::Bool: out.append(cell.integer ? "true" : "false"); break;
             case Kind::Int: AppendNumber(out, cell.integer); break;
             case Kind::Real: AppendNumber(out, cell.real); break;
             case Kind::Text: AppendCsvField(out, cell.text); break;
@@ -164,6 +180,7 @@ void AppendTableJson(std::string& out, const TableRow& row) {
         const TableCell cell = c.cell(row);
         switch (cell.kind) {
             case Kind::Null: w.Null(); break;
+            case Kind::Bool: w.Bool(cell.integer != 0); break;
             case Kind::Int: w.Int(cell.integer); break;
             case Kind::Real: w.Double(cell.real); break;
             case Kind::Text: w.String(cell.text); break;

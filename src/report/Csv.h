@@ -21,7 +21,7 @@ struct TableRow {
 
 // A cell as the JSON gives it; CSV writes it as text, null as nothing.
 struct TableCell {
-    enum class Kind : uint8_t { Null, Int, Real, Text };
+    enum class Kind : uint8_t { Null, Bool, Int, Real, Text };
     Kind kind = Kind::Null;
     int64_t integer = 0;
     double real = 0;

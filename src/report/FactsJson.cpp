@@ -95,6 +95,14 @@ void WriteSummary(JsonWriter& w, const Summary& s, const std::vector<Problem>* p
         w.String(HealthName(HealthOf(*problems)));
     else
         w.Null();
+    Maybe(w, "album_artist", s.albumArtist);
+    Maybe(w, "composer", s.composer);
+    Maybe(w, "disc", s.disc);
+    Maybe(w, "bpm", s.bpm);
+    Maybe(w, "compilation", s.compilation);
+    w.Member("lyrics", s.lyrics);
+    Maybe(w, "encoder", s.encoder);
+    Maybe(w, "gapless_duration_s", s.gaplessDurationS);
     w.EndObject();
 }
 

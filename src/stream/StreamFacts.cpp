@@ -1,6 +1,7 @@
 #include "stream/StreamFacts.h"
 
 #include "mp3/FrameHeader.h"
+#include "mp3/MpegFacts.h"
 #include "io/ReadField.h"
 
 namespace sondeur {
@@ -109,6 +110,10 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     sum.durationSource = "frames";
     facts.CheckChaptersAgainstDuration();
     sum.bitrateMode = s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR";
+    // An average rate varies from frame to frame: only the encoder can say it aimed at one.
+    if (s.bitrateMode == BitrateMode::Vbr && LameBitrateMode(facts) == "ABR") sum.bitrateMode = "ABR";
+    sum.gaplessDurationS.reset();
+    if (s.gaplessDurationMs && sum.gapless) sum.gaplessDurationS = GaplessSeconds(s.samples, *sum.gapless, s.sampleRate);
     // Frames of one rate are that rate, whatever a cut last frame does to the mean.
     sum.bitrateKbps = s.bitrateMode == BitrateMode::Cbr ? s.minKbps : s.avgKbps;
 }
