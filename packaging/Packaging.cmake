@@ -42,7 +42,13 @@ if(SONDEUR_GUI)
   endforeach()
 endif()
 
+# Free software under the GNU GPL, version 3 or later: the copyright file
+# that Debian reads, which points at the licence's text every Debian system has.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/sondeur)
+
 set(CPACK_PACKAGE_NAME sondeur)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_RPM_PACKAGE_LICENSE "GPL-3.0-or-later")
 set(CPACK_PACKAGE_VENDOR "Sondeur")
 set(CPACK_PACKAGE_CONTACT "Sondeur <sondeur@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Visualiseur des étiquettes et des en-têtes des fichiers MP3 et WMA/WMV")

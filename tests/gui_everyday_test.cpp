@@ -534,6 +534,10 @@ TEST(About, SaysWhatTheProgramIsAndWhatItIsMadeWith) {
     EXPECT_TRUE(text.startsWith("Sondeur 11.6\n\n"));
     for (const char* part : {"MP3", "WMA", "Qt", "LGPL", "libpng", "libjpeg", "zlib", "stb_image", "nlohmann/json", "MIT"})
         EXPECT_TRUE(text.contains(part)) << part;
+    // Its own licence, before those of the libraries.
+    const qsizetype own = text.indexOf("GPL), version 3 ou toute version ultérieure");
+    EXPECT_NE(own, -1);
+    EXPECT_LT(own, text.indexOf("Bibliothèques utilisées"));
 }
 
 TEST_F(Everyday, TheFileDialogSpeaksFrenchWhateverTheLocale) {

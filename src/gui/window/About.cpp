@@ -41,6 +41,9 @@ QString AboutText() {
     QString text = "Sondeur " SONDEUR_VERSION "\n\n"
                    "Sondeur montre, sans jamais les modifier, les étiquettes ID3v2, ID3v1 et APE, la première "
                    "trame audio et les objets ASF des fichiers MP1, MP2, MP3, WMA et WMV, ainsi que leur pochette.\n\n"
+                   "Sondeur est un logiciel libre, sous la licence publique générale GNU (GPL), version 3 ou "
+                   "toute version ultérieure : vous pouvez le redistribuer et le modifier selon ses termes. "
+                   "Il est fourni sans aucune garantie.\n\n"
                    "Bibliothèques utilisées :";
     for (const Library& l : libraries) {
         text += "\n  • " + l.name;
