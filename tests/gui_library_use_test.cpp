@@ -20,6 +20,7 @@
 #include "gui/picture/PictureWindow.h"
 #include "gui/library/LibraryRunner.h"
 #include "gui/library/LibraryView.h"
+#include "gui/library/SpreadsheetText.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/Pane.h"
 #include "gui/window/RecentFiles.h"
@@ -244,7 +245,7 @@ TEST(LibraryUse, ARowFollowsWhatItsFileIsWhenItIsShown) {
     fs::remove(b);
     t.window->StepFile(+1);
     EXPECT_EQ(boxes.seen, 0);
-    EXPECT_EQ(Cell(t.view(), "b.mp3", LibraryColumn::Health), "Disparu");
+    EXPECT_EQ(Cell(t.view(), "b.mp3", LibraryColumn::Health), "disparu");
     EXPECT_TRUE(t.view().Proxy().index(RowOf(t.view(), "b.mp3"), 0).data(Qt::ForegroundRole).isValid());
     EXPECT_TRUE(t.status().startsWith(QString::fromStdString("Le fichier « " + b + " » n'existe plus."))) << t.status().toStdString();
     // Retagged, longer: its row reads it again when it is shown.
@@ -256,7 +257,7 @@ TEST(LibraryUse, ARowFollowsWhatItsFileIsWhenItIsShown) {
     dir.write("b.mp3", TaggedFile("Revenu"));
     t.window->StepFile(+1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(t.view(), "b.mp3", LibraryColumn::Title) == "Revenu"; }, 10000));
-    EXPECT_NE(Cell(t.view(), "b.mp3", LibraryColumn::Health), "Disparu");
+    EXPECT_NE(Cell(t.view(), "b.mp3", LibraryColumn::Health), "disparu");
     EXPECT_FALSE(t.view().Proxy().index(RowOf(t.view(), "b.mp3"), 0).data(Qt::ForegroundRole).isValid());
     EXPECT_EQ(boxes.seen, 0);
 }
@@ -297,13 +298,13 @@ TEST(LibraryColumns, TheHealthIsTheWorstProblemAndSortsBySeverity) {
         const char* health;
     };
     std::vector<Case> cases;
-    cases.push_back({"erreur.mp3", WithProblems({Severity::Info, Severity::Error, Severity::Warning}), "Erreur"});
-    cases.push_back({"rien.mp3", WithProblems({}), "OK"});
-    cases.push_back({"avert.mp3", WithProblems({Severity::Warning, Severity::Info}), "Avertissement"});
-    cases.push_back({"info.mp3", WithProblems({Severity::Info}), "Information"});
-    cases.push_back({"illisible.mp3", WithProblems({}), "Illisible"});
+    cases.push_back({"erreur.mp3", WithProblems({Severity::Info, Severity::Error, Severity::Warning}), "abîmé"});
+    cases.push_back({"rien.mp3", WithProblems({}), "sain"});
+    cases.push_back({"avert.mp3", WithProblems({Severity::Warning, Severity::Info}), "à vérifier"});
+    cases.push_back({"info.mp3", WithProblems({Severity::Info}), "remarques"});
+    cases.push_back({"illisible.mp3", WithProblems({}), "illisible"});
     cases.back().file.ok = false;
-    cases.push_back({"parti.mp3", WithProblems({}), "Disparu"});
+    cases.push_back({"parti.mp3", WithProblems({}), "disparu"});
     cases.back().file.vanished = true;
     std::vector<batch::LibraryFile> files;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -398,6 +399,63 @@ TEST(LibraryLines, AnEmptyFolderAndAStoppedTableSayWhatTheyAre) {
                 view.SummaryText().startsWith("Arrêté : flux lu pour "))
         << view.SummaryText().toStdString();
     EXPECT_TRUE(view.SummaryText().contains(" fichier")) << view.SummaryText().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpreadsheetExport, ACellThatBeginsLikeAFormulaIsTakenAsText) {
+    struct Case {
+        const char* cell;
+        const char* guarded;
+    };
+    const Case cases[] = {
+        {"=1+2", "'=1+2"},      {"@SOMME(A1)", "'@SOMME(A1)"}, {"+33 6 12", "'+33 6 12"}, {"-Nom", "'-Nom"},
+        {"\xE2\x88\x92x", "'\xE2\x88\x92x"}, {"\tTab", "'\tTab"}, {"\rCR", "'\rCR"},       {"-", "'-"},
+        {"-6.5", "-6.5"},       {"+3", "+3"},                  {"-1e-05", "-1e-05"},      {"-1e", "'-1e"},
+        {"Titre = 2", "Titre = 2"}, {"1-2", "1-2"},            {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SpreadsheetCell(c.cell), c.guarded) << c.cell;
+
+    // Through the CSV: quoted cells read whole, a line break kept inside its cell.
+    EXPECT_EQ(SpreadsheetCsv("path,title\r\n/m/a.mp3,\"=1,2\"\r\n/m/b.mp3,\"a\r\nb\"\r\n/m/c.mp3,-6.5\r\n,\r\n"),
+              "path,title\r\n/m/a.mp3,\"'=1,2\"\r\n/m/b.mp3,\"a\r\nb\"\r\n/m/c.mp3,-6.5\r\n,\r\n");
+    EXPECT_EQ(SpreadsheetCsv("a,\"say \"\"hi\"\"\",\"=x\"\r\n"), "a,\"say \"\"hi\"\"\",'=x\r\n");
+    // And through a copied row: tabs and line breaks inside a quoted cell.
+    EXPECT_EQ(SpreadsheetRow({"=1", "a\rb", "x\ty", "dit \"oui\"", "simple"}),
+              "'=1\t\"a\rb\"\t\"x\ty\"\t\"dit \"\"oui\"\"\"\tsimple\n");
+}
+
+// A text frame in ISO-8859-1 (its encoding byte 0).
+Bytes TextFrame(const char* id, std::string_view text) { return Frame3(id, Bytes().text(std::string(1, '\0') + std::string(text))); }
+
+TEST(SpreadsheetExport, TheWindowsExportAndCopyGuardWhatSondeurDumpGivesAsItIs) {
+    TempDir dir;
+    const Bytes tag = Id3v2Tag(3, Bytes()
+                                      .raw(TextFrame("TIT2", "=1+2"))
+                                      .raw(TextFrame("TPE1", "@chef"))
+                                      .raw(TextFrame("TALB", "-A\rB")));
+    Bytes file = tag;
+    for (int i = 0; i < 4; ++i) file.raw(MpegFrame(0xFFFB9064, 417));
+    dir.write("formule.mp3", file);
+    dir.write("sage.mp3", TaggedFile("Sage"));
+    TempSettings settings;
+    LibraryView view(settings.qsettings, nullptr, 2);
+    view.Open(dir.path());
+    ASSERT_TRUE(WaitForEnd(view));
+    const std::string dump = DumpCsv(dir.path(), {});
+    ASSERT_NE(dump.find(",=1+2,@chef,\"-A\rB\","), std::string::npos) << dump;  // the exact data
+    const std::string exported = view.ExportText(false);
+    EXPECT_NE(exported.find(",'=1+2,'@chef,\"'-A\rB\","), std::string::npos) << exported;
+    EXPECT_EQ(exported, SpreadsheetCsv(dump));
+    // The rows but the guarded cells, byte for byte.
+    EXPECT_EQ(exported.size(), dump.size() + 3);
+
+    view.Table().selectRow(RowOf(view, "formule.mp3"));
+    const QString copied = view.SelectedRowsText();
+    EXPECT_TRUE(copied.contains("\t'=1+2\t'@chef\t\"'-A\rB\"\t")) << copied.toStdString();
+    EXPECT_EQ(copied.count('\n'), 1);
 }
 
 }  // namespace

@@ -11,11 +11,4 @@ std::string SeverityText(Severity s) {
     return "Avertissement";
 }
 
-std::optional<Severity> WorstSeverity(const std::vector<Problem>& problems) {
-    std::optional<Severity> worst;
-    for (const Problem& p : problems)
-        if (!worst || p.severity > *worst) worst = p.severity;
-    return worst;
-}
-
 }  // namespace sondeur::gui

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "batch/Tally.h"
-#include "gui/common/Severity.h"
+#include "facts/ProblemCodes.h"
 #include "io/ReadField.h"
 
 namespace sondeur::gui {
@@ -90,7 +90,7 @@ QString Display(const batch::LibraryFile& f, const std::string& root, LibraryCol
         }
         case LibraryColumn::Cover:
             return s.cover ? QString("%1 × %2").arg(s.cover->width).arg(s.cover->height) : QString();
-        case LibraryColumn::Health: return HealthText(HealthOf(f));
+        case LibraryColumn::Health: return RowHealthText(RowHealthOf(f));
         case LibraryColumn::Problems: return ProblemsText(f);
         case LibraryColumn::Count: break;
     }
@@ -108,7 +108,7 @@ QVariant SortValue(const batch::LibraryFile& f, const std::string& root, Library
         case LibraryColumn::Channels: return Number(s.channels);
         case LibraryColumn::Cover:
             return s.cover ? QVariant(double(s.cover->width) * double(s.cover->height)) : QVariant();
-        case LibraryColumn::Health: return double(HealthOf(f));
+        case LibraryColumn::Health: return double(RowHealthOf(f));
         case LibraryColumn::Problems:
             // Files that could not be read come after those with problems.
             return double(f.facts.problems.size()) + (f.ok && !f.vanished ? 0 : 1e9);
@@ -122,27 +122,26 @@ QString GroupedNumber(int64_t n) { return Q(GroupedDigits(std::to_string(n))); }
 
 bool HasProblems(const batch::LibraryFile& f) { return !f.ok || f.vanished || !f.facts.problems.empty(); }
 
-Health HealthOf(const batch::LibraryFile& f) {
-    if (f.vanished) return Health::Vanished;
-    if (!f.ok) return Health::Unreadable;
-    const auto worst = WorstSeverity(f.facts.problems);
-    if (!worst) return Health::Ok;
-    switch (*worst) {
-        case Severity::Info: return Health::Info;
-        case Severity::Warning: return Health::Warning;
-        case Severity::Error: return Health::Error;
+RowHealth RowHealthOf(const batch::LibraryFile& f) {
+    if (f.vanished) return RowHealth::Vanished;
+    if (!f.ok) return RowHealth::Unreadable;
+    switch (HealthOf(f.facts.problems)) {
+        case Health::Ok: return RowHealth::Ok;
+        case Health::Info: return RowHealth::Info;
+        case Health::Warning: return RowHealth::Warning;
+        case Health::Error: return RowHealth::Error;
     }
-    return Health::Warning;
+    return RowHealth::Warning;
 }
 
-QString HealthText(Health h) {
+QString RowHealthText(RowHealth h) {
     switch (h) {
-        case Health::Ok: return "OK";
-        case Health::Info: return Q(SeverityText(Severity::Info));
-        case Health::Warning: return Q(SeverityText(Severity::Warning));
-        case Health::Error: return Q(SeverityText(Severity::Error));
-        case Health::Unreadable: return "Illisible";
-        case Health::Vanished: return "Disparu";
+        case RowHealth::Ok: return Q(std::string(HealthVerdict(Health::Ok)));
+        case RowHealth::Info: return Q(std::string(HealthVerdict(Health::Info)));
+        case RowHealth::Warning: return Q(std::string(HealthVerdict(Health::Warning)));
+        case RowHealth::Error: return Q(std::string(HealthVerdict(Health::Error)));
+        case RowHealth::Unreadable: return "illisible";
+        case RowHealth::Vanished: return "disparu";
     }
     return {};
 }

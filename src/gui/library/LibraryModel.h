@@ -62,10 +62,10 @@ QString GroupedNumber(int64_t n);
 // Whether a file has something to say: problems, or no analysis to its end.
 bool HasProblems(const batch::LibraryFile& f);
 
-// The health column: the worst severity of the file's problems, or why it has none.
-enum class Health { Ok, Info, Warning, Error, Unreadable, Vanished };
-Health HealthOf(const batch::LibraryFile& f);
-QString HealthText(Health h);
+// The health column: the file's health as the report gives it, or why it has none.
+enum class RowHealth { Ok, Info, Warning, Error, Unreadable, Vanished };
+RowHealth RowHealthOf(const batch::LibraryFile& f);
+QString RowHealthText(RowHealth h);
 
 class LibraryProxy : public QSortFilterProxyModel {
     Q_OBJECT

@@ -24,6 +24,7 @@
 #include "gui/common/French.h"
 #include "gui/library/LibraryModel.h"
 #include "gui/library/LibraryRunner.h"
+#include "gui/library/SpreadsheetText.h"
 #include "gui/common/SaveFile.h"
 #include "report/Csv.h"
 
@@ -287,7 +288,8 @@ std::string LibraryView::ExportText(bool json) const {
             AppendCsvRow(out, RowOf(f));
         }
     }
-    return out;
+    // For a spreadsheet, which runs a cell that begins like a formula.
+    return json ? out : SpreadsheetCsv(out);
 }
 
 void LibraryView::ExportAs() {
@@ -320,9 +322,9 @@ QString LibraryView::SelectedRowsText() const {
         for (int v = 0; v < header->count(); ++v) {
             const int logical = header->logicalIndex(v);
             if (header->isSectionHidden(logical)) continue;
-            cells << proxy_->index(row.row(), logical).data().toString().replace('\t', ' ').replace('\n', ' ');
+            cells << proxy_->index(row.row(), logical).data().toString();
         }
-        text += cells.join('\t') + '\n';
+        text += SpreadsheetRow(cells);
     }
     return text;
 }

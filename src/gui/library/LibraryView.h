@@ -52,9 +52,10 @@ public:
     // shown order: nothing when that file is not the table's current row;
     // "" once stepped; otherwise why not.
     std::optional<std::string> StepFrom(const std::string& shown, int direction);
-    // The table as shown (sorted, filtered): CSV with its header, or one JSON object a line.
+    // The table as shown (sorted, filtered): CSV with its header, its cells
+    // guarded for a spreadsheet, or one JSON object a line.
     std::string ExportText(bool json) const;
-    // The selected rows as shown, a tab between the cells, for a spreadsheet.
+    // The selected rows as shown, a tab between the cells, guarded and quoted for a spreadsheet.
     QString SelectedRowsText() const;
 
 signals:
