@@ -366,6 +366,154 @@ TEST(PictureStore, NegativeCount) {
     EXPECT_THROW(ShowPicture(known.a.form, -6, "image/png"), IoError);
 }
 
+// A JPEG with `segments` APP1 segments of `each` bytes between its start
+// marker and the rest, and fill bytes before its frame's marker: what cameras
+// and taggers put before the size.
+std::vector<uint8_t> JpegAfterSegments(int width, int height, int segments, uint16_t each) {
+    const std::vector<uint8_t> plain = EncodeJpeg(width, height, SolidRgb(width, height, 9, 9, 9));
+    std::vector<uint8_t> out(plain.begin(), plain.begin() + 2);
+    for (int i = 0; i < segments; ++i) {
+        out.insert(out.end(), {0xFF, 0xE1, static_cast<uint8_t>(each >> 8), static_cast<uint8_t>(each & 0xFF)});
+        out.resize(out.size() + each - 2, 'e');
+    }
+    out.insert(out.end(), {0xFF, 0xFF, 0xFF});
+    out.insert(out.end(), plain.begin() + 2, plain.end());
+    return out;
+}
+
+TEST(PictureStore, StatedSizeFromTheHeaderAlone) {
+    std::vector<uint8_t> bigPng = SmallPng();
+    SetPngSize(bigPng, 70000, 3);
+    std::vector<uint8_t> topDownBmp = EncodeBmp(5, 3, SolidRgb(5, 3, 1, 2, 3));
+    topDownBmp[22] = 0xFD, topDownBmp[23] = 0xFF, topDownBmp[24] = 0xFF, topDownBmp[25] = 0xFF;  // -3
+    const Bytes coreBmp = Bytes{'B', 'M'}.fill(12, 0).raw({12, 0, 0, 0, 7, 0, 6, 0, 1, 0, 24, 0});
+    const std::vector<uint8_t> progressive = EncodeProgressiveJpeg(12, 5, SolidRgb(12, 5, 0, 0, 0));
+    std::vector<uint8_t> noFrame(SmallJpeg().begin(), SmallJpeg().begin() + 20);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"PNG", SmallPng(), 3, 2},
+        {"PNG of 70000 columns", bigPng, 70000, 3},
+        {"PNG cut in its IHDR", std::vector<uint8_t>(SmallPng().begin(), SmallPng().begin() + 22), 0, 0},
+        {"BMP", EncodeBmp(4, 2, SolidRgb(4, 2, 0, 0, 0)), 4, 2},
+        {"BMP stored top down", topDownBmp, 5, 3},
+        {"BMP with an OS/2 core header", coreBmp.data(), 7, 6},
+        {"baseline JPEG", SmallJpeg(), 8, 4},
+        {"progressive JPEG", progressive, 12, 5},
+        {"JPEG after 100 kB of segments and fill bytes", JpegAfterSegments(9, 7, 2, 50000), 9, 7},
+        {"JPEG cut before its frame", noFrame, 0, 0},
+        {"JPEG whose segment claims a length of 1", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x01, 0xFF, 0xC0}, 0, 0},
+        {"JPEG whose data starts before a frame", {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0, 1, 0, 2, 0, 3}, 0, 0},
+        {"GIF", Bytes().text("GIF89a").raw({4, 1, 3, 0}).data(), 260, 3},
+        {"GIF of an unknown version", Bytes().text("GIF90a").raw({4, 1, 3, 0}).data(), 0, 0},
+        {"nothing", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatedPictureSize(c.bytes.data(), c.bytes.size()), std::pair(c.width, c.height)) << c.name;
+        // From a file: the same, the file left where it was, nothing read past the picture.
+        Reading r(Bytes().raw(c.bytes));
+        EXPECT_EQ(StatedPictureSize(r.file(), Reading::kStart, static_cast<int64_t>(c.bytes.size())),
+                  std::pair(c.width, c.height))
+            << c.name;
+        EXPECT_EQ(r.file().Position(), Reading::kStart) << c.name;
+    }
+    // The picture's size bounds the walk, not the file's: a header cut by its
+    // frame's end is no header, though the file holds the rest.
+    Reading cut(Bytes().raw(SmallJpeg()));
+    EXPECT_EQ(StatedPictureSize(cut.file(), Reading::kStart, 20), std::pair(0, 0));
+}
+
+// Pictures that the window does not show still give the cover of the facts
+// the size their header states; the panes and the messages are those of a
+// refused picture.
+TEST(PictureStore, ACoverNotShownTakesItsSizeFromItsHeader) {
+    enum class Via { Count, Bytes, ApicOverLimit, AsfOverLimit };
+    const std::vector<uint8_t> large = PaddedJpeg(30, 20, MaxPictureBytes + 1000);
+    struct Case {
+        const char* name;
+        Via via;
+        const char* type;
+        std::vector<uint8_t> picture;
+        int32_t width, height;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"MIME image/JPG", Via::Count, "image/JPG", SmallJpeg(), 8, 4, "picture_unknown_type"},
+        {"MIME image/JPG, read whole", Via::Bytes, "image/JPG", SmallJpeg(), 8, 4, "picture_unknown_type"},
+        {"PNG bytes labelled JPEG", Via::Count, "image/jpeg", SmallPng(), 3, 2, "picture_type_mismatch"},
+        {"PNG bytes labelled JPEG, read whole", Via::Bytes, "image/jpeg", SmallPng(), 3, 2, "picture_type_mismatch"},
+        {"a JPEG whose scan is cut", Via::Count, "image/jpeg",
+         std::vector<uint8_t>(SmallJpeg().begin(), SmallJpeg().end() - 40), 8, 4, "picture_undecodable"},
+        {"an APIC body over the limit", Via::ApicOverLimit, "image/jpeg", large, 30, 20, "picture_over_limit"},
+        {"an ASF body over the limit", Via::AsfOverLimit, "image/jpeg", large, 30, 20, "picture_over_limit"},
+        {"GIF, a type the window does not take", Via::Count, "image/gif",
+         Bytes().text("GIF87a").raw({4, 0, 5, 0, 0}).data(), 4, 5, "picture_unknown_type"},
+        {"bytes of no known kind", Via::Count, "image/jpeg", Bytes().text("RIFF....WEBP").data(), 0, 0,
+         "picture_type_mismatch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes body;
+        if (c.via == Via::ApicOverLimit) body.u8(0).text(c.type).raw({0, 3}).text("Pochette").u8(0);
+        if (c.via == Via::AsfOverLimit) body.text(c.type).raw({0, 3, 0});
+        const int64_t head = static_cast<int64_t>(body.size());
+        body.raw(c.picture);
+        Reading r(body);
+        std::string text;
+        const auto size = static_cast<int32_t>(body.size());
+        switch (c.via) {
+            case Via::Count: ShowPicture(r.a.form, size, c.type); break;
+            case Via::Bytes: ShowPicture(r.a.form, c.picture, c.type); break;
+            case Via::ApicOverLimit: ReadApicFrame(r.a.form, size, text, 3); break;
+            case Via::AsfOverLimit: ReadAsfPicture(r.a.form, size, text); break;
+        }
+        const auto& cover = r.a.form.Facts.summary.cover;
+        ASSERT_TRUE(cover.has_value());
+        EXPECT_EQ(cover->width, c.width);
+        EXPECT_EQ(cover->height, c.height);
+        EXPECT_FALSE(cover->shown);
+        EXPECT_EQ(cover->bytes, size - head);
+        EXPECT_EQ(cover->offset, c.via == Via::Bytes ? std::nullopt : std::optional<int64_t>(Reading::kStart + head));
+        EXPECT_EQ(cover->pictureType, c.via == Via::ApicOverLimit || c.via == Via::AsfOverLimit ? 3 : 0);
+        ASSERT_FALSE(r.a.form.Facts.problems.empty());
+        EXPECT_EQ(r.a.form.Facts.problems.back().code, c.problem);
+        EXPECT_EQ(r.file().Position(), Reading::kStart + (c.via == Via::Bytes ? 0 : size));
+        EXPECT_TRUE(r.picture().Empty());
+    }
+}
+
+// A cover over the limit is passed over: of its megabytes, only the pages
+// of its head and of its header are read, wherever its frame starts.
+TEST(PictureStore, ACoverOverTheLimitIsReadNoFurtherThanItsHeader) {
+    std::vector<uint8_t> picture = JpegAfterSegments(40, 30, 3, 30000);
+    picture.resize(2 << 20, 0);
+    for (bool asf : {false, true}) {
+        SCOPED_TRACE(asf ? "asf" : "apic");
+        Bytes body;
+        if (asf)
+            body.text("image/jpeg").raw({0, 3, 0});
+        else
+            body.u8(0).text("image/jpeg").raw({0, 3, 0});
+        body.raw(picture);
+        Reading r(body, 100000);
+        std::string text;
+        const auto size = static_cast<int32_t>(body.size());
+        if (asf)
+            ReadAsfPicture(r.a.form, size, text);
+        else
+            ReadApicFrame(r.a.form, size, text, 3);
+        ASSERT_TRUE(r.a.form.Facts.summary.cover.has_value());
+        EXPECT_EQ(r.a.form.Facts.summary.cover->width, 40);
+        EXPECT_EQ(r.a.form.Facts.summary.cover->height, 30);
+        // The head's page, one page at each of the three segments' ends, and the frame's.
+        EXPECT_LE(r.file().BytesFetched(), 6 * TInputFile::kFirstFill);
+        EXPECT_EQ(r.file().Position(), Reading::kStart + size);
+    }
+}
+
 class HandOver : public OwnFolders {};
 
 TEST_F(HandOver, NothingIsLeftAndNothingIsWrittenWhereTheUserWorks) {

@@ -158,7 +158,7 @@ private:
 struct CoverFacts {
     std::string mime;
     int32_t pictureType = 0;
-    int32_t width = 0, height = 0;  // 0 when the picture does not decode
+    int32_t width = 0, height = 0;  // as decoded, else as its header states; 0 without one
     int64_t bytes = 0;
     std::optional<int64_t> offset;  // of the picture's bytes in the file, when they lie there as read
     bool shown = false;   // in the picture window

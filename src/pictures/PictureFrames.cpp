@@ -106,29 +106,36 @@ void NoteBodyBeyondLimit(TForm1& form, int32_t size, Head layout, int32_t tagVer
     if (form.Facts.summary.cover) return;
     TInputFile& file = form.InputFile;
     const int64_t at = file.Position();
-    const int64_t n = std::min<int64_t>({size, int64_t{64} << 10, file.Size() - at});
-    if (n <= 0) return;
-    std::string head(static_cast<size_t>(n), '\0');
-    file.Read(reinterpret_cast<uint8_t*>(head.data()), static_cast<int32_t>(n));
-    file.Seek(at);
-    BodyBytes source(head);
-    std::string mime = knownMime, text;
+    // The head is short: a page holds it but for a description of kilobytes,
+    // for which the read grows up to 64 KiB. The picture is not read past its header.
+    std::string mime, text;
     int32_t type = 0;
-    try {
-        if (layout == Head::Apic) {
-            ReadApicHead(source, tagVersion, mime, text, type);
-        } else if (layout == Head::AsfApic) {
-            mime = ReadZeroEnded(source);
-            type = source.ReadByte();
-            source.ReadByte();
+    int64_t headSize = -1;
+    for (const int64_t want : {int64_t{512}, int64_t{64} << 10}) {
+        if (headSize >= 0) break;
+        const int64_t n = std::min<int64_t>({size, want, file.Size() - at});
+        if (n <= 0) return;
+        std::string head(static_cast<size_t>(n), '\0');
+        file.Read(reinterpret_cast<uint8_t*>(head.data()), static_cast<int32_t>(n));
+        file.Seek(at);
+        BodyBytes source(head);
+        mime = knownMime;
+        try {
+            if (layout == Head::Apic) {
+                ReadApicHead(source, tagVersion, mime, text, type);
+            } else if (layout == Head::AsfApic) {
+                mime = ReadZeroEnded(source);
+                type = source.ReadByte();
+                source.ReadByte();
+            }
+            headSize = source.Position();
+        } catch (const std::exception&) {
+            if (n < want) return;  // the head runs past the body: no cover to tell of
         }
-    } catch (const std::exception&) {
-        return;  // the head runs past what was read: no cover to tell of
     }
-    const std::string_view picture = source.Rest();
-    const auto [w, h] = StatedPictureSize(PictureKindOf(mime), reinterpret_cast<const uint8_t*>(picture.data()),
-                                          picture.size());
-    NoteCover(form, mime, size - source.Position(), at + source.Position(), w, h, false);
+    if (headSize < 0) return;
+    const auto [w, h] = StatedPictureSize(file, at + headSize, size - headSize);
+    NoteCover(form, mime, size - headSize, at + headSize, w, h, false);
     form.Facts.summary.cover->pictureType = type;
 }
 

@@ -1,6 +1,7 @@
 #include "pictures/PictureStore.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -50,8 +51,8 @@ const KindEntry& EntryOf(PictureKind kind) {
 
 namespace {
 void NoteDecoded(TForm1& form, const std::string& typeText, int64_t bytes, std::optional<int64_t> offset,
-                 const TBitmap* bitmap);
-void NoteBeyondLimit(TForm1& form, PictureKind kind, const std::string& typeText, int32_t count);
+                 const TBitmap* bitmap, const uint8_t* head = nullptr, size_t headSize = 0);
+void NoteBeyondLimit(TForm1& form, const std::string& typeText, int32_t count);
 }  // namespace
 // A picture read whole, with where its bytes lie.
 void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& typeText, std::optional<int64_t> offset);
@@ -101,34 +102,83 @@ PictureVerdict DecodePicture(PictureKind kind, const uint8_t* data, size_t size,
     return v;
 }
 
-std::pair<int32_t, int32_t> StatedPictureSize(PictureKind kind, const uint8_t* d, size_t n) {
-    auto be = [&](size_t at) { return static_cast<int32_t>(d[at] << 24 | d[at + 1] << 16 | d[at + 2] << 8 | d[at + 3]); };
-    auto le = [&](size_t at) { return static_cast<int32_t>(d[at] | d[at + 1] << 8 | d[at + 2] << 16 | d[at + 3] << 24); };
-    switch (kind) {
-        case PictureKind::Png:
-            // The IHDR chunk comes first: width and height at 16 and 20.
-            if (n >= 24 && std::equal(d + 12, d + 16, "IHDR")) return {be(16), be(20)};
-            break;
-        case PictureKind::Bmp:
-            if (n >= 26) return {le(18), le(22) < 0 ? -le(22) : le(22)};
-            break;
-        case PictureKind::Jpeg: {
-            // Markers up to the first start of frame (SOF0..SOF15 but DHT, JPG and DAC).
-            size_t i = 2;
-            while (i + 9 <= n && d[i] == 0xFF) {
-                const uint8_t m = d[i + 1];
-                const size_t length = static_cast<size_t>(d[i + 2] << 8 | d[i + 3]);
-                if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC)
-                    return {d[i + 7] << 8 | d[i + 8], d[i + 5] << 8 | d[i + 6]};
-                if (length < 2) break;
-                i += 2 + length;
+namespace {
+
+
+int32_t Dimension(int64_t v) { return v > 0 && v <= INT32_MAX ? static_cast<int32_t>(v) : 0; }
+
+// read(at, dst, n) reads n bytes at an offset of the picture into dst; false past its end.
+template <class Read>
+std::pair<int32_t, int32_t> StatedSize(Read read) {
+    uint8_t d[26];
+    auto be16 = [&](size_t at) { return int64_t{d[at]} << 8 | d[at + 1]; };
+    auto be32 = [&](size_t at) { return be16(at) << 16 | be16(at + 2); };
+    auto le16 = [&](size_t at) { return int64_t{d[at + 1]} << 8 | d[at]; };
+    auto le32 = [&](size_t at) { return static_cast<int64_t>(static_cast<int32_t>(le16(at + 2) << 16 | le16(at))); };
+    if (!read(0, d, 2)) return {0, 0};
+    if (d[0] == 0x89 && d[1] == 0x50) {
+        // PNG: the IHDR chunk comes first, width and height at 16 and 20.
+        if (read(0, d, 24) && std::equal(d + 1, d + 4, "PNG") && std::equal(d + 12, d + 16, "IHDR"))
+            return {Dimension(be32(16)), Dimension(be32(20))};
+    } else if (d[0] == 0x42 && d[1] == 0x4D) {
+        // BMP: the core header of OS/2 holds 16-bit sizes, the others 32-bit
+        // ones; a negative height is a picture stored top down.
+        if (!read(0, d, 26)) return {0, 0};
+        if (le32(14) == 12) return {Dimension(le16(18)), Dimension(le16(20))};
+        const int64_t h = le32(22);
+        return {Dimension(le32(18)), Dimension(h < 0 ? -h : h)};
+    } else if (d[0] == 'G' && d[1] == 'I') {
+        // GIF: the logical screen's size after the six bytes of the version.
+        if (read(0, d, 10) && (std::equal(d, d + 6, "GIF87a") || std::equal(d, d + 6, "GIF89a")))
+            return {Dimension(le16(6)), Dimension(le16(8))};
+    } else if (d[0] == 0xFF && d[1] == 0xD8) {
+        // JPEG: the markers up to the first start of frame (SOF0..SOF15 but
+        // DHT, JPG and DAC), each passed over by its length. Every turn moves
+        // on by one byte at the least and stops at the picture's end.
+        for (int64_t at = 2; read(at, d, 2) && d[0] == 0xFF;) {
+            const uint8_t m = d[1];
+            if (m == 0xFF) {  // a fill byte
+                ++at;
+                continue;
             }
-            break;
+            if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {  // markers without a length
+                at += 2;
+                continue;
+            }
+            if (m == 0xD9 || m == 0xDA || !read(at + 2, d, 2)) break;  // the image ends or its data starts
+            const int64_t length = be16(0);
+            if (m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC) {
+                if (length < 7 || !read(at + 5, d, 4)) break;
+                return {Dimension(be16(2)), Dimension(be16(0))};
+            }
+            if (length < 2) break;
+            at += 2 + length;
         }
-        case PictureKind::Unknown:
-            break;
     }
     return {0, 0};
+}
+
+}  // namespace
+
+std::pair<int32_t, int32_t> StatedPictureSize(const uint8_t* data, size_t size) {
+    return StatedSize([&](int64_t at, uint8_t* dst, size_t n) {
+        if (at < 0 || static_cast<uint64_t>(at) > size || n > size - static_cast<size_t>(at)) return false;
+        std::memcpy(dst, data + at, n);
+        return true;
+    });
+}
+
+std::pair<int32_t, int32_t> StatedPictureSize(TInputFile& file, int64_t at, int64_t size) {
+    const int64_t was = file.Position();
+    size = std::min(size, file.Size() - at);
+    const auto stated = StatedSize([&](int64_t offset, uint8_t* dst, size_t n) {
+        if (offset < 0 || offset > size || static_cast<int64_t>(n) > size - offset) return false;
+        file.Seek(at + offset);
+        file.Read(dst, static_cast<int32_t>(n));
+        return true;
+    });
+    file.Seek(was);
+    return stated;
 }
 
 void NoteCover(TForm1& form, const std::string& mime, int64_t bytes, std::optional<int64_t> offset, int32_t width,
@@ -152,9 +202,10 @@ void NotePictureProblem(TForm1& form, const char* code, std::string message) {
 namespace {
 
 // A picture that is not shown: its type refused, or its bytes not those of its type.
+// Its width and height come from its header, when it has one.
 void NoteRefused(TForm1& form, const std::string& typeText, int64_t bytes, std::optional<int64_t> offset,
-                 const char* code, const std::string& message) {
-    NoteCover(form, typeText, bytes, offset, 0, 0, false);
+                 std::pair<int32_t, int32_t> stated, const char* code, const std::string& message) {
+    NoteCover(form, typeText, bytes, offset, stated.first, stated.second, false);
     NotePictureProblem(form, code, message);
 }
 
@@ -163,7 +214,9 @@ void NoteRefused(TForm1& form, const std::string& typeText, int64_t bytes, std::
 void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
     const PictureKind kind = PictureKindOf(typeText);
     if (kind == PictureKind::Unknown) {
-        NoteRefused(form, typeText, count, form.InputFile.Position(), "picture_unknown_type",
+        const int64_t at = form.InputFile.Position();
+        const auto stated = form.Facts.summary.cover ? std::pair{0, 0} : StatedPictureSize(form.InputFile, at, count);
+        NoteRefused(form, typeText, count, at, stated, "picture_unknown_type",
                     "image d'un type inconnu : « " + typeText + " »");
         form.InputFile.Skip(count);
         form.host.ShowMessage("Type image inconnu:" + typeText);
@@ -173,7 +226,7 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
     if (count < 0) throw IoError("Lecture au-delà de la fin du fichier");
     // The frame readers never pass more; no buffer is made by a larger size.
     if (count > form.PictureBytesLimit) {
-        NoteBeyondLimit(form, kind, typeText, count);
+        NoteBeyondLimit(form, typeText, count);
         form.InputFile.Skip(count);
         form.host.ShowMessage(PictureTooLarge(form.PictureBytesLimit));
         return;
@@ -200,7 +253,7 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText) {
             }
             if (decoded) {
                 file.Seek(end);
-                NoteDecoded(form, typeText, count, offset, *decoded ? &bitmap : nullptr);
+                NoteDecoded(form, typeText, count, offset, *decoded ? &bitmap : nullptr, picture.data(), picture.size());
                 if (*decoded) form.Form2.SetPicture(std::move(bitmap), count);
                 form.Form2.Show();
                 return;
@@ -228,14 +281,16 @@ void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& 
     const PictureKind kind = PictureKindOf(typeText);
     const auto bytes = static_cast<int64_t>(picture.size());
     if (kind == PictureKind::Unknown) {
-        NoteRefused(form, typeText, bytes, offset, "picture_unknown_type", "image d'un type inconnu : « " + typeText + " »");
+        NoteRefused(form, typeText, bytes, offset, StatedPictureSize(picture.data(), picture.size()),
+                    "picture_unknown_type", "image d'un type inconnu : « " + typeText + " »");
         form.host.ShowMessage("Type image inconnu:" + typeText);
         return;
     }
     const KindEntry& entry = EntryOf(kind);
     if (picture.size() < entry.signatureLength ||
         !std::equal(entry.signature, entry.signature + entry.signatureLength, picture.begin())) {
-        NoteRefused(form, typeText, bytes, offset, "picture_type_mismatch",
+        NoteRefused(form, typeText, bytes, offset, StatedPictureSize(picture.data(), picture.size()),
+                    "picture_type_mismatch",
                     "les octets de l'image ne sont pas ceux d'une image « " + typeText + " »");
         form.host.ShowMessage(entry.mismatch);
         return;
@@ -271,16 +326,19 @@ void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& 
     } catch (...) {
         // An undecodable picture is not reported: the window keeps what it showed.
     }
-    if (!decoded) NoteDecoded(form, typeText, bytes, offset, nullptr);
+    if (!decoded) NoteDecoded(form, typeText, bytes, offset, nullptr, picture.data(), picture.size());
     form.Form2.Show();
 }
 
 namespace {
 
+// An undecodable picture's size is the one its header states, from its
+// first bytes `head`.
 void NoteDecoded(TForm1& form, const std::string& typeText, int64_t bytes, std::optional<int64_t> offset,
-                 const TBitmap* bitmap) {
+                 const TBitmap* bitmap, const uint8_t* head, size_t headSize) {
     if (!bitmap || bitmap->Empty()) {
-        NoteCover(form, typeText, bytes, offset, 0, 0, false);
+        const auto [w, h] = StatedPictureSize(head, head ? headSize : 0);
+        NoteCover(form, typeText, bytes, offset, w, h, false);
         NotePictureProblem(form, "picture_undecodable", "l'image « " + typeText + " » ne se décode pas");
         return;
     }
@@ -289,17 +347,12 @@ void NoteDecoded(TForm1& form, const std::string& typeText, int64_t bytes, std::
 
 // A picture over the size limit is not taken, but the cover still tells its
 // size, from its first bytes.
-void NoteBeyondLimit(TForm1& form, PictureKind kind, const std::string& typeText, int32_t count) {
+void NoteBeyondLimit(TForm1& form, const std::string& typeText, int32_t count) {
     NotePictureProblem(form, "picture_over_limit",
                        "image de " + std::to_string(count) + " octets, au-delà de la limite : non affichée");
     if (form.Facts.summary.cover) return;
-    TInputFile& file = form.InputFile;
-    const int64_t at = file.Position();
-    const int64_t n = std::min<int64_t>({count, int64_t{64} << 10, file.Size() - at});
-    std::vector<uint8_t> head(static_cast<size_t>(std::max<int64_t>(n, 0)));
-    if (!head.empty()) file.Read(head.data(), static_cast<int32_t>(head.size()));
-    file.Seek(at);
-    const auto [w, h] = StatedPictureSize(kind, head.data(), head.size());
+    const int64_t at = form.InputFile.Position();
+    const auto [w, h] = StatedPictureSize(form.InputFile, at, count);
     NoteCover(form, typeText, count, at, w, h, false);
 }
 

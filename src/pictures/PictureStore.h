@@ -43,9 +43,14 @@ void ShowPicture(TForm1& form, int32_t count, const std::string& typeText);
 // The same for a picture already read.
 void ShowPicture(TForm1& form, std::vector<uint8_t> picture, const std::string& typeText);
 
-// The width and height that a picture's first bytes state, without decoding
-// it; 0 and 0 when they state none.
-std::pair<int32_t, int32_t> StatedPictureSize(PictureKind kind, const uint8_t* data, size_t size);
+// The width and height that a picture's header states, whatever type its
+// frame names: its kind is taken from its signature. 0 and 0 when it has no
+// header of a kind known here. Nothing is decoded; from a file, only the
+// header's bytes are read (a JPEG's markers are passed over by their lengths)
+// and the file is left where it was.
+std::pair<int32_t, int32_t> StatedPictureSize(const uint8_t* data, size_t size);
+class TInputFile;
+std::pair<int32_t, int32_t> StatedPictureSize(TInputFile& file, int64_t at, int64_t size);
 
 // The first picture of the file as the facts' cover, and the faults found in
 // pictures. `offset` is where its bytes lie, when they lie there as read.
