@@ -2,9 +2,15 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
+#include "cli/Dump.h"
 #include "pictures/PngUnit.h"
+#include "support/AllocationProbe.h"
 #include "support/Fixtures.h"
 #include "support/Images.h"
 #include "support/Mp3Builder.h"
@@ -86,6 +92,74 @@ TEST(SavePicture, TheReportIsTheSameWithoutThePixels) {
         EXPECT_EQ(ReportOf(tmp.path(), "--save-picture '" + dir.path() + "/out.png' '" + file + "'"), sized) << file;
     }
     EXPECT_EQ(tmp.entries(), std::vector<std::string>{});
+}
+
+// Standard output sent nowhere while it lives.
+struct Quiet {
+    int saved = dup(STDOUT_FILENO);
+    Quiet() {
+        std::fflush(stdout);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~Quiet() {
+        std::fflush(stdout);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+    }
+};
+
+// Of a library, only the last file's picture is saved, so only its pixels
+// are made: a large cover before it costs its verdict, never its bitmap,
+// whether the files go one after the other or on several threads.
+TEST(SavePicture, OnlyTheLastFilesPixelsAreMade) {
+    TempDir dir;
+    constexpr int kLarge = 1200;  // a bitmap of 4.3 MB
+    const std::vector<uint8_t> large = EncodeJpeg(kLarge, kLarge, SolidRgb(kLarge, kLarge, 200, 30, 30));
+    dir.write("a.mp3", TaggedWithPicture("image/jpeg", large));
+    PngSpec small;
+    small.width = 3, small.height = 1, small.rows = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    dir.write("b.mp3", TaggedWithPicture("image/png", EncodePng(small)));
+    dir.write("c.mp3", TaggedWithPicture("image/jpeg", large));
+    dir.write("d.mp3", TaggedWithPicture("image/jpeg", EncodeJpeg(8, 4, SolidRgb(8, 4, 0, 0, 255))));
+    constexpr size_t kBitmap = size_t{kLarge} * kLarge * 3;
+    struct Case {
+        std::vector<std::string> files;
+        int width;
+        bool largeMade;
+    };
+    const Case cases[] = {
+        {{"a.mp3", "b.mp3", "c.mp3", "d.mp3"}, 8, false},
+        {{"c.mp3", "d.mp3", "b.mp3"}, 3, false},
+        {{"b.mp3", "d.mp3", "a.mp3"}, kLarge, true},  // the probe sees a bitmap it should
+    };
+    for (const Case& c : cases) {
+        for (unsigned jobs : {1u, 4u}) {
+            SCOPED_TRACE(testing::PrintToString(c.files) + " -j " + std::to_string(jobs));
+            cli::Options opt;
+            opt.savePicture = dir.path() + "/out.png";
+            for (const std::string& f : c.files) opt.paths.push_back(dir.path() + "/" + f);
+            std::remove(opt.savePicture.c_str());
+            cli::FileWalk walk(opt.paths, false);
+            cli::Progress progress(0);
+            batch::Tally tally;
+            int status;
+            size_t largest;
+            {
+                Quiet quiet;
+                AllocationProbe probe;
+                status = jobs == 1 ? cli::RunInOrder(walk, opt, progress, tally)
+                                   : cli::RunInParallel(walk, opt, jobs, progress, tally);
+                largest = probe.largest();
+            }
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(largest >= kBitmap, c.largeMade) << largest;
+            TBitmap out;
+            LoadPngFile(opt.savePicture, out);
+            EXPECT_EQ(out.Width, c.width);
+        }
+    }
 }
 
 TEST(SavePicture, NoPictureOrNoPlaceToWriteIt) {

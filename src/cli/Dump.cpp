@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "facts/ProblemCodes.h"
 #include "pictures/PngUnit.h"
@@ -54,8 +55,10 @@ bool SavePicture(TForm1* form, const std::string& path) {
 
 // The report needs the picture's pixels only for --save-picture; otherwise
 // only whether it decodes and its size.
+// Those of the last window alone: the others' are never made.
 void SetUp(TForm1& form, const Options& opt) {
     form.Form2.PixelsWanted = !opt.savePicture.empty();
+    form.Form2.PixelsAfterEachAnalysis = false;
     form.PictureBytesLimit = opt.maxPictureBytes;
 }
 
@@ -65,8 +68,45 @@ Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first) {
     RecordingHost host;
     TForm1 form(host);
     SetUp(form, opt);
+    form.Form2.PixelsWanted = false;  // a window of its own, never the one saved
     form.OpenFile(path);
     return Render(path, form, host, opt, first);
+}
+
+int RunInParallel(FileWalk& walk, const Options& opt, unsigned jobs, Progress& progress, batch::Tally& tally) {
+    // The walk's last file, whose window is opened again for its picture.
+    std::mutex lastLock;
+    size_t lastIndex = 0;
+    std::string lastPath;
+    batch::OrderedRun run(
+        jobs,
+        [&](const std::string& path, size_t index) {
+            if (!opt.savePicture.empty()) {
+                const std::lock_guard<std::mutex> hold(lastLock);
+                if (lastPath.empty() || index > lastIndex) lastIndex = index, lastPath = path;
+            }
+            return AnalyseAlone(path, opt, index == 0);
+        },
+        [&progress, &tally](std::vector<Rendered>& next) {
+            for (const Rendered& r : next) {
+                tally.Add(r.ok, r.problems);
+                Emit(r.text);
+            }
+            progress.Done(next.size());
+        });
+    run.Run(walk);
+    int status = ExitStatusOf(tally, opt);
+    if (!opt.savePicture.empty()) {
+        RecordingHost host;
+        std::unique_ptr<TForm1> form;
+        if (!lastPath.empty()) {
+            form = std::make_unique<TForm1>(host);
+            SetUp(*form, opt);
+            form->OpenFile(lastPath);
+        }
+        if (!SavePicture(form.get(), opt.savePicture)) status = kExitFailed;
+    }
+    return status;
 }
 
 int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress, batch::Tally& tally) {

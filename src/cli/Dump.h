@@ -23,6 +23,11 @@ Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first);
 // Counts the files in `tally`; returns the exit status.
 int RunInOrder(FileWalk& walk, const Options& opt, Progress& progress, batch::Tally& tally);
 
+// The same on `jobs` threads, each file in a fresh window, the reports in the
+// walk's order; for --save-picture, the last file's window is opened again
+// afterwards, so that only its picture's pixels are made.
+int RunInParallel(FileWalk& walk, const Options& opt, unsigned jobs, Progress& progress, batch::Tally& tally);
+
 // A failure outweighs a problem, which --problems asks about.
 int ExitStatusOf(const batch::Tally& tally, const Options& opt);
 

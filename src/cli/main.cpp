@@ -16,7 +16,6 @@
 
 using namespace sondeur::cli;
 using sondeur::batch::CountFiles;
-using sondeur::batch::OrderedRun;
 
 int main(int argc, char** argv) {
     const ParsedCommandLine parsed = ParseCommandLine(argc, argv);
@@ -32,9 +31,9 @@ int main(int argc, char** argv) {
     const Options& opt = parsed.options;
     // Reports go out in large writes unless someone is watching them.
     if (isatty(STDOUT_FILENO) != 1) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
-    // A session is one window, in order; so is the run whose last window gives the picture.
+    // A session is one window, in order.
     unsigned jobs = 1;
-    if (!opt.session && opt.savePicture.empty() && (opt.recursive || opt.paths.size() > 1))
+    if (!opt.session && (opt.recursive || opt.paths.size() > 1))
         jobs = opt.jobs ? opt.jobs : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxJobs);
     Progress progress(Progress::Wanted() ? CountFiles(opt.paths, opt.recursive) : 0);
     FileWalk walk(opt.paths, opt.recursive);
@@ -46,21 +45,10 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     sondeur::batch::Tally tally;
-    if (jobs > 1) {
-        OrderedRun run(
-            jobs, [&opt](const std::string& path, size_t index) { return AnalyseAlone(path, opt, index == 0); },
-            [&progress, &tally](std::vector<Rendered>& next) {
-                for (const Rendered& r : next) {
-                    tally.Add(r.ok, r.problems);
-                    Emit(r.text);
-                }
-                progress.Done(next.size());
-            });
-        run.Run(walk);
-        status = ExitStatusOf(tally, opt);
-    } else {
+    if (jobs > 1)
+        status = RunInParallel(walk, opt, jobs, progress, tally);
+    else
         status = RunInOrder(walk, opt, progress, tally);
-    }
     progress.Finish();
     // The report first, whole, where both outputs go to one place.
     std::fflush(stdout);

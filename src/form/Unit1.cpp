@@ -95,14 +95,15 @@ void TForm1::OpenFile(const std::string& path) {
     beganBefore_ = AnalysesBegun;
     try {
         TraitementMp3(path);
-        Form2.ResolvePixels();
+        if (Form2.PixelsAfterEachAnalysis) Form2.ResolvePixels();
         if (LastOutcome == RunOutcome::None) LastOutcome = RunOutcome::Completed;
     } catch (const std::bad_alloc&) {
         NoteFailure("Mémoire insuffisante");
         host.ShowError("Mémoire insuffisante");
     } catch (const std::exception& e) {
         NoteFailure(e.what());
-        Form2.ResolvePixels();  // the error report stands over the picture as it was left
+        // The error report stands over the picture as it was left.
+        if (Form2.PixelsAfterEachAnalysis) Form2.ResolvePixels();
         host.ShowError(e.what());
     }
 }

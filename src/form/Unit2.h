@@ -24,6 +24,10 @@ public:
     // its size: the decoders then produce no pixels (Image1 holds the size
     // alone), with the same verdict. A setting, not part of what is shown.
     bool PixelsWanted = true;
+    // Cleared by a front end that looks at the pixels once, after its last
+    // file (--save-picture): an analysis then leaves them to be made, and a
+    // window replaced by the next one never makes them.
+    bool PixelsAfterEachAnalysis = true;
     unsigned Revision = 0;  // grows on every change, for front ends
 
     void Show() {
