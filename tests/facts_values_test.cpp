@@ -3,8 +3,11 @@
 // cut stream.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <nlohmann/json.hpp>
 
+#include "io/Text.h"
 #include "report/Report.h"
 #include "support/AsfBuilder.h"
 #include "support/Mp3Builder.h"
@@ -232,6 +235,90 @@ TEST(FactsValues, AsfAttributesGivenSeveralTimesAndWhatScriptsDigFor) {
     EXPECT_EQ(s["compilation"], true);
     EXPECT_EQ(s["lyrics"], true);
     EXPECT_EQ(s["encoder"], "Lavf60");
+}
+
+std::vector<uint8_t> Deflated(const std::string& text) {
+    uLongf size = compressBound(text.size());
+    std::vector<uint8_t> out(size);
+    EXPECT_EQ(compress2(out.data(), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+std::vector<uint8_t> Unsynchronised(const std::vector<uint8_t>& bytes) {
+    std::vector<uint8_t> out;
+    for (uint8_t b : bytes) {
+        out.push_back(b);
+        if (b == 0xFF) out.push_back(0);
+    }
+    return out;
+}
+
+TEST(FactsValues, CompressedFramesInflatedWithinTheirBound) {
+    const std::string title = std::string(1, '\0') + "Titre compress\xe9 " + std::string(200, 'x');
+    const std::vector<uint8_t> z = Deflated(title);
+    const auto size = static_cast<uint32_t>(title.size());
+    // Bytes that deflate to FF now and then, to show the resynchronisation.
+    std::string noisy(1, '\0');
+    uint32_t x = 2463534242u;
+    for (int i = 0; i < 3000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        noisy.push_back(static_cast<char>(0x21 + x % 90));
+    }
+    const std::vector<uint8_t> zn = Deflated(noisy);
+    ASSERT_NE(std::find(zn.begin(), zn.end(), 0xFF), zn.end());
+    auto frame3 = [](uint16_t flags, const Bytes& body) {
+        return Bytes().text("TIT2").be32(static_cast<uint32_t>(body.size())).be16(flags).raw(body);
+    };
+    auto frame4 = [](uint16_t flags, const Bytes& body) {
+        return Bytes().text("TIT2").synchsafe(static_cast<uint32_t>(body.size())).be16(flags).raw(body);
+    };
+    const std::string bomb(4u << 20, 'a');  // 4 MiB that deflate to some 4 KiB
+    struct Case {
+        const char* what;
+        uint8_t version;
+        Bytes frame;
+        std::optional<std::string> title;  // nothing: kept as stored
+        std::vector<std::string> codes;
+    };
+    const Case cases[] = {
+        {"v2.3, the inflated size first", 3, frame3(0x0080, Bytes().be32(size).raw(z)), title.substr(1), {}},
+        {"v2.3, grouped", 3, frame3(0x00A0, Bytes().be32(size).u8(7).raw(z)), title.substr(1), {}},
+        {"v2.3, encrypted too", 3, frame3(0x00C0, Bytes().be32(size).u8(1).raw(z)), std::nullopt, {}},
+        {"v2.4, with its data length", 4, frame4(0x0009, Bytes().synchsafe(size).raw(z)), title.substr(1), {}},
+        {"v2.4, grouped", 4, frame4(0x0049, Bytes().u8(3).synchsafe(size).raw(z)), title.substr(1), {}},
+        {"v2.4, unsynchronised", 4,
+         frame4(0x000B, Bytes().synchsafe(static_cast<uint32_t>(noisy.size())).raw(Unsynchronised(zn))),
+         noisy.substr(1), {}},
+        {"damaged", 4, frame4(0x0009, Bytes().synchsafe(size).raw({1, 2, 3, 4, 5})), std::nullopt,
+         {"id3v2_frame_not_inflated"}},
+        {"cut", 3, frame3(0x0080, Bytes().be32(size).raw(std::vector<uint8_t>(z.begin(), z.begin() + 20))),
+         std::nullopt, {"id3v2_frame_not_inflated"}},
+        {"more than it states", 4, frame4(0x0009, Bytes().synchsafe(size - 1).raw(z)), std::nullopt,
+         {"id3v2_frame_not_inflated"}},
+        {"a bomb past the bound", 4,
+         frame4(0x0009, Bytes().synchsafe(static_cast<uint32_t>(bomb.size())).raw(Deflated(bomb))), std::nullopt,
+         {"id3v2_frame_not_inflated"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnalysedBytes f(Bytes().raw(Id3v2Tag(c.version, c.frame)).raw(MpegFrame(0xFFFB9064, 417)));
+        const json j = ReportOf(f);
+        const json& frame = j["fields"]["id3v2"][0]["frames"][0];
+        if (c.title) {
+            EXPECT_EQ(j["summary"]["title"], DecodeText(*c.title, TextEncoding::Cp1252));
+            EXPECT_EQ(frame["kind"], "text");
+            EXPECT_EQ(frame["compressed"], true);
+        } else {
+            EXPECT_EQ(j["summary"]["title"], nullptr);
+            EXPECT_EQ(frame["kind"], "stored");
+        }
+        std::vector<std::string> codes;
+        for (const json& p : j["problems"]) codes.push_back(p["code"]);
+        EXPECT_EQ(codes, c.codes);
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr ProblemCode kCodes[] = {
     {"id3v2_after_audio", Warning, "an ID3v2 tag after the audio, where readers of the start do not look"},
     {"id3v2_bad_frame_id", Warning, "a frame identifier that is not four capital letters or digits"},
     {"id3v2_frame_flags_reserved", Info, "frame flag bits that the version defines as 0 are set"},
+    {"id3v2_frame_not_inflated", Warning, "a compressed frame that does not inflate within its stated size (or 64 times its stored size, 16 MiB at most): kept as stored"},
     {"id3v2_data_length_mismatch", Warning, "a v2.4 data length indicator that differs from the frame's content"},
     {"id3v2_text_undecodable", Warning, "a text frame whose bytes are not text of its encoding"},
     {"id3v2_utf8_in_v23", Warning, "UTF-8 (encoding 3) in a v2.3 tag, which defines encodings 0 and 1 only"},

@@ -1,6 +1,7 @@
 // The frames of an ID3v2 tag at the start of the file, one line each, into Memo2.
 #include "mp3/Genres.h"
 #include "mp3/Id3v2Facts.h"
+#include "mp3/Id3v2Inflate.h"
 #include "mp3/Id3v2Text.h"
 #include "pictures/PictureFrames.h"
 #include "io/ReadField.h"
@@ -85,16 +86,6 @@ ContentLayout LayoutOf(int32_t version, int32_t tagFlags, int32_t frameFlags, in
     return l;
 }
 
-std::string Resynchronised(std::string bytes) {
-    size_t w = 0;
-    for (size_t r = 0; r < bytes.size(); ++r) {
-        bytes[w++] = bytes[r];
-        if (static_cast<uint8_t>(bytes[r]) == 0xFF && r + 1 < bytes.size() && bytes[r + 1] == 0) ++r;
-    }
-    bytes.resize(w);
-    return bytes;
-}
-
 }  // namespace
 
 void TForm1::ListId3v2Frames() {
@@ -157,7 +148,7 @@ void TForm1::ListId3v2Frames() {
                 InputFile.Skip(content.lead);
                 if (!content.unsynchronised) contentOffset = InputFile.Position();
                 std::string bytes = ReadField(InputFile, size - content.lead, fmBytes);
-                if (content.unsynchronised) bytes = Resynchronised(std::move(bytes));
+                if (content.unsynchronised) bytes = Resynchronised(bytes);
                 // Content that declares no encoding is shown as bytes.
                 text = DecodeDeclaredText(id, bytes, version);
                 value = text ? DeclaredTextLine(*text) : KeptText(bytes);

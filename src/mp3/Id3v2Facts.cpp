@@ -7,6 +7,7 @@
 #include <set>
 
 #include "mp3/Genres.h"
+#include "mp3/Id3v2Inflate.h"
 #include "io/ReadField.h"
 #include "io/Text.h"
 
@@ -532,8 +533,27 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
         facts.AddProblem("id3v2_frame_past_tag", frameOffset,
                          "la trame " + std::string(id) + " dépasse la fin du tag");
     if (version != 2) f.Set("flags", flags);
+    const Fact* tagUnsynchronised = tag.Find("unsynchronisation");
+    const InflatedFrame inflated =
+        InflateFrame(version, flags, tagUnsynchronised && tagUnsynchronised->AsBool(), content);
+    if (inflated.encrypted) opaque = true;
+    if (inflated.compressed) {
+        f.SetBool("compressed", true);
+        if (inflated.declaredSize >= 0) f.Set("inflated_size", inflated.declaredSize);
+        if (!inflated.content) {
+            facts.AddProblem("id3v2_frame_not_inflated", frameOffset,
+                             "la trame " + std::string(id) + " compressée ne se décompresse pas dans sa taille annoncée");
+            opaque = true;
+        } else {
+            // Its bytes lie nowhere in the file as read: no offsets inside it.
+            content = *inflated.content;
+            contentOffset = -1;
+            text = nullptr;
+            opaque = false;
+        }
+    }
     if (opaque) {
-        f.SetText("kind", "stored");  // compressed or encrypted: kept as stored
+        f.SetText("kind", "stored");  // encrypted, or compressed and not inflated: kept as stored
         return;
     }
     Content c(content, contentOffset, frameOffset);
