@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/Report.h"
+#include "stream/StreamFacts.h"
 #include "support/Mp3Builder.h"
 
 namespace sondeur::test {
@@ -145,6 +146,30 @@ TEST(FactsAfterFailure, NothingReadIsAnError) {
     EXPECT_EQ(SeverityOf(j, "analysis_failed"), "error");
     EXPECT_EQ(j["summary"]["health"], "error");
     EXPECT_FALSE(f.a.form.Readable());
+}
+
+// The status line ends on the file's verdict when its health calls for a look.
+TEST(StatusVerdict, TheLineSaysTheHealth) {
+    const AnalysedBytes f(Audio(6));
+    const std::optional<StreamSummary> s = AnalyseStream(f.path, StreamOriginOf(f.a.form));
+    ASSERT_TRUE(s);
+    const std::string plain = StreamStatusLine(s);
+    ASSERT_TRUE(plain.ends_with(" · flux sain"));
+    const struct {
+        Health health;
+        std::string line;
+    } cases[] = {
+        {Health::Ok, plain},
+        {Health::Info, plain},
+        {Health::Warning, plain + " · fichier à vérifier"},
+        {Health::Error, plain + " · fichier abîmé"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StatusLineWithVerdict(s, c.health), c.line);
+    // The walk's findings count in the health: a cut last frame.
+    const AnalysedBytes cut(Bytes(Audio(6)).raw(MpegFrame(0xFFFB9064, 100)));
+    const auto walked = AnalyseStream(cut.path, StreamOriginOf(cut.a.form));
+    EXPECT_EQ(HealthWithStream(cut.a.form.Facts, walked), Health::Warning);
+    EXPECT_EQ(HealthWithStream(f.a.form.Facts, s), Health::Ok);
 }
 
 }  // namespace

@@ -157,7 +157,8 @@ void AppendText(std::string& out, const Report& r) {
     else
         out.append(f.Form2.Visible ? "fenêtre affichée, vide" : "aucune");
     out.push_back('\n');
-    if (r.streamWalked) out.append("\n").append(StreamStatusLine(r.stream)).push_back('\n');
+    if (r.streamWalked)
+        out.append("\n").append(StatusLineWithVerdict(r.stream, HealthWithStream(f.Facts, r.stream))).push_back('\n');
 }
 
 }  // namespace sondeur

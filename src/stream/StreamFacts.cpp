@@ -118,4 +118,18 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     sum.bitrateKbps = s.bitrateMode == BitrateMode::Cbr ? s.minKbps : s.avgKbps;
 }
 
+Health HealthWithStream(const FileFacts& facts, const std::optional<StreamSummary>& stream) {
+    if (facts.fields.Find("stream")) return HealthOf(facts.problems);
+    FileFacts walked;
+    walked.problems = facts.problems;
+    AddStreamFacts(walked, stream);
+    return HealthOf(walked.problems);
+}
+
+std::string StatusLineWithVerdict(const std::optional<StreamSummary>& stream, Health health) {
+    std::string line = StreamStatusLine(stream);
+    if (health >= Health::Warning) line.append(" · fichier ").append(HealthVerdict(health));
+    return line;
+}
+
 }  // namespace sondeur
