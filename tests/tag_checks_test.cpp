@@ -172,5 +172,77 @@ TEST(StatusVerdict, TheLineSaysTheHealth) {
     EXPECT_EQ(HealthWithStream(f.a.form.Facts, s), Health::Ok);
 }
 
+// A v2.4 tag with a footer ("3DI"), as taggers append it after the audio.
+Bytes Id3v24WithFooter(const Bytes& frames) {
+    Bytes b;
+    b.text("ID3").u8(4).u8(0).u8(0x10).synchsafe(static_cast<uint32_t>(frames.size())).raw(frames);
+    return b.text("3DI").u8(4).u8(0).u8(0x10).synchsafe(static_cast<uint32_t>(frames.size()));
+}
+
+Bytes ApeTagOf(const Bytes& item) {
+    const auto size = static_cast<uint32_t>(item.size() + 32);
+    return Bytes().raw(ApeBlock(size, 1, 0xA0)).raw(item).raw(ApeBlock(size, 1, 0x80));
+}
+
+// Each misplaced tag found where it lies, shown in the facts, and the stream
+// walk's junk gone where the bytes are a tag; a sound file says none of it.
+TEST(TagPlacement, MisplacedTagsAtTheirOffsets) {
+    const Bytes title = Frame3("TIT2", Bytes().u8(0).text("Titre"));
+    const Bytes lead = Id3v2Tag(3, title);
+    const Bytes audio = Audio(6);
+    const auto n = [](const Bytes& b) { return static_cast<int64_t>(b.size()); };
+    // The tag's size claims 600 bytes of padding that are the first frames.
+    const Bytes into = Id3v2Tag(3, title, static_cast<uint32_t>(title.size() + 600));
+    const Bytes junk = Bytes().fill(100, 0x20);
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string code;
+        std::vector<json> at;
+        std::string tags;  // summary.tags, joined
+    } cases[] = {
+        {"sound", Bytes(lead).raw(audio).raw(Id3v1Tag("v1")), "", {}, "ID3v2.3 ID3v1.0"},
+        {"ID3v2 after the audio", Bytes(lead).raw(audio).raw(Id3v24WithFooter(Frame4("TALB", Bytes().u8(0).text("Fin")))).raw(Id3v1Tag("v1")),
+         "id3v2_after_audio", {n(lead) + n(audio)}, "ID3v2.3 ID3v2.4 ID3v1.0"},
+        {"two ID3v1", Bytes(lead).raw(audio).raw(Id3v1Tag("a")).raw(Id3v1Tag("b")), "id3v1_several",
+         {n(lead) + n(audio)}, "ID3v2.3 ID3v1.0"},
+        {"ID3v1 before APE", Bytes(lead).raw(audio).raw(Id3v1Tag("v1")).raw(ApeTagOf(ApeItem("Title", "x"))),
+         "id3v1_not_last", {n(lead) + n(audio)}, "ID3v2.3 ID3v1.0 APEv2"},
+        {"ID3v2 after other bytes", Bytes(junk).raw(lead).raw(audio), "id3v2_not_first", {100}, "ID3v2.3"},
+        {"ID3v2 size into the audio", Bytes(into).raw(audio), "id3v2_size_into_audio", {n(into)}, "ID3v2.3"},
+    };
+    const char* codes[] = {"id3v2_after_audio", "id3v1_several", "id3v1_not_last", "id3v2_not_first",
+                           "id3v2_size_into_audio"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysedBytes f(c.file);
+        AddStreamFacts(f.a.form.Facts, AnalyseStream(f.path, StreamOriginOf(f.a.form)));
+        const json j = FactsOf(f);
+        for (const char* code : codes) EXPECT_EQ(OffsetsOf(j, code), code == c.code ? c.at : std::vector<json>{}) << code;
+        std::string tags;
+        for (const json& t : j["summary"]["tags"]) tags += (tags.empty() ? "" : " ") + t.get<std::string>();
+        EXPECT_EQ(tags, c.tags);
+        // The trailing tags are no junk after the stream.
+        EXPECT_EQ(OffsetsOf(j, "stream_junk_after"), std::vector<json>{});
+    }
+}
+
+// What the misplaced tags hold is in the facts; the panes keep the seed's reading.
+TEST(TagPlacement, MisplacedTagsAreInTheFactsAlone) {
+    const Bytes audio = Audio(6);
+    const Bytes lead = Id3v2Tag(3, Frame3("TIT2", Bytes().u8(0).text("Titre")));
+    const AnalysedBytes after(Bytes(audio).raw(Id3v24WithFooter(Frame4("TALB", Bytes().u8(0).text("Fin")))));
+    const json a = FactsOf(after);
+    ASSERT_EQ(a["fields"]["id3v2"].size(), 1u);
+    EXPECT_EQ(a["fields"]["id3v2"][0]["offset"], static_cast<int64_t>(audio.size()));
+    EXPECT_EQ(a["summary"]["album"], "Fin");
+    EXPECT_EQ(after.memo2(), std::vector<std::string>{"Pas de tag ID3v2"});
+
+    const AnalysedBytes before(Bytes(lead).raw(audio).raw(Id3v1Tag("Cache")).raw(ApeTagOf(ApeItem("Artist", "x"))));
+    const json b = FactsOf(before);
+    EXPECT_EQ(b["fields"]["id3v1"]["title"], "Cache");
+    EXPECT_EQ(before.memo1().front(), "Pas de tag ID3v1");
+}
+
 }  // namespace
 }  // namespace sondeur::test

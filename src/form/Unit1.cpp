@@ -191,7 +191,7 @@ void TForm1::TraitementMp3(const std::string& path) {
     InputFileCloser closer(InputFile);
     using Reader = void (TForm1::*)();
     static constexpr Reader kReaders[] = {&TForm1::ListId3v2Frames, &TForm1::ReadId3v1Tag, &TForm1::LocateApeTag,
-                                          &TForm1::AnalyseFrameHeader};
+                                          &TForm1::AnalyseFrameHeader, &TForm1::CheckTagPlacement};
     int done = 0;
     try {
         for (const Reader r : kReaders) {

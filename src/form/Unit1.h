@@ -69,6 +69,8 @@ public:
     int32_t ExpectedLayerBits = 0;
     int64_t AudioSearchStart = 0;
     bool PictureSeen = false;
+    // A reader run for the facts alone: no picture shown, no message.
+    bool FactsOnly = false;
     // Where the frame header that Memo3 shows lies, if it shows one: the
     // stream walk, which finds the stream on its own, tells when the two
     // differ.
@@ -94,6 +96,11 @@ public:
     // MP3 sections, in the order TraitementMp3 runs them.
     void ListId3v2Frames();     // mp3/Id3v2
     void ReadId3v1Tag();        // mp3/Id3v1
+    void ListId3v1At(int64_t at, TMemo* pane);  // the tag there; its lines into the pane if one is given
+    void ListId3v2FramesAt(int64_t base);       // a tag that starts there, not at the file's start
+    // The tags' places against the audio: misplaced, several, cut into the
+    // stream (mp3/TagPlacement); the facts alone, no pane line, never a failure.
+    void CheckTagPlacement();
     void LocateApeTag();        // mp3/ApeTag
     void AnalyseFrameHeader();  // mp3/FrameHeader, mp3/VbrHeaders
     // After a failure stopped the readers of an MPEG file at `failed` (its

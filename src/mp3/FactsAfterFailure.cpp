@@ -19,7 +19,8 @@ void TForm1::ReadRestForFacts(int failed) {
                 FinishId3v2Tag(Facts, *tags->Last(), int64_t{10} + size->AsInt(), InputFile.Size());
     }
     using Reader = void (TForm1::*)();
-    static constexpr Reader kAfter[] = {&TForm1::ReadId3v1Tag, &TForm1::LocateApeTag, &TForm1::AnalyseFrameHeader};
+    static constexpr Reader kAfter[] = {&TForm1::ReadId3v1Tag, &TForm1::LocateApeTag, &TForm1::AnalyseFrameHeader,
+                                        &TForm1::CheckTagPlacement};
     for (int i = failed; i < static_cast<int>(std::size(kAfter)); ++i) {
         try {
             (this->*kAfter[i])();

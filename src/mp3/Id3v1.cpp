@@ -36,12 +36,20 @@ void TForm1::ReadId3v1Tag() {
         Memo1.Add("Pas de tag ID3v1");
         return;
     }
+    ListId3v1At(at, &Memo1);
+}
+
+void TForm1::ListId3v1At(int64_t at, TMemo* pane) {
+    InputFile.Seek(at + 3);
+    auto line = [&](const std::string& text) {
+        if (pane) pane->Add(text);
+    };
     Fact& f = Facts.Structure("id3v1");
     f.Set("offset", at);
     f.Set("size", int64_t{128});
     auto field = [&](const char* label, const char* key, int32_t length, std::optional<std::string> Summary::*summary) {
         const std::string bytes = ReadField(InputFile, length, fmBytes);
-        Memo1.Add(label + FieldText(bytes));
+        line(label + FieldText(bytes));
         const std::string text = FactText(bytes);
         SetFactText(f, key, text);
         Facts.OfferText(summary, TagSource::Id3v1, text);
@@ -58,25 +66,25 @@ void TForm1::ReadId3v1Tag() {
     Facts.AddTagKind(v11 ? "ID3v1.1" : "ID3v1.0", at);
     if (v11) {
         const int32_t track = static_cast<uint8_t>(comment[29]);
-        Memo1.Add("Piste: " + IntToStr(track));
+        line("Piste: " + IntToStr(track));
         f.Set("track", track);
         Facts.OfferText(&Summary::track, TagSource::Id3v1, IntToStr(track));
     }
     // With a track number the zero before it ends the comment.
-    Memo1.Add("Commentaire: " + FieldText(comment));
+    line("Commentaire: " + FieldText(comment));
     const std::string commentText = FactText(comment);
     SetFactText(f, "comment", commentText);
     Facts.OfferText(&Summary::comment, TagSource::Id3v1, commentText);
     const int32_t g = HexToInt(ReadField(InputFile, 1, fmHexPacked));
     f.Set("genre", g);
     if (g <= 191) {
-        Memo1.Add("Genre: " + std::string(GenreNames[static_cast<size_t>(g)]));
+        line("Genre: " + std::string(GenreNames[static_cast<size_t>(g)]));
         const std::string name(StandardGenreName(static_cast<size_t>(g)));
         f.SetText("genre_name", name);
         // 255 is "no genre" by convention, and stays out of the summary.
         Facts.OfferText(&Summary::genre, TagSource::Id3v1, name);
     } else {
-        Memo1.Add("Genre: [" + IntToStr(g) + "]");
+        line("Genre: [" + IntToStr(g) + "]");
         f.SetNull("genre_name");
     }
 }

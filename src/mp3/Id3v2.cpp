@@ -48,8 +48,8 @@ constexpr int32_t kFrameLengthIndicator = 0x01;
 
 // Where the first frame starts: after the extended header when the tag has
 // one whose size fits inside the tag, else right after the tag header.
-int64_t FirstFramePosition(TInputFile& file, int32_t version, int32_t flags, int32_t tagSize) {
-    constexpr int64_t kHeader = 10;
+int64_t FirstFramePosition(TInputFile& file, int32_t version, int32_t flags, int32_t tagSize, int64_t base) {
+    const int64_t kHeader = base + 10;
     if ((version != 3 && version != 4) || !(flags & kTagExtendedHeader)) return kHeader;
     // Version 3 counts the size without its own 4 bytes, version 4 with them.
     const int64_t extended = version == 3 ? int64_t{4} + ReadNumber(file, 4, fmHex) : ReadSynchsafe(file);
@@ -88,7 +88,10 @@ ContentLayout LayoutOf(int32_t version, int32_t tagFlags, int32_t frameFlags, in
 
 }  // namespace
 
-void TForm1::ListId3v2Frames() {
+void TForm1::ListId3v2Frames() { ListId3v2FramesAt(0); }
+
+void TForm1::ListId3v2FramesAt(int64_t base) {
+    InputFile.Seek(base);
     if (ReadField(InputFile, 3, fmText) != "ID3") {
         Memo2.SetText("Pas de tag ID3v2");
         return;
@@ -100,10 +103,10 @@ void TForm1::ListId3v2Frames() {
     const int32_t tagFlags = ReadNumber(InputFile, 1, fmHex);
     const int32_t tagSize = ReadSynchsafe(InputFile);
     Memo2.Add("Longueur Tag : " + IntToHex(tagSize, 6) + "(" + IntToStr(tagSize) + ",d)");
-    Fact& tagFacts = Id3v2TagFact(Facts, version, revision, tagFlags, tagSize);
+    Fact& tagFacts = Id3v2TagFact(Facts, version, revision, tagFlags, tagSize, base);
 
     if (version >= 2 && version <= 4) {
-        InputFile.Seek(FirstFramePosition(InputFile, version, tagFlags, tagSize));
+        InputFile.Seek(FirstFramePosition(InputFile, version, tagFlags, tagSize, base));
         const FrameLayout layout = version == 2 ? FrameLayout{3, "PIC", "TCO"} : FrameLayout{4, "APIC", "TCON"};
         // Every pass reads a frame header at the least, so the walk moves
         // forward until an identifier is not a capital letter or the file ends.
@@ -125,7 +128,10 @@ void TForm1::ListId3v2Frames() {
             std::optional<DeclaredText> text;  // decoded once, for the line and the facts
             int64_t contentOffset = -1;
             const bool picture = id == layout.picture;
-            if (picture) {
+            if (picture && FactsOnly) {
+                // Listed for the facts alone: the picture window keeps its picture.
+                InputFile.Skip(size);
+            } else if (picture) {
                 if (PictureSeen) host.ShowMessage("OK");
                 PictureSeen = true;
                 if (content.stored != Stored::LaidOut) {
@@ -168,15 +174,16 @@ void TForm1::ListId3v2Frames() {
     } else {
         Memo2.SetText("Version tag inconnu");
     }
-    FinishId3v2Tag(Facts, tagFacts, int64_t{10} + tagSize, InputFile.Size());
+    const int64_t tagEnd = base + 10 + tagSize;
+    FinishId3v2Tag(Facts, tagFacts, tagEnd, InputFile.Size());
     const int64_t end = InputFile.Position();
     Memo2.Add("Fin des tags trouvée : " + IntToStr(end));
     // Taggers that do not find a tag write another in front of the audio.
-    if (int64_t{10} + tagSize + 3 <= InputFile.Size()) {
-        InputFile.Seek(int64_t{10} + tagSize);
+    if (tagEnd + 3 <= InputFile.Size()) {
+        InputFile.Seek(tagEnd);
         if (ReadField(InputFile, 3, fmText) == "ID3")
-            Facts.AddProblem("id3v2_several_tags", int64_t{10} + tagSize,
-                             "un second tag ID3v2 suit le premier");
+            Facts.AddProblem("id3v2_several_tags", tagEnd,
+                             "un second tag ID3v2 suit le premier, à " + HexOffset(tagEnd));
         InputFile.Seek(end);
     }
 }

@@ -502,11 +502,12 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
 
 }  // namespace
 
-Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t flags, int32_t tagSize) {
+Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t flags, int32_t tagSize,
+                   int64_t offset) {
     Fact* list = facts.fields.Find("id3v2");
     if (!list) list = &facts.fields.AddArray("id3v2");
     Fact& tag = list->PushObject();
-    tag.Set("offset", int64_t{0});
+    tag.Set("offset", offset);
     tag.Set("size", int64_t{10} + tagSize + ((version == 4 && (flags & 0x10)) ? 10 : 0));
     tag.Set("version", version);
     tag.Set("revision", revision);
@@ -517,7 +518,7 @@ Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t 
     tag.SetBool("footer", version == 4 && (flags & 0x10));
     tag.Set("tag_size", tagSize);
     tag.AddArray("frames");
-    if (version >= 2 && version <= 4) facts.AddTagKind("ID3v2." + std::to_string(version), 0);
+    if (version >= 2 && version <= 4) facts.AddTagKind("ID3v2." + std::to_string(version), offset);
     return tag;
 }
 

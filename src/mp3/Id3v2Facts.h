@@ -10,8 +10,9 @@
 
 namespace sondeur {
 
-// The tag's own structure, made when its header has been read.
-Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t flags, int32_t tagSize);
+// The tag's own structure, made when its header has been read at `offset`.
+Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t flags, int32_t tagSize,
+                   int64_t offset = 0);
 
 // Adds the frame `id` whose content (as stored, unsynchronisation undone)
 // starts at `contentOffset`. Never fails: what does not decode is a problem.

@@ -56,19 +56,44 @@ int64_t Lyrics3v1Length(TInputFile& file, int64_t end, int64_t room) {
     return at == std::string::npos ? 0 : end - (from + static_cast<int64_t>(at));
 }
 
+// An ID3v2.4 tag with a footer ("3DI", then the header's fields) that ends at `end`.
+int64_t Id3v2FooterLength(TInputFile& file, int64_t end, int64_t room) {
+    if (room < 20 || TextAt(file, end - 10, 3) != "3DI") return 0;
+    file.Seek(end - 4);
+    int64_t size = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint8_t b = file.ReadByte();
+        if (b & 0x80) return 0;
+        size = size * 128 + b;
+    }
+    const int64_t length = size + 20;
+    return length <= room && TextAt(file, end - length, 3) == "ID3" ? length : 0;
+}
+
 }  // namespace
 
 std::vector<TrailingTag> TrailingTagsOf(TInputFile& file, int64_t start) {
     std::vector<TrailingTag> tags;
     int64_t end = file.Size();
-    bool id3 = false, ape = false, lyrics = false;
-    for (int round = 0; round < 3; ++round) {
+    int id3 = 0;
+    bool ape = false, lyrics = false, id3v2 = false;
+    for (int round = 0; round < 5; ++round) {
         const int64_t room = end - start;
-        if (!id3 && room >= kId3v1Size && TextAt(file, end - kId3v1Size, 3) == "TAG") {
+        // A second ID3v1 tag only right before the first.
+        const bool id3Wanted = id3 == 0 || (id3 == 1 && tags.back().kind == TrailingKind::Id3v1);
+        if (id3Wanted && room >= kId3v1Size && TextAt(file, end - kId3v1Size, 3) == "TAG") {
             end -= kId3v1Size;
             tags.push_back({TrailingKind::Id3v1, end, kId3v1Size});
-            id3 = true;
+            ++id3;
             continue;
+        }
+        if (!id3v2) {
+            if (const int64_t length = Id3v2FooterLength(file, end, room)) {
+                end -= length;
+                tags.push_back({TrailingKind::Id3v2, end, length});
+                id3v2 = true;
+                continue;
+            }
         }
         if (!ape) {
             if (const int64_t length = ApeTagLength(file, end, room)) {

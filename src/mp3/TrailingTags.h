@@ -8,12 +8,13 @@
 
 namespace sondeur {
 
-// The ID3v1 tag is last; an APE tag and a Lyrics3 tag may stand before it,
-// in either order. None of them reaches below `start`. Gives the file size
+// The ID3v1 tag is last; an APE tag, a Lyrics3 tag and an ID3v2 tag with a
+// footer may stand before it, in any order, and a second ID3v1 tag right
+// before the last. None of them reaches below `start`. Gives the file size
 // when there are none.
 int64_t AudioEndBeforeTrailingTags(TInputFile& file, int64_t start);
 
-enum class TrailingKind { Id3v1, Ape, Lyrics3v1, Lyrics3v2 };
+enum class TrailingKind { Id3v1, Ape, Lyrics3v1, Lyrics3v2, Id3v2 };
 struct TrailingTag {
     TrailingKind kind;
     int64_t offset, length;
