@@ -27,6 +27,7 @@ LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit) {
     TForm1 form(host);
     form.Form2.PixelsWanted = false;  // the table wants only the picture's size
     form.PictureBytesLimit = pictureBytesLimit;
+    form.Facts.level = FactsLevel::Summary;  // the table shows the summary and the problems
     try {
         form.OpenFile(path);
     } catch (...) {

@@ -54,12 +54,14 @@ bool SavePicture(TForm1* form, const std::string& path) {
 }
 
 // The report needs the picture's pixels only for --save-picture; otherwise
-// only whether it decodes and its size.
+// only whether it decodes and its size; the facts' structures only for --json.
 // Those of the last window alone: the others' are never made.
 void SetUp(TForm1& form, const Options& opt) {
     form.Form2.PixelsWanted = !opt.savePicture.empty();
     form.Form2.PixelsAfterEachAnalysis = false;
     form.PictureBytesLimit = opt.maxPictureBytes;
+    // Only the JSON prints the structures; every report needs the summary and the problems.
+    form.Facts.level = opt.json ? FactsLevel::Full : FactsLevel::Summary;
 }
 
 }  // namespace

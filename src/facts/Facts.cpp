@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "facts/ProblemCodes.h"
+#include "io/ReadField.h"
 
 namespace sondeur {
 
@@ -43,6 +44,15 @@ const std::string& FactKeySlow(std::string_view key, SeenKey& slot) {
 }
 
 }  // namespace detail
+
+Fact& Fact::Discarded() {
+    thread_local Fact sink = [] {
+        Fact f;
+        f.discard_ = true;
+        return f;
+    }();
+    return sink;
+}
 
 const std::string& Fact::NoText() {
     static const std::string none;
@@ -130,11 +140,13 @@ void Fact::Grow(std::vector<Fact>& members) {
 }
 
 Fact& Fact::Reserve(size_t n) {
+    if (discard_) return *this;
     Members().reserve(n);
     return *this;
 }
 
 Fact& Fact::SetTextValue(std::string v) {
+    if (discard_) return *this;
     Hold(Held::Text);
     text_ = std::move(v);
     return *this;
@@ -189,6 +201,7 @@ void FileFacts::Clear() {
     summary = Summary();
     fields = Fact::Object();
     problems.clear();
+    entries_ = 0;
     tagOffsets_.clear();
     std::fill(std::begin(rank_), std::end(rank_), uint8_t{255});
 }
@@ -205,6 +218,13 @@ void FileFacts::AddProblem(std::string code, Severity severity, std::optional<in
 void FileFacts::AddProblem(std::string code, std::optional<int64_t> offset, std::string message) {
     const ProblemCode* known = FindProblemCode(code);
     AddProblem(std::move(code), known ? known->severity : Severity::Warning, offset, std::move(message));
+}
+
+void FileFacts::SayFull(std::optional<int64_t> offset) {
+    AddProblem("facts_entries_limit", offset,
+               "faits limités à " + GroupedDigits(IntToStr(kMaxFactEntries)) + " entrées de listes pour ce fichier" +
+                   (offset ? " : la suite, dès " + HexOffset(*offset) + ", n'est pas décrite"
+                           : " : la suite n'est pas décrite"));
 }
 
 bool FileFacts::HasProblem(std::string_view code) const {

@@ -51,6 +51,11 @@ public:
     Fact() noexcept {}
     static Fact Object() { return Fact(Kind::Object); }
     static Fact Array() { return Fact(Kind::Array); }
+    // A node that keeps nothing: what is set on it is dropped, and each
+    // member or item added to it is that node again. An analysis fills it
+    // where a run asks for none of the detail, so that the same code gives
+    // the same summary and problems without building the structures.
+    static Fact& Discarded();
     Fact(const Fact& o);
     Fact(Fact&& o) noexcept;
     Fact& operator=(const Fact& o);
@@ -78,6 +83,7 @@ public:
     Fact& AddObject(std::string_view key) { return Add(key, Kind::Object); }
     Fact& AddArray(std::string_view key) { return Add(key, Kind::Array); }
     Fact& Adopt(std::string_view key, Fact f) {
+        if (discard_) return *this;
         f.key_ = key.empty() ? nullptr : &FactKey(key);
         std::vector<Fact>& members = Members();
         if (members.size() == members.capacity()) Grow(members);
@@ -119,6 +125,7 @@ private:
         return children_;
     }
     Fact& Add(std::string_view key, Kind k) {
+        if (discard_) return *this;
         std::vector<Fact>& members = Members();
         // The first member makes room for a few: most structures hold a handful.
         if (members.size() == members.capacity()) Grow(members);
@@ -129,11 +136,13 @@ private:
     }
     static void Grow(std::vector<Fact>& members);
     Fact& SetInt(int64_t v) {
+        if (discard_) return *this;
         Hold(Held::Number);
         int_ = v;
         return *this;
     }
     Fact& SetRealValue(double v) {
+        if (discard_) return *this;
         Hold(Held::Number);
         real_ = v;
         return *this;
@@ -153,6 +162,7 @@ private:
     };
     Kind kind_ = Kind::Null;
     Held held_ = Held::None;
+    bool discard_ = false;  // the node of Discarded, never copied into another
 };
 
 struct CoverFacts {
@@ -218,13 +228,35 @@ struct Problem {
 // structure that is no tag (the LAME tag's encoder string).
 enum class TagSource : uint8_t { Id3v2 = 0, Ape = 1, Id3v1 = 2, Secondary = 3, AsfContent = 0, AsfAttribute = 1 };
 
+// What a run asks of the facts: the summary and the problems only (the text
+// and CSV reports, the library's rows), or the structures too (the JSON
+// report, "Détails"). The summary and the problems are the same at both.
+enum class FactsLevel : uint8_t { Summary, Full };
+
+// The entries of lists (frames, sub-frames, lines, items, values) that one
+// file's facts list at most: past them the file's structures stop growing,
+// and say so.
+inline constexpr int64_t kMaxFactEntries = int64_t{1} << 18;
+
 class FileFacts {
 public:
     Summary summary;
     Fact fields = Fact::Object();
     std::vector<Problem> problems;
+    FactsLevel level = FactsLevel::Full;  // a setting of the run: Clear keeps it
 
     void Clear();
+
+    // Whether the structures are built, or only what the summary reads back.
+    bool Detailed() const { return level == FactsLevel::Full; }
+    // Counts one more entry of a list, found at `offset`: false past
+    // kMaxFactEntries (said once, as a problem), and then the entry is not
+    // listed. At every level alike, so that the problems do not depend on it.
+    bool Room(std::optional<int64_t> offset) {
+        if (++entries_ <= kMaxFactEntries) return true;
+        if (entries_ == kMaxFactEntries + 1) SayFull(offset);
+        return false;
+    }
 
     // The structure of that name, made on first use.
     Fact& Structure(std::string_view name);
@@ -247,6 +279,9 @@ public:
     void AddTagKind(std::string kind, int64_t offset);
 
 private:
+    void SayFull(std::optional<int64_t> offset);
+
+    int64_t entries_ = 0;
     std::vector<int64_t> tagOffsets_;
     // Rank of the source that gave each text field of the summary, and the compilation flag.
     uint8_t rank_[13] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};

@@ -11,6 +11,7 @@ using enum Severity;
 // Error: the file is damaged (audio lost or unreadable). Warning: a player or
 // a tagger may misbehave. Info: a quirk that harms nothing, or advice.
 constexpr ProblemCode kCodes[] = {
+    {"facts_entries_limit", Warning, "the file lists more than 262,144 entries (frames, sub-frames, lines, items, values): the facts stop listing them there, whatever the report"},
     {"analysis_failed", Info, "the panes' analysis stopped on a failure there (the message is the error report's); the facts read the rest; an error when nothing of the file could be read"},
     {"format_not_extension", Warning, "the bytes are those of another format than the extension's (ASF in a .mp3, MPEG in a .wma): the facts follow the bytes"},
     {"riff_wrapper", Warning, "an MPEG stream wrapped in a RIFF/WAVE file"},

@@ -52,7 +52,7 @@ constexpr SummaryItem kSummaryItems[] = {
 
 void AddApeItem(FileFacts& facts, Fact& items, const std::string& key, int32_t itemFlags, const std::string& value,
                 int64_t valueOffset) {
-    Fact& item = items.PushObject();
+    Fact& item = facts.Room(valueOffset) && facts.Detailed() ? items.PushObject() : Fact::Discarded();
     item.SetText("key", key);
     item.Set("flags", static_cast<uint32_t>(itemFlags));  // a field of bits, never negative
     const int kind = itemFlags >> 1 & 3;
@@ -65,7 +65,7 @@ void AddApeItem(FileFacts& facts, Fact& items, const std::string& key, int32_t i
     }
     const std::vector<std::string> strings = DecodeStrings(value, TextEncoding::Utf8);
     Fact& values = item.AddArray("values");
-    for (const auto& v : strings) values.PushText(v);
+    for (size_t i = 0; i < strings.size() && facts.Room(valueOffset); ++i) values.PushText(strings[i]);
     if (kind != 0 || strings.empty()) return;
     const std::string upper = UpperCase(key);
     for (const SummaryItem& s : kSummaryItems)

@@ -190,9 +190,9 @@ void OfferReplayGainText(FileFacts& facts, std::string_view source, const std::s
 
 namespace {
 
-void Values(Fact& f, const std::vector<std::string>& strings, size_t first = 0) {
+void Values(FileFacts& facts, Fact& f, const std::vector<std::string>& strings, size_t first = 0) {
     Fact& values = f.AddArray("values");
-    for (size_t i = first; i < strings.size(); ++i) values.PushText(strings[i]);
+    for (size_t i = first; i < strings.size() && facts.Room(std::nullopt); ++i) values.PushText(strings[i]);
 }
 
 struct FrameContext {
@@ -230,7 +230,7 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std
             ctx.facts.OfferText(&Summary::comment, TagSource::Id3v2, text);
         return;
     }
-    Values(f, t.values);
+    Values(ctx.facts, f, t.values);
     if (!ctx.topLevel || t.values.empty()) return;
     if (t.shape == Shape::Described) {
         ReplayGainText(ctx.facts, "TXXX", t.description, t.values.front());
@@ -243,7 +243,7 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std
     if (id == kCompilationIds[ctx.version == 2 ? 0 : 1]) ctx.facts.OfferCompilation(TagSource::Id3v2, t.values.front());
 }
 
-void DecodeSynchronisedLyrics(Fact& f, Content& c) {
+void DecodeSynchronisedLyrics(FileFacts& facts, Fact& f, Content& c) {
     TextEncoding e;
     if (!Encoding(c, f, e)) return;
     f.SetText("language", Latin1(c.Take(3)));
@@ -255,9 +255,11 @@ void DecodeSynchronisedLyrics(Fact& f, Content& c) {
     f.SetText("description", c.Text(e));
     Fact& lines = f.AddArray("lines");
     while (!c.AtEnd()) {
+        const int64_t at = c.Where();
         std::string text = c.Text(e);
         const auto time = c.Number(4);
         if (!time) break;  // a text without its time stamp ends the list
+        if (!facts.Room(at)) break;
         Fact& line = lines.PushObject();
         line.Set("time", static_cast<int64_t>(*time));
         line.SetText("text", std::move(text));
@@ -318,7 +320,7 @@ void DecodeRelativeVolume(FrameContext ctx, Fact& f, Content& c) {
         const auto type = *c.Number(1);
         const auto raw = static_cast<int16_t>(*c.Number(2));
         const auto bits = *c.Number(1);
-        Fact& ch = channels.PushObject();
+        Fact& ch = ctx.facts.Room(c.Where()) ? channels.PushObject() : Fact::Discarded();
         ch.Set("type", static_cast<int64_t>(type));
         const double gain = raw / 512.0;
         ch.SetReal("adjustment_db", gain);
@@ -433,7 +435,7 @@ void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, c
         case Kind::Comment:
         case Kind::Lyrics:
         case Kind::UserUrl: declared(); break;
-        case Kind::SyncLyrics: DecodeSynchronisedLyrics(f, c); break;
+        case Kind::SyncLyrics: DecodeSynchronisedLyrics(ctx.facts, f, c); break;
         case Kind::Url: DecodeUrl(f, c); break;
         case Kind::Picture: break;  // described with the cover, as the picture readers read it
         case Kind::Chapter:
@@ -483,7 +485,8 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
         uint64_t size = ctx.version == 2 ? *c.Number(3) : *c.Number(4);
         if (ctx.version == 4) size = Synchsafe(size);
         const uint64_t flags = ctx.version == 2 ? 0 : *c.Number(2);
-        Fact& f = list.PushObject();
+        // Past the bound, decoded all the same, for what it says of the file.
+        Fact& f = ctx.facts.Room(where) ? list.PushObject() : Fact::Discarded();
         f.SetText("id", Latin1(id));
         SetOffset(f, "offset", frameOffset);
         f.Set("size", static_cast<int64_t>(size));
@@ -525,7 +528,11 @@ Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t 
 void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t frameOffset, int32_t size, int32_t flags,
                    std::string_view content, int64_t contentOffset, int32_t version, bool opaque,
                    const DeclaredText* text) {
-    Fact& f = tag.Find("frames")->PushObject();
+    // Chapters and tables of contents give the summary's chapters once the
+    // tag is read: they are kept whatever the level.
+    const Kind kind = KindOf(id, version);
+    const bool listed = facts.Room(frameOffset) && (facts.Detailed() || kind == Kind::Chapter || kind == Kind::Toc);
+    Fact& f = listed ? tag.Find("frames")->PushObject() : Fact::Discarded();
     f.SetText("id", std::string(id));
     f.Set("offset", frameOffset);
     f.Set("size", size);

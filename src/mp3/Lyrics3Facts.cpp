@@ -39,7 +39,8 @@ void Version2Fields(FileFacts& facts, Fact& tag, std::string_view body, int64_t 
             break;
         }
         if (id == "LYR" && size > 0) facts.summary.lyrics = true;
-        Fact& f = fields.PushObject();
+        Fact& f = facts.Room(offset + static_cast<int64_t>(p)) && facts.Detailed() ? fields.PushObject()
+                                                                                   : Fact::Discarded();
         f.SetText("id", KeptText(id));
         if (const char* name = FieldName(id)) f.SetText("name", name);
         f.Set("offset", offset + static_cast<int64_t>(p));

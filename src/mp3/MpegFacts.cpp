@@ -113,7 +113,7 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
 }
 
 void AddXing(FileFacts& facts, const uint8_t* frame, size_t available, const VbrFrame& v, int64_t frameOffset) {
-    Fact& x = facts.fields.AddObject("xing");
+    Fact& x = facts.Detailed() ? facts.fields.AddObject("xing") : Fact::Discarded();
     x.Set("offset", frameOffset + static_cast<int64_t>(v.offset));
     x.SetText("key", v.key);
     x.Set("flags", int64_t{v.flags});
@@ -122,11 +122,11 @@ void AddXing(FileFacts& facts, const uint8_t* frame, size_t available, const Vbr
     x.SetBool("toc", v.toc);
     x.SetOrNull("quality", v.quality);
     x.Set("size", static_cast<int64_t>(v.end - v.offset));
-    if (v.lameOffset) AddLame(facts, facts.fields, frame, available, v, frameOffset);
+    if (v.lameOffset) AddLame(facts, facts.Detailed() ? facts.fields : Fact::Discarded(), frame, available, v, frameOffset);
 }
 
 void AddVbri(FileFacts& facts, const uint8_t* frame, size_t available, const VbrFrame& v, int64_t frameOffset) {
-    Fact& x = facts.fields.AddObject("vbri");
+    Fact& x = facts.Detailed() ? facts.fields.AddObject("vbri") : Fact::Discarded();
     const uint8_t* b = frame + v.offset;
     x.Set("offset", frameOffset + static_cast<int64_t>(v.offset));
     x.Set("version", int64_t{Be(b + 4, 2)});
@@ -188,7 +188,8 @@ int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
 void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h, uint32_t word,
                   int64_t audioEnd) {
     const int32_t protection = static_cast<int32_t>(word >> 16 & 1);
-    Fact& m = facts.Structure("mpeg").Reserve(24);
+    // The header's members serve the structures alone: the summary takes its values here.
+    Fact& m = facts.Detailed() ? facts.Structure("mpeg").Reserve(24) : Fact::Discarded();
     m.Set("offset", h.position);
     m.Set("size", int64_t{4});
     m.SetText("header", IntToHex(word, 8));
