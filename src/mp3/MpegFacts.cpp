@@ -122,7 +122,8 @@ void AddXing(FileFacts& facts, const uint8_t* frame, size_t available, const Vbr
     x.SetBool("toc", v.toc);
     x.SetOrNull("quality", v.quality);
     x.Set("size", static_cast<int64_t>(v.end - v.offset));
-    if (v.lameOffset) AddLame(facts, facts.Detailed() ? facts.fields : Fact::Discarded(), frame, available, v, frameOffset);
+    // The LAME tag's members whatever the level: the summary's rate mode reads its method.
+    if (v.lameOffset) AddLame(facts, facts.fields, frame, available, v, frameOffset);
 }
 
 void AddVbri(FileFacts& facts, const uint8_t* frame, size_t available, const VbrFrame& v, int64_t frameOffset) {
