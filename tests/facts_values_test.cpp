@@ -321,5 +321,73 @@ TEST(FactsValues, CompressedFramesInflatedWithinTheirBound) {
     }
 }
 
+// A version 2.4 frame whose size is written as a plain number, not synchsafe.
+Bytes PlainFrame4(std::string_view id, const Bytes& body) {
+    return Bytes().text(id).be32(static_cast<uint32_t>(body.size())).be16(0).raw(body);
+}
+
+Bytes ChapterOf(const std::string& id, uint32_t start, const Bytes& sub) {
+    return Bytes().text(id).u8(0).be32(start).be32(start + 1000).be32(0xFFFFFFFF).be32(0xFFFFFFFF).raw(sub);
+}
+
+TEST(FactsValues, AVersionTwoFourSizeWrittenPlainIsReadPlainWhereSynchsafeLeadsNowhere) {
+    Bytes toc;
+    toc.text("toc").u8(0).u8(3).u8(60);
+    for (int i = 0; i < 60; ++i) toc.text("chp" + std::to_string(i)).u8(0);
+    ASSERT_GE(toc.size(), 256u);  // else both readings are one
+    Bytes chapters;
+    for (int i = 0; i < 60; ++i)
+        chapters.raw(Frame4("CHAP", ChapterOf("chp" + std::to_string(i), 1000 * i,
+                                               Frame4("TIT2", Bytes().u8(3).text("Chapitre " + std::to_string(i))))));
+    std::string longTitle;
+    while (longTitle.size() < 300) longTitle += "Le TITRE long, ";
+    struct Case {
+        const char* what;
+        Bytes frames;
+        size_t chapters;
+        std::optional<std::string> title, artist;
+        size_t plainSizes;  // the problems that say so
+    };
+    const Case cases[] = {
+        {"a table of contents written plain, then its chapters",
+         Bytes().raw(PlainFrame4("CTOC", toc)).raw(chapters).zeros(64), 60, std::nullopt, std::nullopt, 1},
+        {"the last frame written plain, up to the tag's end",
+         Bytes().raw(Text4("TPE1", {"Artiste"})).raw(PlainFrame4("TIT2", Bytes().u8(3).text(longTitle))), 0,
+         longTitle, "Artiste", 1},
+        {"a sub-frame written plain", Bytes().raw(Frame4("CHAP", ChapterOf("c", 0,
+                                                                           Bytes()
+                                                                               .raw(PlainFrame4("TIT2", Bytes().u8(3).text(longTitle)))
+                                                                               .raw(Frame4("TIT3", Bytes().u8(3).text("sous-titre")))))),
+         1, std::nullopt, std::nullopt, 1},
+        {"synchsafe sizes over 127, read as they are", Bytes().raw(Frame4("TIT2", Bytes().u8(3).text(longTitle))).raw(Text4("TPE1", {"Artiste"})).zeros(300),
+         0, longTitle, "Artiste", 0},
+        {"synchsafe that reaches padding", Bytes().raw(Frame4("TIT2", Bytes().u8(3).text(longTitle))).zeros(400), 0,
+         longTitle, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnalysedBytes f(Bytes().raw(Id3v2Tag(4, c.frames)).raw(MpegFrame(0xFFFB9064, 417)));
+        const json j = ReportOf(f);
+        EXPECT_EQ(j["summary"]["chapters"].size(), c.chapters);
+        if (c.chapters == 60) {
+            EXPECT_EQ(j["summary"]["chapters"][59]["title"], "Chapitre 59");
+        }
+        if (c.chapters == 1) {
+            EXPECT_EQ(j["summary"]["chapters"][0]["title"], longTitle);
+            const json& sub = j["fields"]["id3v2"][0]["frames"][0]["frames"];
+            ASSERT_EQ(sub.size(), 2u);
+            EXPECT_EQ(sub[1]["values"][0], "sous-titre");
+        }
+        EXPECT_EQ(j["summary"]["title"], c.title ? json(*c.title) : json(nullptr));
+        EXPECT_EQ(j["summary"]["artist"], c.artist ? json(*c.artist) : json(nullptr));
+        size_t plain = 0;
+        for (const json& p : j["problems"]) plain += p["code"] == "id3v2_size_not_synchsafe";
+        EXPECT_EQ(plain, c.plainSizes);
+    }
+    // The pane keeps its own reading: it stops inside the table, as it always has.
+    AnalysedBytes f(Bytes().raw(Id3v2Tag(4, Bytes().raw(PlainFrame4("CTOC", toc)).raw(chapters))).raw(MpegFrame(0xFFFB9064, 417)));
+    for (const std::string& line : f.memo2()) EXPECT_NE(line.rfind("CHAP", 0), 0u) << line;
+}
+
 }  // namespace
 }  // namespace sondeur::test

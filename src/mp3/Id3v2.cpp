@@ -1,4 +1,7 @@
 // The frames of an ID3v2 tag at the start of the file, one line each, into Memo2.
+#include <algorithm>
+#include <utility>
+
 #include "mp3/Genres.h"
 #include "mp3/Id3v2Facts.h"
 #include "mp3/Id3v2Inflate.h"
@@ -86,6 +89,67 @@ ContentLayout LayoutOf(int32_t version, int32_t tagFlags, int32_t frameFlags, in
     return l;
 }
 
+// Up to n bytes at an offset, fewer near the file's end; the position is left anywhere.
+std::string PeekBytes(TInputFile& file, int64_t offset, int64_t n) {
+    n = std::clamp<int64_t>(file.Size() - offset, 0, n);
+    std::string bytes(static_cast<size_t>(n), '\0');
+    if (n > 0) {
+        file.Seek(offset);
+        file.Read(reinterpret_cast<uint8_t*>(bytes.data()), static_cast<int32_t>(n));
+    }
+    return bytes;
+}
+
+// Whether the facts read the version 2.4 frame at `frameOffset` with a plain size; the position is kept.
+bool FactsReadPlain(TInputFile& file, int64_t frameOffset, int64_t tagEnd) {
+    const int64_t at = file.Position();
+    const auto peek = [&](int64_t offset, size_t n) { return PeekBytes(file, offset, static_cast<int64_t>(n)); };
+    const std::string header = peek(frameOffset, 10);
+    bool plain = false;
+    if (header.size() == 10) {
+        const auto [synchsafe, asPlain] = SizeReadings(std::string_view(header).substr(4));
+        plain = ReadsPlain(frameOffset + 10, synchsafe, asPlain, tagEnd, peek);
+    }
+    file.Seek(at);
+    return plain;
+}
+
+// The facts of the version 2.4 frames from `from` to the tag's end, read
+// apart from the pane's walk once a size written plain has parted them;
+// the pictures' bytes are not read again. The position is kept.
+void AddFramesFrom(FileFacts& facts, Fact& tag, TInputFile& file, int64_t from, int64_t tagEnd, int32_t tagFlags) {
+    const int64_t at = file.Position();
+    const auto peek = [&](int64_t offset, size_t n) { return PeekBytes(file, offset, static_cast<int64_t>(n)); };
+    const int64_t end = std::min(tagEnd, file.Size());
+    for (int64_t p = from; p + 10 <= end;) {
+        const std::string header = peek(p, 10);
+        const std::string id = header.substr(0, 4);
+        if (!StartsFrame(id)) break;
+        auto [size, plain] = SizeReadings(std::string_view(header).substr(4));
+        if (ReadsPlain(p + 10, size, plain, tagEnd, peek)) {
+            size = plain;
+            facts.AddProblem("id3v2_size_not_synchsafe", p,
+                             "la taille de la trame " + id + " est un nombre entier, non « synchsafe » : lue ainsi");
+        }
+        const auto frameSize = static_cast<int32_t>(std::min<uint64_t>(size, INT32_MAX));
+        const int32_t flags = static_cast<uint8_t>(header[9]);
+        const ContentLayout layout = LayoutOf(4, tagFlags, flags, frameSize);
+        const bool opaque = layout.stored == Stored::Opaque;
+        const int64_t lead = opaque ? 0 : layout.lead;
+        std::string content = id == "APIC" ? std::string() : peek(p + 10 + lead, frameSize - lead);
+        int64_t contentOffset = p + 10 + lead;
+        if (!opaque && layout.unsynchronised) {
+            content = Resynchronised(content);
+            contentOffset = -1;
+        }
+        std::optional<DeclaredText> text;
+        if (!opaque && HoldsDeclaredText(id, 4)) text = DecodeDeclaredText(id, content, 4);
+        AddId3v2Frame(facts, tag, id, p, frameSize, flags, content, contentOffset, 4, opaque, text ? &*text : nullptr);
+        p += 10 + static_cast<int64_t>(size);
+    }
+    file.Seek(at);
+}
+
 }  // namespace
 
 void TForm1::ListId3v2Frames() { ListId3v2FramesAt(0); }
@@ -112,7 +176,13 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
         // forward until an identifier is not a capital letter or the file ends.
         int64_t frameOffset = InputFile.Position();
         std::string id = ReadField(InputFile, layout.idLength, fmText);
+        int64_t factsFrom = -1;  // where the facts part from the pane's walk, on a size written plain
         do {
+            // From there the facts read the rest at once, before the pane's walk may fail on its reading.
+            if (version == 4 && factsFrom < 0 && FactsReadPlain(InputFile, frameOffset, int64_t{10} + tagSize)) {
+                factsFrom = frameOffset;
+                AddFramesFrom(Facts, tagFacts, InputFile, factsFrom, int64_t{10} + tagSize, tagFlags);
+            }
             int32_t size;
             int32_t frameFlags = 0;
             if (version == 2) {
@@ -161,8 +231,9 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
                 bytesRead = std::move(bytes);
             }
             AudioSearchStart = InputFile.Position();
-            AddId3v2Frame(Facts, tagFacts, id, frameOffset, size, frameFlags, bytesRead, contentOffset, version,
-                          content.stored == Stored::Opaque, text ? &*text : nullptr);
+            if (factsFrom < 0)
+                AddId3v2Frame(Facts, tagFacts, id, frameOffset, size, frameFlags, bytesRead, contentOffset, version,
+                              content.stored == Stored::Opaque, text ? &*text : nullptr);
 
             if (id == layout.genre) NameGenre(value);
             if (picture) value = PictureLineValue(size, value);

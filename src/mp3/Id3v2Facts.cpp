@@ -483,8 +483,17 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
         const std::string_view id = c.Take(idLength);
         if (id[0] < 'A' || id[0] > 'Z') break;  // padding
         uint64_t size = ctx.version == 2 ? *c.Number(3) : *c.Number(4);
-        if (ctx.version == 4) size = Synchsafe(size);
         const uint64_t flags = ctx.version == 2 ? 0 : *c.Number(2);
+        if (ctx.version == 4) {
+            const std::string_view rest = c.Peek();
+            const auto peek = [&](int64_t at, size_t n) { return std::string(rest.substr(static_cast<size_t>(at), n)); };
+            if (ReadsPlain(0, Synchsafe(size), size, static_cast<int64_t>(rest.size()), peek))
+                ctx.facts.AddProblem("id3v2_size_not_synchsafe", where,
+                                     "la taille de la sous-trame " + Latin1(id) +
+                                         " est un nombre entier, non « synchsafe » : lue ainsi");
+            else
+                size = Synchsafe(size);
+        }
         // Past the bound, decoded all the same, for what it says of the file.
         Fact& f = ctx.facts.Room(where) ? list.PushObject() : Fact::Discarded();
         f.SetText("id", Latin1(id));
