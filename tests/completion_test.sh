@@ -26,7 +26,7 @@ expect() {  # name expected actual
 }
 
 expect "fichiers" "$(printf '%s\n' B.MP2 a.mp3 c.Wma 'd e.wmv' dossier f.mp1)" "$(offered sondeur-dump "")"
-expect "options --s" "$(printf '%s\n' --save-picture --session --stream)" "$(offered sondeur-dump --s)"
+expect "options --s" "$(printf '%s\n' --save-picture --session --spectrogram --stream)" "$(offered sondeur-dump --s)"
 expect "options --p" "$(printf '%s\n' --problems)" "$(offered sondeur-dump --p)"
 expect "options --c" "$(printf '%s\n' --csv)" "$(offered sondeur-dump --c)"
 expect "après --json" "$(printf '%s\n' a.mp3)" "$(offered sondeur-dump --json a)"

@@ -18,7 +18,7 @@ struct Layer {
 
 constexpr Layer kLayers[] = {
     {"io", 0},   {"facts", 1},  {"pictures", 2}, {"mp3", 3}, {"asf", 3}, {"stream", 4},
-    {"form", 5}, {"batch", 6}, {"report", 7}, {"gui", 8},   {"cli", 8},
+    {"form", 5}, {"audio", 5}, {"batch", 6}, {"report", 7}, {"gui", 8},   {"cli", 8},
 };
 
 // The window's folders are layers of their own inside gui/: the shared pieces
@@ -100,6 +100,10 @@ TEST(Layers, TheRuleOfIncludes) {
         {"facts", "form/Unit1.h", false},       {"form", "facts/Facts.h", true},
         {"batch", "form/Unit1.h", true},        {"batch", "stream/StreamWalk.h", true},
         {"report", "batch/OrderedRun.h", true}, {"gui", "batch/FolderWalk.h", true},
+        {"audio", "stream/StreamWalk.h", true}, {"audio", "facts/Facts.h", true},
+        {"cli", "audio/SoundFacts.h", true},    {"gui", "audio/Spectrogram.h", true},
+        {"audio", "form/Unit1.h", false},       {"form", "audio/Decoder.h", false},
+        {"stream", "audio/Decoder.h", false},   {"audio", "report/Report.h", false},
         {"cli", "batch/OrderedRun.h", true},    {"batch", "report/Report.h", false},
         {"batch", "gui/window/Pane.h", false},         {"form", "batch/FolderWalk.h", false},
         {"gui/library", "gui/common/French.h", true}, {"gui/library", "gui/window/MainWindow.h", false},

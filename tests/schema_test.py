@@ -85,7 +85,7 @@ def main():
     reports = 0
     with tempfile.TemporaryDirectory() as tmp:
         files += hostile(tmp)
-        for options in (["--json"], ["--json", "--stream"], ["--json", "--session"]):
+        for options in (["--json"], ["--json", "--stream"], ["--json", "--session"], ["--json", "--decode"]):
             out = subprocess.run([dump, *options, *files], capture_output=True).stdout
             for line in out.decode("utf-8").splitlines():
                 reports += 1
@@ -94,7 +94,7 @@ def main():
                     failures += 1
                     print(f"{report['path']} {' '.join(options)}: {error.json_path}: {error.message}")
     print(f"{reports} reports, {failures} failures")
-    if reports < len(files) * 3 or failures:
+    if reports < len(files) * 4 or failures:
         sys.exit(1)
 
 

@@ -14,7 +14,7 @@ _sondeur_dump() {
             COMPREPLY=($(compgen -W $'500000\n16777216\n0' -- "$cur"))
             return
             ;;
-        --save-picture)
+        --save-picture | --spectrogram)
             compopt -o filenames 2>/dev/null
             for candidate in $(compgen -f -- "$cur"); do
                 if [[ -d "$candidate" ]]; then COMPREPLY+=("$candidate"); continue; fi
@@ -24,7 +24,7 @@ _sondeur_dump() {
             ;;
     esac
     if [[ "$cur" == -* ]]; then
-        COMPREPLY=($(compgen -W $'--json\n--csv\n--problems\n--session\n--stream\n-r\n-j\n--save-picture\n--max-picture-bytes\n--help' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--json\n--csv\n--problems\n--session\n--stream\n--decode\n-r\n-j\n--save-picture\n--spectrogram\n--max-picture-bytes\n--help' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -15,14 +15,18 @@ namespace sondeur::cli {
 
 namespace {
 
+SoundStep soundStep = nullptr;
+
 Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host, const Options& opt, bool first) {
     Report r{path, form, host, false, std::nullopt};
     if (opt.stream) {
         AddStream(r);
         AddStreamFacts(form.Facts, r.stream);
     }
+    bool soundOk = true;
+    if (opt.decode && soundStep && (form.LastOutcome == RunOutcome::Completed || form.LastOutcome == RunOutcome::Failed)) soundOk = soundStep(path, form, opt);
     Rendered out;
-    out.ok = r.Ok();
+    out.ok = r.Ok() && soundOk;
     out.problems = HealthOf(form.Facts.problems) >= Health::Warning;
     if (opt.problems && out.ok && !out.problems) return out;
     if (opt.csv) {
@@ -65,6 +69,8 @@ void SetUp(TForm1& form, const Options& opt) {
 }
 
 }  // namespace
+
+void SetSoundStep(SoundStep step) { soundStep = step; }
 
 Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first) {
     RecordingHost host;

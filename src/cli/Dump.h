@@ -8,11 +8,18 @@
 #include "batch/Tally.h"
 #include "cli/Options.h"
 #include "cli/Progress.h"
+#include "form/Unit1.h"
 
 namespace sondeur::cli {
 
 using batch::FileWalk;
 using batch::Rendered;
+
+// Decodes the file's sound into its facts (--decode) and writes its
+// spectrogram (--spectrogram): set by the program that links the decoders;
+// false when the spectrogram could not be written.
+using SoundStep = bool (*)(const std::string& path, TForm1& form, const Options& opt);
+void SetSoundStep(SoundStep step);
 
 // The file analysed in a fresh window, its report rendered as the options
 // say; `first` is the walk's first file (text reports are separated by a blank line).

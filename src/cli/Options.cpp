@@ -7,17 +7,21 @@
 namespace sondeur::cli {
 
 const char* const kUsage =
-    "Usage : sondeur-dump [--json|--csv] [--problems] [--session] [--stream] [-r] [-j N] [--save-picture PNG]\n"
-    "                    [--max-picture-bytes N] FICHIER|DOSSIER...\n"
+    "Usage : sondeur-dump [--json|--csv] [--problems] [--session] [--stream] [--decode] [-r] [-j N]\n"
+    "                    [--save-picture PNG] [--spectrogram PNG|DOSSIER] [--max-picture-bytes N] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
     "  --csv       un tableau CSV, une ligne par fichier (chemin et résumé)\n"
     "  --problems  seulement les fichiers qui ont un avertissement ou une erreur, ou n'ont pu être lus\n"
     "  --session   analyse les fichiers l'un après l'autre dans une même fenêtre\n"
     "  --stream    parcourt le flux audio trame par trame (durée exacte, état du flux)\n"
+    "  --decode    décode le son (avec --stream) : trames refusées, bande passante, transcodage\n"
     "  -r          parcourt les dossiers récursivement (fichiers MP1/MP2/MP3/WMA/WMV)\n"
     "  -j N        analyse sur N fils d'exécution, de 1 à 64 (par défaut : le nombre de cœurs, 64 au plus)\n"
     "  --save-picture PNG\n"
     "              enregistre en PNG l'image que tient la fenêtre d'image après le dernier fichier\n"
+    "  --spectrogram PNG|DOSSIER\n"
+    "              enregistre le spectrogramme en PNG (avec --decode) ; avec -r ou plusieurs fichiers,\n"
+    "              un PNG par fichier dans le dossier, nommé d'après le chemin du fichier\n"
     "  --max-picture-bytes N\n"
     "              taille maximale des pochettes, en octets (par défaut : 500000 ;\n"
     "              0 : sans autre limite que celle du décodage, 268435456)\n"
@@ -72,6 +76,17 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             o.session = true;
         } else if (a == "--stream") {
             o.stream = true;
+        } else if (a == "--decode") {
+            o.decode = o.stream = true;
+        } else if (a == "--spectrogram" || a.rfind("--spectrogram=", 0) == 0) {
+            if (a.size() > 13) {
+                o.spectrogram = a.substr(14);
+            } else if (i + 1 < argc) {
+                o.spectrogram = argv[++i];
+            }
+            if (o.spectrogram.empty())
+                return fail("sondeur-dump : --spectrogram attend le nom du fichier PNG ou du dossier\n");
+            o.decode = o.stream = true;
         } else if (a == "-r") {
             o.recursive = true;
         } else if (a == "-j" || a.rfind("-j", 0) == 0) {

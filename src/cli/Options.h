@@ -23,6 +23,8 @@ struct Options {
     bool problems = false;  // only the files with problems, or that could not be analysed
     bool session = false;
     bool stream = false;
+    bool decode = false;      // decodes the audio (and walks the stream)
+    std::string spectrogram;  // the PNG to write, or with -r the folder of one PNG per file
     bool recursive = false;
     unsigned jobs = 0;  // 0: as many as the cores
     std::string savePicture;

@@ -188,6 +188,13 @@ struct GaplessFacts {
     int32_t encoderDelay = 0, encoderPadding = 0;
 };
 
+// What decoding the audio gave, when it was asked for.
+struct DecodedFacts {
+    int64_t samples = 0;  // per channel, as decoded
+    std::optional<int32_t> ceilingHz;
+    std::optional<std::string> transcode;  // "probable", "possible" or "non"
+};
+
 // The answers most asked for, each from the structure that states it.
 struct Summary {
     std::string format;             // "MPEG-1 Layer III", "ASF audio", ...; empty when unknown
@@ -207,6 +214,8 @@ struct Summary {
     bool lyrics = false;                 // unsynchronised or synchronised lyrics present
     std::optional<std::string> encoder;  // TSSE, else TENC, the LAME tag's string, WM/EncodingSettings
     std::optional<double> gaplessDurationS;  // the exact duration less the encoder's delay and padding
+    // Only when the audio was decoded: its keys are in the report then alone.
+    std::optional<DecodedFacts> decoded;
 };
 
 enum class Severity : uint8_t { Info, Warning, Error };

@@ -1,5 +1,9 @@
 #include "pictures/PngUnit.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -303,22 +307,71 @@ void LoadPngData(const uint8_t* data, size_t size, bool pixels, TBitmap& bitmap)
     Compose(image, pixels, bitmap);
 }
 
-bool SavePngFile(const std::string& path, const TBitmap& bitmap) {
-    if (bitmap.Empty() || bitmap.Rgb.size() != static_cast<size_t>(bitmap.Width) * bitmap.Height * 3) return false;
+namespace {
+
+bool WholeBitmap(const TBitmap& bitmap) {
+    return !bitmap.Empty() && bitmap.Rgb.size() == static_cast<size_t>(bitmap.Width) * bitmap.Height * 3;
+}
+
+// The umask, read without changing it (umask() would, for every thread, a moment).
+mode_t ProcessUmask() {
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8));
+                break;
+            }
+        std::fclose(f);
+    }
+    return mask & 0777;
+}
+
+// Writes the PNG into the stream and closes it.
+bool WritePngStream(FILE* stream, const TBitmap& bitmap) {
     std::vector<png_bytep> rows(static_cast<size_t>(bitmap.Height));
     for (int32_t y = 0; y < bitmap.Height; ++y)
         rows[y] = const_cast<png_bytep>(bitmap.Rgb.data()) + static_cast<size_t>(y) * bitmap.Width * 3;
-
-    FILE* stream = png_open_file(path.c_str(), "wb");
-    if (!stream) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     bool ok = info && WritePngRows(png, info, stream, static_cast<png_uint_32>(bitmap.Width),
                                    static_cast<png_uint_32>(bitmap.Height), rows.data());
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     if (std::fclose(stream) != 0) ok = false;
+    return ok;
+}
+
+}  // namespace
+
+bool SavePngFile(const std::string& path, const TBitmap& bitmap) {
+    if (!WholeBitmap(bitmap)) return false;
+    FILE* stream = png_open_file(path.c_str(), "wb");
+    if (!stream) return false;
+    const bool ok = WritePngStream(stream, bitmap);
     if (!ok) std::remove(path.c_str());
     return ok;
+}
+
+bool SavePngFileAtomically(const std::string& path, const TBitmap& bitmap) {
+    if (!WholeBitmap(bitmap) || path.empty() || path.back() == '/') return false;
+    const size_t slash = path.rfind('/');
+    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".sondeur-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // mkstemp makes it 0600; a picture is for everyone to read, as the umask allows.
+    ::fchmod(fd, 0666 & ~ProcessUmask());
+    FILE* stream = ::fdopen(fd, "wb");
+    if (!stream) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (!WritePngStream(stream, bitmap) || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace sondeur

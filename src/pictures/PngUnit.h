@@ -62,4 +62,10 @@ void DrawPngImage(const TPngImage& image, TBitmap& canvas, int32_t left, int32_t
 // Returns false when it cannot be written; no partial file is left then.
 [[nodiscard]] bool SavePngFile(const std::string& path, const TBitmap& bitmap);
 
+// The same, made beside the path under a name no one can guess (created
+// new, never through a link) and renamed onto it once whole: the path then
+// holds the old file or the new one, never half of one, and a link there is
+// replaced, not followed.
+[[nodiscard]] bool SavePngFileAtomically(const std::string& path, const TBitmap& bitmap);
+
 }  // namespace sondeur

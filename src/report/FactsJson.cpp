@@ -103,6 +103,11 @@ void WriteSummary(JsonWriter& w, const Summary& s, const std::vector<Problem>* p
     w.Member("lyrics", s.lyrics);
     Maybe(w, "encoder", s.encoder);
     Maybe(w, "gapless_duration_s", s.gaplessDurationS);
+    if (s.decoded) {
+        w.Member("decoded_samples", s.decoded->samples);
+        Maybe(w, "ceiling_hz", s.decoded->ceilingHz);
+        Maybe(w, "transcode", s.decoded->transcode);
+    }
     w.EndObject();
 }
 

@@ -141,6 +141,7 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
 void Walker::CommitPending() {
     if (pending_.pos >= 0) {
         Count(*DecodeFrameHeader(pending_.word), pending_.length);
+        if (control_.frames) control_.frames->Frame(pending_.pos, pending_.length);
         SeeFrameAt(pending_.pos);
         lastWord_ = pending_.word;
     }
@@ -196,6 +197,7 @@ int64_t Walker::WalkFrames(int64_t start) {
         if (pos + length > end_) {
             s_.truncatedLastFrame = true;
             Count(*h, end_ - pos);
+            if (control_.frames) control_.frames->Frame(pos, end_ - pos);
             SeeFrameAt(pos);
             return end_;
         }

@@ -88,11 +88,21 @@ struct StreamOrigin {
 };
 StreamOrigin StreamOriginOf(const TForm1& form);
 
+// Each audio frame counted, in the stream's order, for a reader that wants
+// the frames themselves (a decoder): where it starts and the bytes it has in
+// the file (fewer than its header says for a last frame cut short).
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual void Frame(int64_t offset, int64_t bytes) = 0;
+};
+
 // Where a walk stands, 0 to 100, written now and then for a front end to
 // show; and the flag that stops it, read as often.
 struct WalkControl {
     const std::atomic<bool>* cancel = nullptr;
     std::atomic<int>* progressPercent = nullptr;
+    FrameSink* frames = nullptr;
 };
 
 // Finds the stream after the ID3v2 tag and follows its frames to the end of

@@ -1,0 +1,360 @@
+// Decoding the sound: the decoded counts against the tools' own, the frames
+// that the decoder refuses at their offsets, the bandwidth measure on
+// signals whose band is known, the transcode verdict's grades, and the
+// spectrogram's picture.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "audio/Bandwidth.h"
+#include "audio/Decoder.h"
+#include "audio/SoundFacts.h"
+#include "audio/Spectrogram.h"
+#include "audio/Spectrum.h"
+#include "cli/Options.h"
+#include "cli/SoundStep.h"
+#include "form/Unit1.h"
+#include "io/RecordingHost.h"
+#include "pictures/PngUnit.h"
+#include "stream/StreamFacts.h"
+
+namespace {
+
+using namespace sondeur;
+using namespace sondeur::audio;
+
+const std::string kData = SONDEUR_TEST_DATA;
+
+nlohmann::json Witnesses() {
+    std::ifstream in(kData + "/sound-witnesses.json");
+    return nlohmann::json::parse(in);
+}
+
+// The file analysed as sondeur-dump --decode does, its facts returned.
+FileFacts DecodedFacts(const std::string& path, SoundFindings* findings = nullptr) {
+    RecordingHost host;
+    TForm1 form(host);
+    form.OpenFile(path);
+    const StreamOrigin origin = StreamOriginOf(form);
+    AddStreamFacts(form.Facts, AnalyseStream(path, origin));
+    SoundFindings sound = AnalyseSound(path, origin, form.Facts, false);
+    AddSoundFacts(form.Facts, sound);
+    if (findings) *findings = std::move(sound);
+    return form.Facts;
+}
+
+std::vector<const Problem*> ProblemsOf(const FileFacts& f, const std::string& code) {
+    std::vector<const Problem*> out;
+    for (const Problem& p : f.problems)
+        if (p.code == code) out.push_back(&p);
+    return out;
+}
+
+TEST(Sound, DecodedSamplesAgreeWithTheToolsOnEveryRealFile) {
+    const nlohmann::json w = Witnesses();
+    ASSERT_GE(w["samples"].size(), 20u);
+    for (const auto& [file, samples] : w["samples"].items()) {
+        SCOPED_TRACE(file);
+        const FileFacts f = DecodedFacts(kData + "/" + file);
+        ASSERT_TRUE(f.summary.decoded);
+        EXPECT_EQ(f.summary.decoded->samples, samples.get<int64_t>());
+        EXPECT_TRUE(ProblemsOf(f, "decode_samples_mismatch").empty());
+        EXPECT_TRUE(ProblemsOf(f, "decode_failed").empty());
+    }
+}
+
+TEST(Sound, RefusedFramesAreReportedAtTheFramesDamaged) {
+    const nlohmann::json w = Witnesses()["damaged"];
+    ASSERT_GT(w["mpg123_error_lines"].get<int>(), 0);  // the tool itself refuses them
+    SoundFindings sound;
+    const FileFacts f = DecodedFacts(kData + "/sound/damaged.mp3", &sound);
+    const auto errors = ProblemsOf(f, "decode_error");
+    ASSERT_EQ(errors.size(), w["offsets"].size());
+    for (size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i]->offset, w["offsets"][i].get<int64_t>());
+        // Two frames of 1152 samples out of 54144: not enough for an error.
+        EXPECT_EQ(errors[i]->severity, Severity::Warning);
+        EXPECT_NE(errors[i]->message.find(sound.decode.errors[i].reason), std::string::npos);
+        EXPECT_FALSE(sound.decode.errors[i].reason.empty());
+        EXPECT_EQ(sound.decode.errors[i].lostSamples, 1152);
+    }
+    // The frames are still counted, their audio replaced by silence.
+    EXPECT_EQ(f.summary.decoded->samples, Witnesses()["samples"]["sound/damaged.mp3"].get<int64_t>());
+    // The same file undamaged decodes without a word.
+    EXPECT_TRUE(ProblemsOf(DecodedFacts(kData + "/sound/noise-128.mp3"), "decode_error").empty());
+}
+
+TEST(Sound, TheDecodeStructureSaysWhatDecodedIt) {
+    const FileFacts mp3 = DecodedFacts(kData + "/sound/damaged.mp3");
+    const Fact* d = mp3.fields.Find("decode");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Find("decoder")->AsText(), "libmpg123");
+    EXPECT_EQ(d->Find("codec")->AsText(), "mp3");
+    EXPECT_FALSE(d->Find("version")->AsText().empty());
+    EXPECT_EQ(d->Find("errors")->Children().size(), 2u);
+    EXPECT_EQ(d->Find("expected_samples")->AsInt(), d->Find("samples")->AsInt());
+    const FileFacts wma = DecodedFacts(kData + "/ffmpeg-wmav2-22050-mono.wma");
+    const Fact* a = wma.fields.Find("decode");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->Find("decoder")->AsText(), "libavcodec");
+    EXPECT_EQ(a->Find("codec")->AsText(), "wmav2");
+    EXPECT_EQ(a->Find("sample_rate_hz")->AsInt(), 22050);
+}
+
+// Sines of random phase every `stepHz` up to `topHz`, at one level: a band
+// that ends where it is told to, sharp.
+std::vector<float> BandOfSines(double topHz, double seconds, int rate = 44100, double stepHz = 43) {
+    std::vector<float> pcm(static_cast<size_t>(seconds * rate));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> phase(0, 2 * std::numbers::pi);
+    const int n = static_cast<int>(topHz / stepHz);
+    for (int k = 1; k <= n; ++k) {
+        const double w = 2 * std::numbers::pi * k * stepHz / rate, p = phase(rng);
+        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] += static_cast<float>(0.5 / std::sqrt(n) * std::sin(w * i + p));
+    }
+    return pcm;
+}
+
+Bandwidth MeasureOf(const std::vector<float>& pcm, int rate = 44100) {
+    Spectrum s;
+    s.Rate(rate);
+    s.Samples(pcm.data(), pcm.size());
+    s.Finish();
+    return MeasureBandwidth(s);
+}
+
+TEST(Sound, TheCeilingOfABandIsWhereItEnds) {
+    struct Case {
+        double topHz;
+        int rate;
+    };
+    for (const Case c : {Case{11000, 44100}, Case{15500, 44100}, Case{19000, 44100}, Case{9000, 22050}}) {
+        SCOPED_TRACE(c.topHz);
+        const Bandwidth b = MeasureOf(BandOfSines(c.topHz, 1.0, c.rate), c.rate);
+        ASSERT_TRUE(b.measured);
+        EXPECT_FALSE(b.reachesNyquist);
+        // Within one band of the measure (8 bins of the 4096-point
+        // transform) and the Hann window's spread (2 bins).
+        EXPECT_NEAR(b.ceilingHz, c.topHz, 10.0 * c.rate / Spectrum::kFftSize);
+        EXPECT_GT(b.dropDb, 60);
+        EXPECT_LT(b.edgeHz, 200);
+    }
+}
+
+TEST(Sound, ABandFullToTheTopAndSilenceHaveNoCeiling) {
+    const Bandwidth full = MeasureOf(BandOfSines(22000, 1.0));
+    EXPECT_TRUE(full.measured);
+    EXPECT_TRUE(full.reachesNyquist);
+    EXPECT_DOUBLE_EQ(full.ceilingHz, 22050);
+    const Bandwidth silence = MeasureOf(std::vector<float>(44100, 0.0f));
+    EXPECT_FALSE(silence.measured);
+    EXPECT_EQ(silence.loudBlocks, 0);
+}
+
+TEST(Sound, TheVerdictWantsTwoSignsForProbable) {
+    struct Case {
+        const char* what;
+        double ceilingHz, edgeHz, holes;
+        std::optional<int32_t> lowpass;
+        int32_t kbps;
+        const char* grade;
+    };
+    const Case cases[] = {
+        {"cut at LAME's 128 kbit/s lowpass, tag says 20.5 kHz", 16796, 258, 0, 20500, 320, "probable"},
+        {"the same cut, steeper than an encoder's: a master's filter", 16796, 86, 0, 20500, 320, "possible"},
+        {"the same cut, gentler than an encoder's", 16796, 689, 0, 20500, 320, "possible"},
+        {"a steep cut whose band empties block by block", 15590, 86, 0.3, 20500, 320, "probable"},
+        {"at the tag's lowpass", 20241, 258, 0, 20500, 320, "non"},
+        {"a little under the tag's lowpass", 19600, 258, 0, 20500, 320, "non"},
+        {"soft: no cut", 14000, 3000, 0, 20500, 320, "non"},
+        {"no tag: the least band of 128 kbit/s reached", 16000, 258, 0, std::nullopt, 128, "non"},
+        {"no tag: 320 kbit/s cut at 16.8 kHz", 16796, 258, 0, std::nullopt, 320, "probable"},
+        {"1.2 kHz under: possible, not more", 19300, 258, 0, 20500, 320, "possible"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bandwidth b;
+        b.measured = true;
+        b.ceilingHz = c.ceilingHz;
+        b.edgeHz = c.edgeHz;
+        b.passDb = -65;
+        b.soundDb = -105;
+        b.floorDb = -150;
+        b.dropDb = b.passDb - b.floorDb;
+        b.holesFraction = c.holes;
+        b.loudBlocks = 200;
+        const auto v = JudgeTranscode(b, StreamClaim{44100, c.kbps, c.lowpass});
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->grade, c.grade);
+        EXPECT_FALSE(v->reason.empty());
+    }
+    EXPECT_FALSE(JudgeTranscode(Bandwidth{}, StreamClaim{44100, 320, 20500}));
+}
+
+TEST(Sound, TranscodesAndMastersOfTheRealFiles) {
+    struct Case {
+        const char* file;
+        const char* grade;
+    };
+    for (const Case c : {Case{"sound/noise-128.mp3", "non"}, Case{"sound/noise-128-320.mp3", "probable"},
+                         Case{"sound/master-fir-320.mp3", "possible"}}) {
+        SCOPED_TRACE(c.file);
+        const FileFacts f = DecodedFacts(kData + "/" + c.file);
+        ASSERT_TRUE(f.summary.decoded && f.summary.decoded->transcode);
+        EXPECT_EQ(*f.summary.decoded->transcode, c.grade);
+        const auto suspected = ProblemsOf(f, "transcode_suspected");
+        EXPECT_EQ(suspected.size(), std::string(c.grade) == "non" ? 0u : 1u);
+        if (!suspected.empty()) {
+            EXPECT_EQ(suspected[0]->severity, std::string(c.grade) == "probable" ? Severity::Warning : Severity::Info);
+        }
+    }
+}
+
+TEST(Sound, TheSpectrogramShowsTwoTonesAtTheirFrequencies) {
+    const int rate = 44100;
+    std::vector<float> pcm(rate * 2);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<float>(0.3 * std::sin(2 * std::numbers::pi * 1000 * i / rate) +
+                                    0.3 * std::sin(2 * std::numbers::pi * 6000 * i / rate));
+    Spectrum s(true);
+    s.Rate(rate);
+    s.Samples(pcm.data(), pcm.size());
+    s.Finish();
+    const SpectrogramColumns& c = s.Columns();
+    ASSERT_GT(c.Columns(), 10);
+    const double bandHz = rate / 2.0 / c.bands;
+    for (int64_t col = 0; col < c.Columns(); ++col) {
+        // The two loudest bands are those of the tones.
+        std::vector<int> order(static_cast<size_t>(c.bands));
+        for (int b = 0; b < c.bands; ++b) order[b] = b;
+        const float* levels = &c.db[static_cast<size_t>(col * c.bands)];
+        std::partial_sort(order.begin(), order.begin() + 2, order.end(),
+                          [&](int a, int b) { return levels[a] > levels[b]; });
+        std::vector<double> found = {(order[0] + 0.5) * bandHz, (order[1] + 0.5) * bandHz};
+        std::sort(found.begin(), found.end());
+        EXPECT_NEAR(found[0], 1000, bandHz);
+        EXPECT_NEAR(found[1], 6000, bandHz);
+    }
+    // In the picture, the row of 6 kHz is brighter than rows well away from it.
+    SpectrogramLayout layout;
+    const TBitmap picture = RenderSpectrogram(c, SpectrogramMarks{}, &layout);
+    ASSERT_EQ(layout.height, c.bands);
+    auto brightness = [&](double hz) {
+        const int y = layout.top + layout.height - 1 - static_cast<int>(hz / bandHz);
+        const uint8_t* p = &picture.Rgb[(static_cast<size_t>(y) * picture.Width + layout.left + layout.width / 2) * 3];
+        return p[0] + p[1] + p[2];
+    };
+    EXPECT_GT(brightness(6000), brightness(9000) + 100);
+    EXPECT_GT(brightness(1000), brightness(3500) + 100);
+}
+
+TEST(Sound, TheSpectrogramOfASweepRisesWithTime) {
+    const int rate = 44100;
+    const double seconds = 4, f0 = 200, f1 = 18000;
+    std::vector<float> pcm(static_cast<size_t>(rate * seconds));
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = static_cast<double>(i) / rate;
+        pcm[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * (f0 * t + (f1 - f0) * t * t / (2 * seconds))));
+    }
+    Spectrum s(true);
+    s.Rate(rate);
+    s.Samples(pcm.data(), pcm.size());
+    s.Finish();
+    const SpectrogramColumns& c = s.Columns();
+    const double bandHz = rate / 2.0 / c.bands;
+    const double columnSeconds = static_cast<double>(c.blocksPerColumn) * c.blockSamples / rate;
+    for (int64_t col = 0; col < c.Columns(); ++col) {
+        const float* levels = &c.db[static_cast<size_t>(col * c.bands)];
+        const int peak = static_cast<int>(std::max_element(levels, levels + c.bands) - levels);
+        const double mid = (col + 0.5) * columnSeconds;
+        // The sweep's frequency at the middle of the column, within the
+        // sweep over a column and a band.
+        EXPECT_NEAR((peak + 0.5) * bandHz, f0 + (f1 - f0) * mid / seconds,
+                    (f1 - f0) * columnSeconds / seconds / 2 + bandHz);
+    }
+}
+
+TEST(Sound, SpectrogramNamesComeFromThePaths) {
+    struct Case {
+        std::vector<std::string> paths;
+        bool recursive;
+        std::string path, target;
+    };
+    const Case cases[] = {
+        {{"a.mp3"}, false, "a.mp3", "out.png"},
+        {{"Musique"}, true, "Musique/Album/01 titre.mp3", "out.png/Musique_Album_01 titre.mp3.png"},
+        {{"a.mp3", "b/a.mp3"}, false, "b/a.mp3", "out.png/b_a.mp3.png"},
+        {{"./x/../y.wma", "z.mp3"}, false, "./x/../y.wma", "out.png/x_parent_y.wma.png"},
+        {{"/abs/c.mp2", "d.mp3"}, false, "/abs/c.mp2", "out.png/abs_c.mp2.png"},
+    };
+    for (const Case& c : cases) {
+        cli::Options o;
+        o.paths = c.paths;
+        o.recursive = c.recursive;
+        o.spectrogram = "out.png";
+        EXPECT_EQ(cli::SpectrogramTarget(o, c.path), c.target);
+    }
+}
+
+TEST(Sound, ThePictureReplacesALinkInsteadOfFollowingIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("sondeur-sound-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const fs::path victim = dir / "victim.txt", link = dir / "picture.png";
+    { std::ofstream(victim) << "keep"; }
+    fs::create_symlink(victim, link);
+    TBitmap b = WhiteBitmap(4, 3);
+    ASSERT_TRUE(SavePngFileAtomically(link.string(), b));
+    EXPECT_FALSE(fs::is_symlink(link));
+    std::ifstream in(victim);
+    std::string text;
+    in >> text;
+    EXPECT_EQ(text, "keep");
+    TBitmap back;
+    LoadPngFile(link.string(), back);
+    EXPECT_EQ(back.Width, 4);
+    EXPECT_EQ(back.Height, 3);
+    // Nothing else is left in the folder: no temporary file.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+    fs::remove_all(dir);
+}
+
+std::string RunDump(const std::string& args, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen((std::string(SONDEUR_DUMP) + " " + args + " 2>/dev/null").c_str(), "r");
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    const int st = pclose(p);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+TEST(Sound, TheReportCommandDecodesOnlyWhenAsked) {
+    const std::string file = "'" + kData + "/sound/damaged.mp3'";
+    const auto plain = nlohmann::json::parse(RunDump("--json --stream " + file));
+    EXPECT_FALSE(plain["summary"].contains("decoded_samples"));
+    EXPECT_FALSE(plain["fields"].contains("decode"));
+    int status = -1;
+    const auto decoded = nlohmann::json::parse(RunDump("--json --decode " + file, &status));
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(decoded["summary"]["decoded_samples"], Witnesses()["samples"]["sound/damaged.mp3"]);
+    EXPECT_TRUE(decoded.contains("stream"));  // --decode walks the stream too
+    EXPECT_EQ(decoded["fields"]["decode"]["errors"].size(), 2u);
+    // The panes and messages are those of the report without it.
+    EXPECT_EQ(decoded["panes"], plain["panes"]);
+    EXPECT_EQ(decoded["messages"], plain["messages"]);
+}
+
+}  // namespace
