@@ -1,6 +1,7 @@
 // A failure stops the panes where the seed stopped them; the facts, which
 // say what the file holds, read the rest of it with the same readers.
-#include <iterator>
+#include <algorithm>
+#include <span>
 
 #include "mp3/Id3v2Facts.h"
 #include "form/Unit1.h"
@@ -21,9 +22,10 @@ void TForm1::ReadRestForFacts(int failed) {
     using Reader = void (TForm1::*)();
     static constexpr Reader kAfter[] = {&TForm1::ReadId3v1Tag, &TForm1::LocateApeTag, &TForm1::AnalyseFrameHeader,
                                         &TForm1::CheckTagPlacement};
-    for (int i = failed; i < static_cast<int>(std::size(kAfter)); ++i) {
+    const auto from = static_cast<size_t>(std::clamp(failed, 0, static_cast<int>(std::size(kAfter))));
+    for (const Reader reader : std::span(kAfter).subspan(from)) {
         try {
-            (this->*kAfter[i])();
+            (this->*reader)();
         } catch (const std::exception&) {
             // What this reader found before failing stays; the next one reads on.
         }
