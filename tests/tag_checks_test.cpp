@@ -244,5 +244,88 @@ TEST(TagPlacement, MisplacedTagsAreInTheFactsAlone) {
     EXPECT_EQ(before.memo1().front(), "Pas de tag ID3v1");
 }
 
+Bytes Text(std::string_view s) { return Bytes().u8(0).text(s); }
+
+// A frame with flag bytes of its own: v2.3 sizes, v2.4 synchsafe ones.
+Bytes FlaggedFrame(uint8_t version, std::string_view id, uint16_t flags, const Bytes& body) {
+    Bytes b = Bytes().text(id);
+    if (version == 4)
+        b.synchsafe(static_cast<uint32_t>(body.size()));
+    else
+        b.be32(static_cast<uint32_t>(body.size()));
+    return b.be16(flags).raw(body);
+}
+
+Bytes Picture(uint8_t type, std::string_view description) {
+    return Bytes{0}.text("image/png").u8(0).u8(type).text(description).u8(0).fill(8, 0x89);
+}
+
+// Each fault of a tag's structure at the frame where it lies (10: the first
+// frame; `second`: the frame after a TIT2 of "Titre"); sound tags of each
+// version say none of them.
+TEST(Id3v2Checks, EachFaultAtItsFrame) {
+    const Bytes title3 = Frame3("TIT2", Text("Titre")), title4 = Frame4("TIT2", Text("Titre"));
+    const int64_t second = 10 + static_cast<int64_t>(title3.size());
+    const struct {
+        const char* name;
+        uint8_t version;
+        Bytes frames;
+        uint32_t tagSize;  // 0: that of the frames
+        std::string code;
+        std::vector<json> at;
+    } cases[] = {
+        {"sound v2.3", 3, Bytes(title3).raw(Frame3("TXXX", Bytes{0}.text("a").u8(0).text("1"))).raw(Frame3("TXXX", Bytes{0}.text("b").u8(0).text("2")))
+             .raw(Frame3("APIC", Picture(3, "a"))).raw(Frame3("APIC", Picture(4, "b"))), 0, "", {}},
+        {"sound v2.4", 4, Bytes(title4).raw(Frame4("TDRC", Text("2006"))).raw(Frame4("TPE1", Bytes{3}.text("Zoé"))), 0, "", {}},
+        {"sound v2.2", 2, Frame2("TT2", Text("Titre")).raw(Frame2("TP1", Text("A"))), 0, "", {}},
+        {"bad identifier", 3, Bytes(title3).raw(Frame3("TAL!", Text("x"))), 0, "id3v2_bad_frame_id", {second}},
+        {"garbage after the frames", 3, Bytes(title3).text("tit2").zeros(20), 0, "id3v2_bad_frame_id", {second}},
+        {"reserved v2.3 flags", 3, Bytes(title3).raw(FlaggedFrame(3, "TALB", 0x0010, Text("x"))), 0,
+         "id3v2_frame_flags_reserved", {second}},
+        {"reserved v2.4 flags", 4, FlaggedFrame(4, "TALB", 0x8000, Text("x")), 0, "id3v2_frame_flags_reserved", {10}},
+        {"data length off by one", 4, FlaggedFrame(4, "TALB", 0x0001, Bytes().synchsafe(3).raw(Text("xyz"))), 0,
+         "id3v2_data_length_mismatch", {10}},
+        {"UTF-16 without a byte order mark", 3, Frame3("TALB", Bytes{1}.text("x\0y\0")), 0, "id3v2_text_undecodable", {10}},
+        {"odd UTF-16", 3, Frame3("TALB", Bytes{1}.raw({0xFF, 0xFE}).text("x\0y")), 0, "id3v2_text_undecodable", {10}},
+        {"bad UTF-8", 4, Frame4("TALB", Bytes{3}.raw({0xC3, 0x28})), 0, "id3v2_text_undecodable", {10}},
+        {"unknown encoding", 3, Frame3("TALB", Bytes{7}.text("x")), 0, "id3v2_text_undecodable", {10}},
+        {"UTF-8 in v2.3", 3, Bytes(title3).raw(Frame3("TALB", Bytes{3}.text("Zoé"))), 0, "id3v2_utf8_in_v23", {second}},
+        {"TYER in v2.4", 4, Bytes(title4).raw(Frame4("TYER", Text("2006"))), 0, "id3v2_deprecated_frame", {second}},
+        {"two titles", 3, Bytes(title3).raw(title3), 0, "id3v2_frame_repeated", {second}},
+        {"two TXXX of one description", 3,
+         Frame3("TXXX", Bytes{0}.text("a").u8(0).text("1")).raw(Frame3("TXXX", Bytes{0}.text("a").u8(0).text("2"))), 0,
+         "id3v2_frame_repeated", {10 + 14}},
+        {"empty genre", 3, Bytes(title3).raw(Frame3("TCON", Bytes{0})), 0, "id3v2_empty_genre", {second}},
+        {"padding over 64 KiB", 3, Bytes(title3).zeros(70000), 0, "id3v2_padding_large", {second}},
+        {"two front covers", 3, Frame3("APIC", Picture(3, "a")).raw(Frame3("APIC", Picture(3, "b"))), 0,
+         "picture_type_repeated", {10 + 10 + static_cast<int64_t>(Picture(3, "a").size())}},
+        {"no front cover", 3, Frame3("APIC", Picture(4, "a")).raw(Frame3("APIC", Picture(5, "b"))), 0,
+         "picture_no_front_cover", {10}},
+    };
+    const char* codes[] = {"id3v2_bad_frame_id", "id3v2_frame_flags_reserved", "id3v2_data_length_mismatch",
+                           "id3v2_text_undecodable", "id3v2_utf8_in_v23", "id3v2_deprecated_frame",
+                           "id3v2_frame_repeated", "id3v2_empty_genre", "id3v2_padding_large",
+                           "picture_type_repeated", "picture_no_front_cover"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AnalysedBytes f(Bytes(Id3v2Tag(c.version, c.frames, c.tagSize)).raw(Audio()));
+        const json j = FactsOf(f);
+        for (const char* code : codes) EXPECT_EQ(OffsetsOf(j, code), code == c.code ? c.at : std::vector<json>{}) << code;
+    }
+}
+
+// A fault repeated in every frame is said once, with the count of the others.
+TEST(Id3v2Checks, OneProblemPerKindAndTag) {
+    Bytes frames;
+    for (int i = 0; i < 5; ++i) frames.raw(FlaggedFrame(3, "TALB", 0x0001, Text("x")));
+    const AnalysedBytes f(Bytes(Id3v2Tag(3, frames)).raw(Audio()));
+    const json j = FactsOf(f);
+    ASSERT_EQ(OffsetsOf(j, "id3v2_frame_flags_reserved"), std::vector<json>{10});
+    for (const json& p : j["problems"])
+        if (p["code"] == "id3v2_frame_flags_reserved") {
+            EXPECT_TRUE(p["message"].get<std::string>().ends_with("(et 4 autres dans ce tag)"));
+        }
+}
+
 }  // namespace
 }  // namespace sondeur::test

@@ -106,8 +106,10 @@ void TForm1::fileproperties() {
     if (&f != &scratch) {
         SetDuration(*this, HexToU64(play), HexToU64(preroll), flagBits, object.offset);
         // A broadcast file does not know its size.
-        if (!(flagBits & kBroadcast) && stated != static_cast<uint64_t>(InputFile.Size()))
-            Facts.AddProblem("asf_file_size_mismatch", object.offset,
+        // Smaller than stated: cut. Larger: a tagger grew the header and left the size (harmless).
+        const auto actual = static_cast<uint64_t>(InputFile.Size());
+        if (!(flagBits & kBroadcast) && stated != actual)
+            Facts.AddProblem("asf_file_size_mismatch", actual > stated ? Severity::Info : Severity::Warning, object.offset,
                              "l'objet File Properties annonce " + GroupedDigits(std::to_string(stated)) +
                                  (stated > 1 ? " octets" : " octet") + ", le fichier en fait " +
                                  AsfByteCount(InputFile.Size()));

@@ -95,7 +95,7 @@ constexpr ProblemCode kCodes[] = {
     {"asf_object_repeated", Warning, "a second File Properties, Content Description, Codec List... object"},
     {"asf_header_count_mismatch", Info, "the header's count of objects against those it holds"},
     {"asf_read_failed", Error, "the walk ended on a read past the file's end or a number that does not fit"},
-    {"asf_file_size_mismatch", Warning, "the File Properties object's file size against the file's"},
+    {"asf_file_size_mismatch", Warning, "the File Properties object's file size against the file's: an info when the file is the larger (a tagger grew it)"},
     {"asf_preroll_exceeds_play", Warning, "a preroll longer than the play duration: no duration"},
     {"asf_bad_date", Warning, "a creation date past 9999"},
     {"asf_attribute_unknown_type", Warning, "an attribute of a type number the object does not define (one problem per object, the others counted in it)"},

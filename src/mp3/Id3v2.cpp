@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "mp3/Genres.h"
+#include "mp3/Id3v2Checks.h"
 #include "mp3/Id3v2Facts.h"
 #include "mp3/Id3v2Inflate.h"
 #include "mp3/Id3v2Text.h"
@@ -172,6 +173,7 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
     if (version >= 2 && version <= 4) {
         InputFile.Seek(FirstFramePosition(InputFile, version, tagFlags, tagSize, base));
         const FrameLayout layout = version == 2 ? FrameLayout{3, "PIC", "TCO"} : FrameLayout{4, "APIC", "TCON"};
+        Id3v2Checks checks(Facts, InputFile, version, base + 10 + tagSize);
         // Every pass reads a frame header at the least, so the walk moves
         // forward until an identifier is not a capital letter or the file ends.
         int64_t frameOffset = InputFile.Position();
@@ -179,17 +181,18 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
         int64_t factsFrom = -1;  // where the facts part from the pane's walk, on a size written plain
         do {
             // From there the facts read the rest at once, before the pane's walk may fail on its reading.
-            if (version == 4 && factsFrom < 0 && FactsReadPlain(InputFile, frameOffset, int64_t{10} + tagSize)) {
+            if (version == 4 && factsFrom < 0 && FactsReadPlain(InputFile, frameOffset, base + 10 + tagSize)) {
                 factsFrom = frameOffset;
-                AddFramesFrom(Facts, tagFacts, InputFile, factsFrom, int64_t{10} + tagSize, tagFlags);
+                AddFramesFrom(Facts, tagFacts, InputFile, factsFrom, base + 10 + tagSize, tagFlags);
             }
             int32_t size;
-            int32_t frameFlags = 0;
+            int32_t frameFlags = 0, rawFlags = 0;
             if (version == 2) {
                 size = ReadNumber(InputFile, 3, fmHex);
             } else {
                 size = version == 3 ? ReadNumber(InputFile, 4, fmHex) : ReadSynchsafe(InputFile);
-                frameFlags = ReadNumber(InputFile, 2, fmHex) & 0xFF;  // the format flags, of use in version 4
+                rawFlags = ReadNumber(InputFile, 2, fmHex);
+                frameFlags = rawFlags & 0xFF;  // the format flags, of use in version 4
             }
             const ContentLayout content = LayoutOf(version, tagFlags, frameFlags, size);
 
@@ -231,9 +234,13 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
                 bytesRead = std::move(bytes);
             }
             AudioSearchStart = InputFile.Position();
-            if (factsFrom < 0)
+            // Past a size written plain, the facts and the checks are those of the plain reading.
+            if (factsFrom < 0) {
                 AddId3v2Frame(Facts, tagFacts, id, frameOffset, size, frameFlags, bytesRead, contentOffset, version,
                               content.stored == Stored::Opaque, text ? &*text : nullptr);
+                checks.Frame({id, frameOffset, size, rawFlags, bytesRead, text ? &*text : nullptr,
+                              content.stored == Stored::LaidOut, content.unsynchronised});
+            }
 
             if (id == layout.genre) NameGenre(value);
             if (picture) value = PictureLineValue(size, value);
@@ -242,6 +249,7 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
             frameOffset = InputFile.Position();
             id = ReadField(InputFile, layout.idLength, fmText);
         } while (!id.empty() && id[0] >= 'A' && id[0] <= 'Z');
+        if (factsFrom < 0) checks.Finish(frameOffset, id);
     } else {
         Memo2.SetText("Version tag inconnu");
     }
