@@ -169,11 +169,16 @@ TEST(PicturePlace, BesideTheMainWindowWhereTheScreenHasRoom) {
         {"no room beside: below", QRect(100, 79, 1400, 318), QRect(100, 79 + 318 + 8, 260, 262)},
         // An 800 x 600 screen whose width the main window fills: smaller, below it.
         {"short room: smaller below", QRect(0, 99, 800, 306), QRect(0, 413, 260, 187)},
-        {"no room anywhere: the designed place", QRect(0, 0, 1600, 1000), QRect(designed, size)},
+        // No room beside it: over its least used corner, that of the first pane's bottom.
+        {"no room anywhere: its bottom left corner, above the status line", QRect(0, 0, 1600, 1000),
+         QRect(0, 1000 - kStatusLineRoom - 262, 260, 262)},
+        {"a small screen filled: smaller in that corner", QRect(0, 0, 600, 300),
+         QRect(0, 300 - kStatusLineRoom - 138, 200, 138)},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(PlaceBeside(c.main, size, designed, c.main.width() == 800 ? QRect(0, 0, 800, 600) : screen), c.expected)
-            << c.what;
+    for (const Case& c : cases) {
+        const QRect available = c.main.width() == 800 ? QRect(0, 0, 800, 600) : c.main.width() == 600 ? c.main : screen;
+        EXPECT_EQ(PlaceBeside(c.main, size, designed, available), c.expected) << c.what;
+    }
 }
 
 TEST_F(Daily, ThePictureWindowSaysWhatItShowsNeverHidesThePanesAndComesBack) {

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace sondeur::gui {
@@ -45,6 +46,25 @@ QRect AvailableAround(const QRect& frame) {
     }
     if (!best) best = QGuiApplication::primaryScreen();
     return best ? best->availableGeometry() : QRect();
+}
+
+QRect InCorner(const QRect& owner, const QSize& size, const QSize& least, Qt::Corner corner, const QRect& available) {
+    const QSize fits = size.boundedTo(QSize(owner.width() / 3, (owner.height() - kStatusLineRoom) / 2)).expandedTo(least.boundedTo(size));
+    QRect r(QPoint(), fits);
+    switch (corner) {
+        case Qt::TopLeftCorner: r.moveTopLeft(owner.topLeft()); break;
+        case Qt::TopRightCorner: r.moveTopRight(owner.topRight()); break;
+        case Qt::BottomLeftCorner: r.moveBottomLeft(owner.bottomLeft() - QPoint(0, kStatusLineRoom)); break;
+        case Qt::BottomRightCorner: r.moveBottomRight(owner.bottomRight() - QPoint(0, kStatusLineRoom)); break;
+    }
+    return ClampedTo(r, available);
+}
+
+void KeepAbove(QWidget& window, QWidget& owner) {
+    QWindow* above = owner.window()->windowHandle();
+    if (!above) return;
+    window.winId();  // its native window, to be told before it is mapped
+    if (QWindow* w = window.windowHandle(); w && w->transientParent() != above) w->setTransientParent(above);
 }
 
 KeptGeometry::KeptGeometry(QWidget& window, QSettings& settings, QString key)
@@ -98,13 +118,16 @@ void KeptGeometry::Adopt() {
     ourState_ = int(window_.windowState());
 }
 
-void KeptGeometry::Store() {
+bool KeptGeometry::KeptOverOwner() const { return settings_.value(key_ + "-sur-principale", false).toBool(); }
+
+void KeptGeometry::Store(const QRect& owner) {
     if (!ChangedByUser()) return;
     // The frame's place and the inside's size, as move() and resize() take them.
     const QRect normal = window_.normalGeometry();
     const QPoint frameOffset = window_.geometry().topLeft() - window_.frameGeometry().topLeft();
     settings_.setValue(key_ + "-cadre", QRect(normal.topLeft() - frameOffset, normal.size()));
     settings_.setValue(key_ + "-agrandie", window_.isMaximized());
+    settings_.setValue(key_ + "-sur-principale", !owner.isEmpty() && window_.frameGeometry().intersects(owner));
 }
 
 bool KeptGeometry::eventFilter(QObject* watched, QEvent* event) {

@@ -23,6 +23,20 @@ QRect FrameOf(const QWidget& window);
 // primary screen when none does.
 QRect AvailableAround(const QRect& frame);
 
+// Over `owner`'s `corner` where there is no room beside it: `size` made
+// smaller, to a third of its width and half of its height, but no smaller
+// than `least`; inside `available`. A bottom corner stands above the
+// owner's status line.
+QRect InCorner(const QRect& owner, const QSize& size, const QSize& least, Qt::Corner corner, const QRect& available);
+
+// The status line under the main window's panes and the frame's lower
+// border: what a window over a bottom corner leaves free.
+inline constexpr int kStatusLineRoom = 24;
+
+// Kept above `owner` by the window manager (transient for it), whichever of
+// the two was clicked last. Before the window is mapped.
+void KeepAbove(QWidget& window, QWidget& owner);
+
 class KeptGeometry : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +48,11 @@ public:
     bool Restore();
     bool HasKept() const;
     // Writes the geometry if the user changed it from the one the program
-    // gave the window (restored, designed or clamped).
-    void Store();
+    // gave the window (restored, designed or clamped), and whether it then
+    // lay over `owner`'s frame.
+    void Store(const QRect& owner = QRect());
+    // The user left it over the owner's frame: there it opens again.
+    bool KeptOverOwner() const;
     bool ChangedByUser() const;
     // The geometry now is the program's doing, not the user's.
     void Adopt();

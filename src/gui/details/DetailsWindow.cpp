@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "gui/common/WindowGeometry.h"
 #include "gui/details/DetailsTree.h"
 #include "stream/StreamFacts.h"
 
@@ -23,7 +24,7 @@ constexpr const char* kOpenKey = "details/ouverte";
 constexpr int kWidth = 460, kHeight = 560;
 // Narrower or lower than this, the tree is no longer worth reading beside the
 // main window: it goes elsewhere.
-constexpr int kMinWidth = 320, kMinHeight = 240;
+constexpr int kMinWidth = 280, kMinHeight = 240;
 
 // The node that an item shows, whose text is copied whole, and its key.
 constexpr int kNodeRole = Qt::UserRole;
@@ -52,8 +53,9 @@ public:
 QString WindowTitleOf(const QString& name) { return name.isEmpty() ? QString("Détails") : "Détails — " + name; }
 }  // namespace
 
+// A tool window, like the picture's: kept above the main window.
 DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
-    : QWidget(owner, Qt::Window), owner_(owner), settings_(settings), tree_(new QTreeWidget(this)) {
+    : QWidget(owner, Qt::Tool), owner_(owner), settings_(settings), tree_(new QTreeWidget(this)) {
     setObjectName("Details");
     setWindowTitle(WindowTitleOf({}));
     // Closing the main window ends the program, whatever this one shows.
@@ -76,8 +78,8 @@ DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
     BuildActions();
     expanded_ = {"summary", "problems"};
 
-    const QByteArray geometry = settings_.value(kGeometryKey).toByteArray();
-    placed_ = !geometry.isEmpty() && restoreGeometry(geometry);
+    kept_ = new KeptGeometry(*this, settings_, kGeometryKey);
+    placed_ = kept_->Restore();
     owner_->installEventFilter(this);
 }
 
@@ -149,7 +151,7 @@ bool DetailsWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void DetailsWindow::Remember(bool open) {
     settings_.setValue(kOpenKey, open);
-    if (placed_) settings_.setValue(kGeometryKey, saveGeometry());
+    kept_->Store(owner_->frameGeometry());  // only a place the user gave it
 }
 
 void DetailsWindow::ShowFacts(const FileFacts& facts, const QString& name) {
@@ -168,9 +170,16 @@ void DetailsWindow::AddStream(const std::optional<StreamSummary>& stream) {
 
 void DetailsWindow::ShowPlaced() {
     // Placed before it is mapped: a window manager reads a move of a mapped
-    // window as that of its inside, whose frame Qt does not know yet.
-    if (!placed_) PlaceBesideOwner();
+    // window as that of its inside, whose frame Qt does not know yet. The
+    // place the user chose stays, unless it now lies over the main window
+    // where it did not.
+    const bool over = FrameOf(*this).intersects(owner_->frameGeometry());
+    if (!kept_->ChangedByUser() && (!placed_ || (over && !kept_->KeptOverOwner()))) {
+        PlaceBesideOwner();
+        kept_->Adopt();
+    }
     placed_ = true;
+    KeepAbove(*this, *owner_);
     show();
 }
 
@@ -223,9 +232,12 @@ void DetailsWindow::PlaceBesideOwner() {
         resize(width, height);
         move(std::clamp(main.left(), room.left(), room.right() + 1 - width - frame.width()), main.bottom() + 1);
     } else {
-        const int width = std::min(kWidth, room.width() - frame.width());
-        resize(width, height);
-        move(room.right() + 1 - width - frame.width(), top);
+        // No room beside it: over the main window's bottom right corner, where
+        // the pane of the audio header leaves empty lines, smaller.
+        const QRect r = InCorner(main, QSize(kWidth, height) + frame, QSize(kMinWidth, kMinHeight) + frame,
+                                 Qt::BottomRightCorner, room);
+        resize(r.size() - frame);
+        move(r.topLeft());
     }
 }
 

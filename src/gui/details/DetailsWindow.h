@@ -21,6 +21,8 @@ class QTreeWidgetItem;
 
 namespace sondeur::gui {
 
+class KeptGeometry;
+
 class DetailsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +70,7 @@ private:
 
     QWidget* owner_;
     QSettings& settings_;
+    KeptGeometry* kept_ = nullptr;
     QTreeWidget* tree_;
     FileFacts facts_;
     std::vector<DetailsNode> nodes_;  // what the items show; rebuilt with them

@@ -92,7 +92,9 @@ QRect PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed,
         if (fits == size) return QRect(p, fits);
         if (int64_t(fits.width()) * fits.height() > int64_t(best.width()) * best.height()) best = QRect(p, fits);
     }
-    return best.isEmpty() ? at : best;
+    // No room beside it: over its least used corner, that of the first
+    // pane's empty lines, smaller.
+    return best.isEmpty() ? InCorner(avoid, size, kSmallest, Qt::BottomLeftCorner, available) : best;
 }
 
 QString PictureSource(const std::string& path, const TBitmap& picture, int64_t bytes) {
@@ -106,7 +108,9 @@ QString PictureSource(const std::string& path, const TBitmap& picture, int64_t b
 }
 
 PictureWindow::PictureWindow(QWidget* owner, QSettings& settings)
-    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // A tool window of the main one: Qt tells an X11 window manager the
+    // owner of a tool window (and of no plain one), which keeps it above.
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       kept_(new KeptGeometry(*this, settings, "image/geometrie")) {
     setObjectName("Form2");
     // Closing the main window ends the program, whatever this one shows.
@@ -160,12 +164,15 @@ bool PictureWindow::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void PictureWindow::StoreGeometry() { kept_->Store(); }
+void PictureWindow::StoreGeometry() { kept_->Store(parentWidget() ? FrameOf(*parentWidget()) : QRect()); }
 
 void PictureWindow::PlaceBesideOwner() {
     QWidget* owner = parentWidget();
-    if (!owner || !owner->isVisible() || kept_->HasKept() || kept_->ChangedByUser()) return;
+    if (!owner || !owner->isVisible() || kept_->ChangedByUser()) return;
     const QRect avoid = FrameOf(*owner);
+    // The place the user chose, unless it now lies over the main window
+    // where it did not (kept on a larger screen, or the main window grown).
+    if (kept_->HasKept() && (!FrameOf(*this).intersects(avoid) || kept_->KeptOverOwner())) return;
     TForm2 designed;
     const QRect frame = FrameOf(*this);
     const QRect to = PlaceBeside(avoid, frame.size(), QPoint(designed.Left, designed.Top), AvailableAround(avoid));
@@ -177,6 +184,7 @@ void PictureWindow::PlaceBesideOwner() {
 
 void PictureWindow::showEvent(QShowEvent* event) {
     PlaceBesideOwner();
+    if (parentWidget()) KeepAbove(*this, *parentWidget());
     AskForNoTitleButtons(*this);
     QWidget::showEvent(event);
 }

@@ -19,7 +19,8 @@ class KeptGeometry;
 // Where a window of `size` (its frame) goes: at `designed` unless that lies
 // over `avoid`; then beside it, to the left, the right, below or above,
 // where `available` has room; with room for none, smaller in the largest
-// band beside it that holds a useful picture; at `designed` when none does.
+// band beside it that holds a useful picture; when none does, smaller over
+// the bottom left corner of `avoid`.
 QRect PlaceBeside(const QRect& avoid, const QSize& size, const QPoint& designed, const QRect& available);
 
 // What the window says of its picture: the file it comes from, W × H, bytes.

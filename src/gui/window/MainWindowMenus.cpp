@@ -134,7 +134,9 @@ void MainWindow::BuildContextActions() {
     auto* escape = new QAction(this);
     escape->setObjectName("Echap");
     escape->setShortcut(QKeySequence(Qt::Key_Escape));
-    escape->setShortcutContext(Qt::WindowShortcut);
+    // Only while the keys are in this window: the picture and details
+    // windows, its tool windows, hide on their own Échap.
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QAction::triggered, this, [this] {
         if (search_->isVisible()) return search_->Close();
         picture_->hide();
