@@ -389,5 +389,16 @@ TEST(FactsValues, AVersionTwoFourSizeWrittenPlainIsReadPlainWhereSynchsafeLeadsN
     for (const std::string& line : f.memo2()) EXPECT_NE(line.rfind("CHAP", 0), 0u) << line;
 }
 
+TEST(FactsValues, AFrameSizeIsUnsignedAsItsFourBytesAre) {
+    for (uint32_t size : {0xFFFFFFFBu, 0x80000005u}) {
+        AnalysedBytes f(Bytes()
+                            .raw(Id3v2Tag(3, Bytes().text("TIT2").be32(size).be16(0).text("abc").zeros(20)))
+                            .raw(MpegFrame(0xFFFB9064, 417)));
+        const json j = ReportOf(f);
+        EXPECT_EQ(j["fields"]["id3v2"][0]["frames"][0]["size"], size);
+        EXPECT_EQ(j["problems"][0]["code"], "id3v2_frame_past_tag");
+    }
+}
+
 }  // namespace
 }  // namespace sondeur::test

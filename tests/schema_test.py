@@ -34,6 +34,7 @@ def hostile(folder):
         "sub-past-end.mp3": tag(frame("CHAP", chap("a", 0, 5, b"TIT2\0\0\xff\xff\0\0\0x"))) + audio,
         "unknown-encoding.mp3": tag(frame("TIT2", b"\x09abc") + frame("COMM", b"\x01") + frame("SYLT", b"\0fra\2\1d\0x")),
         "huge-counter.mp3": tag(frame("PCNT", b"\xff" * 12) + frame("POPM", b"a\0\1" + b"\xff" * 9)) + audio,
+        "frame-size-past-2g.mp3": tag(b"TIT2\xff\xff\xff\xfb\0\0\0abc" + frame("TPE1", b"\0x")) + audio,
         "cut-xing.mp3": b"\xff\xfb\x90\x64" + b"\0" * 32 + b"Xing\0\0\0\x0f\0\0",
     }
     def guid(text):

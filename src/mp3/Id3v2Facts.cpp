@@ -544,9 +544,11 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
     Fact& f = listed ? tag.Find("frames")->PushObject() : Fact::Discarded();
     f.SetText("id", std::string(id));
     f.Set("offset", frameOffset);
-    f.Set("size", size);
+    // The size field is unsigned: four bytes of version 2.3 may exceed what the lister's number holds.
+    const int64_t stated = static_cast<uint32_t>(size);
+    f.Set("size", stated);
     const int64_t tagEnd = tag.Find("offset")->AsInt() + tag.Find("size")->AsInt();
-    if (frameOffset + (version == 2 ? 6 : 10) + int64_t{size} > tagEnd || size < 0)
+    if (frameOffset + (version == 2 ? 6 : 10) + stated > tagEnd)
         facts.AddProblem("id3v2_frame_past_tag", frameOffset,
                          "la trame " + std::string(id) + " dépasse la fin du tag");
     if (version != 2) f.Set("flags", flags);
