@@ -14,6 +14,10 @@ _sondeur_dump() {
             COMPREPLY=($(compgen -W $'500000\n16777216\n0' -- "$cur"))
             return
             ;;
+        --codepage)
+            COMPREPLY=($(compgen -W $'auto\nWINDOWS-1252\nWINDOWS-1250\nWINDOWS-1251\nKOI8-R\nWINDOWS-1253\nWINDOWS-1254\nWINDOWS-1257\nSHIFT_JIS\nGBK\nGB18030\nBIG5\nEUC-KR\nUTF-8' -- "$cur"))
+            return
+            ;;
         --save-picture | --spectrogram)
             compopt -o filenames 2>/dev/null
             for candidate in $(compgen -f -- "$cur"); do
@@ -24,7 +28,7 @@ _sondeur_dump() {
             ;;
     esac
     if [[ "$cur" == -* ]]; then
-        COMPREPLY=($(compgen -W $'--json\n--csv\n--problems\n--session\n--stream\n--decode\n-r\n-j\n--save-picture\n--spectrogram\n--max-picture-bytes\n--help' -- "$cur"))
+        COMPREPLY=($(compgen -W $'--json\n--csv\n--problems\n--session\n--stream\n--decode\n-r\n-j\n--save-picture\n--spectrogram\n--max-picture-bytes\n--codepage\n--help' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

@@ -66,6 +66,7 @@ void SetUp(TForm1& form, const Options& opt) {
     form.PictureBytesLimit = opt.maxPictureBytes;
     // Only the JSON prints the structures; every report needs the summary and the problems.
     form.Facts.level = opt.json ? FactsLevel::Full : FactsLevel::Summary;
+    form.TextCodePage = opt.textCodePage;
 }
 
 }  // namespace

@@ -8,7 +8,8 @@ namespace sondeur::cli {
 
 const char* const kUsage =
     "Usage : sondeur-dump [--json|--csv] [--problems] [--session] [--stream] [--decode] [-r] [-j N]\n"
-    "                    [--save-picture PNG] [--spectrogram PNG|DOSSIER] [--max-picture-bytes N] FICHIER|DOSSIER...\n"
+    "                    [--save-picture PNG] [--spectrogram PNG|DOSSIER] [--max-picture-bytes N]\n"
+    "                    [--codepage NOM|auto] FICHIER|DOSSIER...\n"
     "  --json      une ligne JSON par fichier\n"
     "  --csv       un tableau CSV, une ligne par fichier (chemin et résumé)\n"
     "  --problems  seulement les fichiers qui ont un avertissement ou une erreur, ou n'ont pu être lus\n"
@@ -25,6 +26,9 @@ const char* const kUsage =
     "  --max-picture-bytes N\n"
     "              taille maximale des pochettes, en octets (par défaut : 500000 ;\n"
     "              0 : sans autre limite que celle du décodage, 268435456)\n"
+    "  --codepage NOM|auto\n"
+    "              page de codes du texte ancien (ID3v1, ID3v2 en ISO-8859-1, Lyrics3), nommée comme\n"
+    "              iconv la nomme (par défaut : WINDOWS-1252) ; auto : devinée pour chaque fichier\n"
     "Code de sortie : 0 tout est lu et sans problème ; 1 un fichier refusé, inaccessible ou dont rien ne se lit ;\n"
     "  2 erreur d'utilisation ; 3 (avec --problems) tout est lu, mais un fichier au moins a un avertissement\n"
     "  ou une erreur.\n";
@@ -46,6 +50,13 @@ bool ParsePictureBytes(const std::string& text, int32_t& bytes) {
     if (text.empty() || *end != '\0' || n < 0 || n > UnboundedPictureBytes) return false;
     bytes = n == 0 ? UnboundedPictureBytes : static_cast<int32_t>(n);
     return true;
+}
+
+// The offered names, for the message that refuses another.
+std::string OfferedNames() {
+    std::string names;
+    for (const CodePage::Offered& o : CodePage::OfferedPages()) names.append(names.empty() ? "" : ", ").append(o.name);
+    return names + ", auto";
 }
 
 }  // namespace
@@ -104,6 +115,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (!ParsePictureBytes(n, o.maxPictureBytes))
                 return fail("sondeur-dump : taille maximale des pochettes incorrecte « " + n +
                             " » (de 0 à 268435456 octets)\n");
+        } else if (a == "--codepage" || a.rfind("--codepage=", 0) == 0) {
+            const std::string name = a.size() > 10 ? a.substr(11) : (i + 1 < argc ? argv[++i] : "");
+            if (name == "auto") {
+                o.textCodePage = nullptr;
+            } else if (const CodePage* page = name.empty() ? nullptr : CodePage::Find(name)) {
+                o.textCodePage = page;
+            } else {
+                return fail("sondeur-dump : page de codes inconnue « " + name + " » (pages : " + OfferedNames() +
+                            ")\n");
+            }
         } else if (a == "-h" || a == "--help") {
             r.outcome = Outcome::Help;
             return r;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/Bitmap.h"
+#include "io/CodePage.h"
 
 namespace sondeur::cli {
 
@@ -29,6 +30,8 @@ struct Options {
     unsigned jobs = 0;  // 0: as many as the cores
     std::string savePicture;
     int32_t maxPictureBytes = MaxPictureBytes;  // the window's default
+    // The code page of text of no declared encoding; nothing for "auto".
+    const CodePage* textCodePage = &CodePage::Western();
     std::vector<std::string> paths;
 };
 

@@ -10,6 +10,8 @@
 #include "facts/ProblemCodes.h"
 #include "io/ReadField.h"
 
+#include "io/CodePage.h"
+
 namespace sondeur {
 
 namespace {
@@ -197,8 +199,23 @@ std::string_view SeverityName(Severity s) {
     return "warning";
 }
 
+const CodePage& FileFacts::TextPage() const { return textPage_ ? *textPage_ : CodePage::Western(); }
+
+void FileFacts::SetTextPage(const CodePage& page, bool guessed, std::optional<int32_t> confidence) {
+    textPage_ = &page;
+    summary.textCodePage = {page.Name(), guessed, confidence};
+}
+
+void FileFacts::KeepOldText(std::string where, int64_t offset, std::string_view bytes) {
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) >= 0x80; })) return;
+    oldText.push_back({std::move(where), offset, std::string(bytes)});
+}
+
 void FileFacts::Clear() {
     summary = Summary();
+    textPage_ = nullptr;
+    oldText.clear();
+    id3v2Texts.clear();
     fields = Fact::Object();
     problems.clear();
     entries_ = 0;

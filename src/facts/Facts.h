@@ -39,6 +39,7 @@ inline const std::string& FactKey(std::string_view key) {
         return *s.key;
     return detail::FactKeySlow(key, s);
 }
+class CodePage;
 
 // A typed value of the structures read: what JSON can hold. An object's
 // members keep the order in which they were set; an array's items have no key.
@@ -188,6 +189,13 @@ struct GaplessFacts {
     int32_t encoderDelay = 0, encoderPadding = 0;
 };
 
+// The code page that read the file's text of no declared encoding.
+struct TextCodePageFacts {
+    std::string name = "WINDOWS-1252";
+    bool guessed = false;               // chosen by "Automatique" from the bytes
+    std::optional<int32_t> confidence;  // in percent, when guessed
+};
+
 // What decoding the audio gave, when it was asked for.
 struct DecodedFacts {
     int64_t samples = 0;  // per channel, as decoded
@@ -214,8 +222,17 @@ struct Summary {
     bool lyrics = false;                 // unsynchronised or synchronised lyrics present
     std::optional<std::string> encoder;  // TSSE, else TENC, the LAME tag's string, WM/EncodingSettings
     std::optional<double> gaplessDurationS;  // the exact duration less the encoder's delay and padding
+    TextCodePageFacts textCodePage;
     // Only when the audio was decoded: its keys are in the report then alone.
     std::optional<DecodedFacts> decoded;
+};
+
+// A value of text that declares no encoding, as the file holds it: Détails
+// shows its bytes and its other readings, the checks compare tags by it.
+struct OldText {
+    std::string where;  // "ID3v1 title", "ID3v2 TIT2", "Lyrics3 ETT"
+    int64_t offset = -1;  // of its bytes, -1 when they were stored otherwise
+    std::string bytes;
 };
 
 enum class Severity : uint8_t { Info, Warning, Error };
@@ -246,6 +263,13 @@ enum class FactsLevel : uint8_t { Summary, Full };
 // file's facts list at most: past them the file's structures stop growing,
 // and say so.
 inline constexpr int64_t kMaxFactEntries = int64_t{1} << 18;
+// The text of an ID3v2 title, artist or album frame as stored (without its
+// encoding byte), for the ID3v1 tag to be checked against it in any reading.
+struct StoredText {
+    std::string id;
+    int32_t encodingByte = 0;
+    std::string bytes;
+};
 
 class FileFacts {
 public:
@@ -253,6 +277,15 @@ public:
     Fact fields = Fact::Object();
     std::vector<Problem> problems;
     FactsLevel level = FactsLevel::Full;  // a setting of the run: Clear keeps it
+    std::vector<OldText> oldText;
+    std::vector<StoredText> id3v2Texts;
+
+    // The page that reads text of no declared encoding; Windows-1252 unless
+    // the run chose another.
+    const CodePage& TextPage() const;
+    void SetTextPage(const CodePage& page, bool guessed, std::optional<int32_t> confidence);
+    // Keeps the bytes of a value of old text, when they hold a byte over 127.
+    void KeepOldText(std::string where, int64_t offset, std::string_view bytes);
 
     void Clear();
 
@@ -291,6 +324,7 @@ private:
     void SayFull(std::optional<int64_t> offset);
 
     int64_t entries_ = 0;
+    const CodePage* textPage_ = nullptr;
     std::vector<int64_t> tagOffsets_;
     // Rank of the source that gave each text field of the summary, and the compilation flag.
     uint8_t rank_[13] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};

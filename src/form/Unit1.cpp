@@ -137,6 +137,7 @@ void TForm1::BeginAnalysis(const std::string& path) {
     Form2.Hide();
     Form2.SetPicture(TBitmap());
     Facts.Clear();
+    Facts.SetTextPage(TextCodePage ? *TextCodePage : CodePage::Western(), false, std::nullopt);
 }
 
 namespace {
@@ -189,6 +190,7 @@ void TForm1::TraitementMp3(const std::string& path) {
     SetMp3Captions();
 
     InputFileCloser closer(InputFile);
+    if (!TextCodePage) GuessTextCodePage();
     using Reader = void (TForm1::*)();
     static constexpr Reader kReaders[] = {&TForm1::ListId3v2Frames, &TForm1::ReadId3v1Tag, &TForm1::LocateApeTag,
                                           &TForm1::AnalyseFrameHeader, &TForm1::CheckTagPlacement};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facts/Facts.h"
+#include "io/CodePage.h"
 #include "form/Unit2.h"
 #include "io/Host.h"
 #include "io/InputFile.h"
@@ -63,6 +64,9 @@ public:
     // The largest picture body taken, a setting of the front end: the most
     // that ShowPicture ever holds.
     int32_t PictureBytesLimit = MaxPictureBytes;
+    // The code page of text that declares no encoding, a setting of the front
+    // end: a page, or none for "Automatique" (a guess per file from its bytes).
+    const CodePage* TextCodePage = &CodePage::Western();
 
     // The one input file and the state of one run of TraitementMp3.
     TInputFile InputFile;
@@ -107,6 +111,8 @@ public:
     // index in the order above): the tag it was listing finished, and the
     // readers after it run for the facts alone, no pane line (mp3/FactsAfterFailure).
     void ReadRestForFacts(int failed);
+    // "Automatique": the code page of the file's old text, from its bytes (mp3/OldText).
+    void GuessTextCodePage();
 
     // ASF analysis (asf/).
     void traitementWMA(const std::string& path);

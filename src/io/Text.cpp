@@ -1,5 +1,7 @@
 #include "io/Text.h"
 
+#include "io/CodePage.h"
+
 namespace sondeur {
 
 namespace {
@@ -40,6 +42,13 @@ uint32_t CodePointOf(uint8_t b) { return b >= 0x80 && b < 0xA0 ? kCp1252High[b -
 
 bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 }  // namespace
+
+uint32_t Cp1252CodePoint(uint8_t b) { return CodePointOf(b); }
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    char utf8[4];
+    out.append(utf8, EncodeCodePoint(cp, utf8));
+}
 
 void AppendCp1252(std::string& out, uint8_t b) {
     char utf8[3];
@@ -98,7 +107,8 @@ private:
 // UTF-8 by the WHATWG decoder: a byte that cannot continue the sequence
 // under way ends it with one U+FFFD and is then read afresh. Gives false
 // through `valid` when any U+FFFD stood for invalid bytes.
-void DecodeUtf8(std::string_view bytes, DecodedText& out, bool& valid) {
+template <class Out>
+void DecodeUtf8(std::string_view bytes, Out& out, bool& valid) {
     uint32_t cp = 0;
     int needed = 0, seen = 0;
     uint8_t lower = 0x80, upper = 0xBF;
@@ -193,10 +203,17 @@ bool Id3v2TextEncoding(int32_t byte, TextEncoding& encoding) {
 }
 
 std::string DecodeText(std::string_view bytes, TextEncoding encoding, Breaks breaks) {
+    return DecodeText(bytes, encoding, CodePage::Western(), breaks);
+}
+
+std::string DecodeText(std::string_view bytes, TextEncoding encoding, const CodePage& page, Breaks breaks) {
     DecodedText out(breaks);
     switch (encoding) {
         case TextEncoding::Cp1252:
-            for (char c : bytes) out.Put(CodePointOf(static_cast<uint8_t>(c)));
+            if (page.IsWestern())
+                for (char c : bytes) out.Put(CodePointOf(static_cast<uint8_t>(c)));
+            else
+                page.Decode(bytes, [&out](uint32_t cp) { out.Put(cp); });
             break;
         case TextEncoding::Utf8: {
             bool valid;
@@ -219,6 +236,10 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding, Breaks bre
             break;
     }
     return out.Take();
+}
+
+std::string KeptText(std::string_view bytes, const CodePage& page) {
+    return page.IsWestern() ? KeptText(bytes) : DecodeText(bytes, TextEncoding::Cp1252, page);
 }
 
 size_t TerminatorLength(TextEncoding encoding) { return IsUtf16(encoding) ? 2 : 1; }
@@ -245,8 +266,12 @@ std::vector<std::string_view> SplitStrings(std::string_view bytes, TextEncoding 
 }
 
 std::vector<std::string> DecodeStrings(std::string_view bytes, TextEncoding encoding) {
+    return DecodeStrings(bytes, encoding, CodePage::Western());
+}
+
+std::vector<std::string> DecodeStrings(std::string_view bytes, TextEncoding encoding, const CodePage& page) {
     std::vector<std::string> strings;
-    for (std::string_view s : SplitStrings(bytes, encoding)) strings.push_back(DecodeText(s, encoding));
+    for (std::string_view s : SplitStrings(bytes, encoding)) strings.push_back(DecodeText(s, encoding, page));
     while (!strings.empty() && strings.back().empty()) strings.pop_back();
     return strings;
 }
@@ -265,6 +290,15 @@ bool IsUtf8(std::string_view bytes) {
     bool valid;
     DecodeUtf8(bytes, out, valid);
     return valid;
+}
+
+void DecodeUtf8Points(std::string_view bytes, std::u32string& out) {
+    struct Points {
+        std::u32string& to;
+        void Put(uint32_t cp) { to.push_back(static_cast<char32_t>(cp)); }
+    } points{out};
+    bool valid;
+    DecodeUtf8(bytes, points, valid);
 }
 
 std::string UpperCase(std::string_view text) {

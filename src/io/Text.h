@@ -9,6 +9,13 @@
 
 namespace sondeur {
 
+class CodePage;
+
+// The code point of the Windows-1252 byte b (the undefined ones keep their code).
+uint32_t Cp1252CodePoint(uint8_t b);
+// Appends cp as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+
 // Appends the UTF-8 form of the Windows-1252 character b. The five bytes that
 // Windows-1252 leaves undefined map to the control characters of that code.
 void AppendCp1252(std::string& out, uint8_t b);
@@ -18,10 +25,14 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 std::string KeptText(std::string_view bytes);
 // The same into `to`, which has room for 3 * n bytes; returns the bytes written.
 size_t EncodeKeptText(const uint8_t* bytes, size_t n, char* to);
+// The text of bytes that declare no encoding, read in `page`: in Windows-1252
+// the same as KeptText; in another page every character but the controls
+// (CR and LF kept) and U+FEFF.
+std::string KeptText(std::string_view bytes, const CodePage& page);
 
 // The encodings that a text may declare.
 enum class TextEncoding {
-    Cp1252,   // ISO-8859-1 as Windows-1252 reads it
+    Cp1252,   // ISO-8859-1 or none: Windows-1252, or the code page chosen for old text
     Utf16,    // byte order from a leading BOM, little-endian without one
     Utf16Be,
     Utf16Le,
@@ -41,6 +52,9 @@ enum class Breaks { Keep, Drop };
 // maximal invalid subsequence, a lone surrogate or an odd last byte of
 // UTF-16 one U+FFFD.
 std::string DecodeText(std::string_view bytes, TextEncoding encoding, Breaks breaks = Breaks::Keep);
+// The same, with the text of encoding Cp1252 read in `page`.
+std::string DecodeText(std::string_view bytes, TextEncoding encoding, const CodePage& page,
+                       Breaks breaks = Breaks::Keep);
 
 // Splits `bytes` at the encoding's terminator: a zero byte, or for UTF-16 a
 // zero pair at an even offset from the start of its string. The last string
@@ -53,6 +67,7 @@ size_t TerminatorLength(TextEncoding encoding);
 // The strings of `bytes`, split and decoded, without those at the end that
 // decode to nothing.
 std::vector<std::string> DecodeStrings(std::string_view bytes, TextEncoding encoding);
+std::vector<std::string> DecodeStrings(std::string_view bytes, TextEncoding encoding, const CodePage& page);
 // The strings from `first` on, joined by " / ".
 std::string JoinStrings(const std::vector<std::string>& strings, size_t first = 0);
 
@@ -62,6 +77,8 @@ size_t StringLength(std::string_view bytes, TextEncoding encoding);
 
 // Whether the bytes are well-formed UTF-8.
 bool IsUtf8(std::string_view bytes);
+// The code points of UTF-8 bytes, U+FFFD for each maximal invalid subsequence.
+void DecodeUtf8Points(std::string_view bytes, std::u32string& out);
 
 // Upper-cases ASCII and Latin-1 letters; other characters stay as they are.
 std::string UpperCase(std::string_view text);

@@ -1,5 +1,6 @@
 // The 128-byte ID3v1 / ID3v1.1 tag at the end of the file, into Memo1.
 #include "mp3/Genres.h"
+#include "mp3/OldText.h"
 #include "io/ReadField.h"
 #include "io/Text.h"
 #include "form/Unit1.h"
@@ -9,14 +10,14 @@ namespace sondeur {
 namespace {
 // A field ends at its first zero byte; what follows it is not text.
 std::string_view FieldBytes(std::string_view bytes) { return bytes.substr(0, bytes.find('\0')); }
-std::string FieldText(std::string_view bytes) { return KeptText(FieldBytes(bytes)); }
+std::string FieldText(std::string_view bytes, const CodePage& page) { return KeptText(FieldBytes(bytes), page); }
 
-// The value for the facts: every Windows-1252 character (FF is ÿ), without
+// The value for the facts: every character (FF is ÿ in Windows-1252), without
 // the spaces that pad the field; nothing when only padding is left.
-std::string FactText(std::string_view bytes) {
+std::string FactText(std::string_view bytes, const CodePage& page) {
     std::string_view v = FieldBytes(bytes);
     while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-    return DecodeText(v, TextEncoding::Cp1252, Breaks::Keep);
+    return DecodeText(v, TextEncoding::Cp1252, page, Breaks::Keep);
 }
 
 void SetFactText(Fact& f, std::string_view key, const std::string& text) {
@@ -48,9 +49,11 @@ void TForm1::ListId3v1At(int64_t at, TMemo* pane) {
     f.Set("offset", at);
     f.Set("size", int64_t{128});
     auto field = [&](const char* label, const char* key, int32_t length, std::optional<std::string> Summary::*summary) {
+        const int64_t offset = InputFile.Position();
         const std::string bytes = ReadField(InputFile, length, fmBytes);
-        line(label + FieldText(bytes));
-        const std::string text = FactText(bytes);
+        Facts.KeepOldText(std::string("ID3v1 ") + key, offset, FieldBytes(bytes));
+        line(label + FieldText(bytes, Facts.TextPage()));
+        const std::string text = FactText(bytes, Facts.TextPage());
         SetFactText(f, key, text);
         Facts.OfferText(summary, TagSource::Id3v1, text);
     };
@@ -60,6 +63,7 @@ void TForm1::ListId3v1At(int64_t at, TMemo* pane) {
     field("Année: ", "year", 4, &Summary::year);
     // 28 bytes of comment, then a zero and the track number (ID3v1.1), or
     // two more bytes of comment.
+    const int64_t commentOffset = InputFile.Position();
     const std::string comment = ReadField(InputFile, 30, fmBytes);
     const bool v11 = comment[28] == 0 && comment[29] != 0;
     f.SetText("version", v11 ? "1.1" : "1.0");
@@ -71,8 +75,9 @@ void TForm1::ListId3v1At(int64_t at, TMemo* pane) {
         Facts.OfferText(&Summary::track, TagSource::Id3v1, IntToStr(track));
     }
     // With a track number the zero before it ends the comment.
-    line("Commentaire: " + FieldText(comment));
-    const std::string commentText = FactText(comment);
+    Facts.KeepOldText("ID3v1 comment", commentOffset, FieldBytes(comment));
+    line("Commentaire: " + FieldText(comment, Facts.TextPage()));
+    const std::string commentText = FactText(comment, Facts.TextPage());
     SetFactText(f, "comment", commentText);
     Facts.OfferText(&Summary::comment, TagSource::Id3v1, commentText);
     const int32_t g = HexToInt(ReadField(InputFile, 1, fmHexPacked));
@@ -87,6 +92,7 @@ void TForm1::ListId3v1At(int64_t at, TMemo* pane) {
         line("Genre: [" + IntToStr(g) + "]");
         f.SetNull("genre_name");
     }
+    CheckId3v1AgainstId3v2(Facts);
 }
 
 }  // namespace sondeur

@@ -229,7 +229,7 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
                 std::string bytes = ReadField(InputFile, size - content.lead, fmBytes);
                 if (content.unsynchronised) bytes = Resynchronised(bytes);
                 // Content that declares no encoding is shown as bytes.
-                text = DecodeDeclaredText(id, bytes, version);
+                text = DecodeDeclaredText(id, bytes, version, Facts.TextPage());
                 value = text ? DeclaredTextLine(*text) : KeptText(bytes);
                 bytesRead = std::move(bytes);
             }

@@ -8,6 +8,7 @@
 
 #include "mp3/Genres.h"
 #include "mp3/Id3v2Inflate.h"
+#include "mp3/OldText.h"
 #include "io/ReadField.h"
 #include "io/Text.h"
 
@@ -44,8 +45,8 @@ class Content {
 public:
     // `anchor`: where a fault inside is placed when the bytes were stored otherwise
     // (unsynchronised): the frame that holds them.
-    Content(std::string_view bytes, int64_t offset, int64_t anchor)
-        : bytes_(bytes), offset_(offset), anchor_(offset < 0 ? anchor : offset) {}
+    Content(std::string_view bytes, int64_t offset, int64_t anchor, const CodePage& page)
+        : bytes_(bytes), offset_(offset), anchor_(offset < 0 ? anchor : offset), page_(page) {}
     bool AtEnd() const { return pos_ >= bytes_.size(); }
     size_t Left() const { return bytes_.size() - pos_; }
     size_t Pos() const { return pos_; }
@@ -71,7 +72,8 @@ public:
         pos_ += n + TerminatorLength(e);
         return rest.substr(0, n);
     }
-    std::string Text(TextEncoding e) { return DecodeText(Terminated(e), e, Breaks::Keep); }
+    std::string Text(TextEncoding e) { return DecodeText(Terminated(e), e, page_, Breaks::Keep); }
+    const CodePage& Page() const { return page_; }
     std::string_view Peek() const { return bytes_.substr(pos_); }
     std::string_view Rest() {
         const std::string_view r = bytes_.substr(pos_);
@@ -89,6 +91,7 @@ private:
     std::string_view bytes_;
     int64_t offset_;
     int64_t anchor_;
+    const CodePage& page_;
     size_t pos_ = 0;
 };
 
@@ -424,7 +427,7 @@ constexpr const char* kKindNames[] = {"text", "user_text", "comment", "lyrics", 
 void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, const DeclaredText* text = nullptr) {
     const std::string_view content = c.Peek();
     auto declared = [&] {
-        DeclaredTextFacts(ctx, f, id, text ? std::optional(*text) : DecodeDeclaredText(id, content, ctx.version), content);
+        DeclaredTextFacts(ctx, f, id, text ? std::optional(*text) : DecodeDeclaredText(id, content, ctx.version, c.Page()), content);
     };
     const Kind kind = KindOf(id, ctx.version);
     f.SetText("kind", kKindNames[static_cast<int>(kind)]);
@@ -460,7 +463,7 @@ void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, c
         case Kind::Feed:
             // iTunes writes the feed as text, with an encoding byte; other taggers as a bare URL.
             if (!content.empty() && static_cast<uint8_t>(content[0]) <= 3)
-                DeclaredTextFacts(ctx, f, id, DecodePlainText(content), content);
+                DeclaredTextFacts(ctx, f, id, DecodePlainText(content, c.Page()), content);
             else
                 DecodeUrl(f, c);
             break;
@@ -507,7 +510,7 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
             break;
         }
         Content sub(c.Take(static_cast<size_t>(size)), c.Offset() < 0 ? -1 : c.Offset() - static_cast<int64_t>(size),
-                    where);
+                    where, c.Page());
         DecodeContent({ctx.facts, ctx.version, ctx.depth + 1, false}, f, id, sub);
     }
 }
@@ -575,10 +578,11 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
         f.SetText("kind", "stored");  // encrypted, or compressed and not inflated: kept as stored
         return;
     }
-    Content c(content, contentOffset, frameOffset);
+    Content c(content, contentOffset, frameOffset, facts.TextPage());
     // iTunes writes version 2.2 frames, of three-letter ids, into version 2.3 tags: read as what they are.
     const int32_t idVersion = version != 2 && id.size() == 3 ? 2 : version;
     DecodeContent({facts, idVersion, 0, true}, f, id, c, idVersion == version ? text : nullptr);
+    CheckOldText(facts, id, version, content, contentOffset);
 }
 
 namespace {

@@ -40,7 +40,7 @@ void SplitDescribed(DeclaredText& t, std::vector<std::string> strings) {
     for (size_t i = 1; i < strings.size(); ++i) t.values.push_back(std::move(strings[i]));
 }
 
-std::optional<DeclaredText> Decode(Shape shape, std::string_view content) {
+std::optional<DeclaredText> Decode(Shape shape, std::string_view content, const CodePage& page) {
     TextEncoding encoding;
     if (content.empty() || !Id3v2TextEncoding(static_cast<uint8_t>(content[0]), encoding)) return std::nullopt;
     DeclaredText t;
@@ -50,19 +50,19 @@ std::optional<DeclaredText> Decode(Shape shape, std::string_view content) {
 
     switch (shape) {
         case Shape::Plain:
-            t.values = DecodeStrings(text, encoding);
+            t.values = DecodeStrings(text, encoding, page);
             break;
         case Shape::Described:
-            SplitDescribed(t, DecodeStrings(text, encoding));
+            SplitDescribed(t, DecodeStrings(text, encoding, page));
             break;
         case Shape::Commented:
             if (content.size() < 4) return std::nullopt;
             t.language = DecodeText(content.substr(1, 3), TextEncoding::Cp1252);
-            SplitDescribed(t, DecodeStrings(content.substr(4), encoding));
+            SplitDescribed(t, DecodeStrings(content.substr(4), encoding, page));
             break;
         case Shape::UserUrl: {
             const size_t n = StringLength(text, encoding);
-            t.description = DecodeText(text.substr(0, n), encoding);
+            t.description = DecodeText(text.substr(0, n), encoding, page);
             std::string_view url;
             if (n != std::string_view::npos) {
                 url = text.substr(n + TerminatorLength(encoding));
@@ -79,13 +79,16 @@ std::optional<DeclaredText> Decode(Shape shape, std::string_view content) {
 
 bool HoldsDeclaredText(std::string_view id, int32_t version) { return ShapeOf(id, version).has_value(); }
 
-std::optional<DeclaredText> DecodeDeclaredText(std::string_view id, std::string_view content, int32_t version) {
+std::optional<DeclaredText> DecodeDeclaredText(std::string_view id, std::string_view content, int32_t version,
+                                               const CodePage& page) {
     const std::optional<Shape> shape = ShapeOf(id, version);
     if (!shape) return std::nullopt;
-    return Decode(*shape, content);
+    return Decode(*shape, content, page);
 }
 
-std::optional<DeclaredText> DecodePlainText(std::string_view content) { return Decode(Shape::Plain, content); }
+std::optional<DeclaredText> DecodePlainText(std::string_view content, const CodePage& page) {
+    return Decode(Shape::Plain, content, page);
+}
 
 std::string DeclaredTextLine(const DeclaredText& t) {
     const std::string joined = JoinStrings(t.values);

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "io/CodePage.h"
+
 namespace sondeur {
 
 // Whether a frame of this identifier holds text by its encoding byte.
@@ -24,10 +26,11 @@ struct DeclaredText {
 
 // Nothing when the content does not declare its encoding (an unknown
 // encoding byte, a comment too short for its language, no content at all):
-// it is then shown as bytes.
-std::optional<DeclaredText> DecodeDeclaredText(std::string_view id, std::string_view content, int32_t version);
+// it is then shown as bytes. Text of encoding 0 reads in `page`.
+std::optional<DeclaredText> DecodeDeclaredText(std::string_view id, std::string_view content, int32_t version,
+                                               const CodePage& page = CodePage::Western());
 // The content of a frame of text alone (encoding byte, strings), whatever its identifier.
-std::optional<DeclaredText> DecodePlainText(std::string_view content);
+std::optional<DeclaredText> DecodePlainText(std::string_view content, const CodePage& page = CodePage::Western());
 
 // The value shown for it: values joined by " / ", after the description and
 // the language where the frame has them.

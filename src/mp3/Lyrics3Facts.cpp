@@ -45,7 +45,8 @@ void Version2Fields(FileFacts& facts, Fact& tag, std::string_view body, int64_t 
         if (const char* name = FieldName(id)) f.SetText("name", name);
         f.Set("offset", offset + static_cast<int64_t>(p));
         f.Set("size", static_cast<int64_t>(size));
-        f.SetText("value", DecodeText(body.substr(p + 8, size), TextEncoding::Cp1252));
+        f.SetText("value", DecodeText(body.substr(p + 8, size), TextEncoding::Cp1252, facts.TextPage()));
+        facts.KeepOldText("Lyrics3 " + KeptText(id), offset + static_cast<int64_t>(p) + 8, body.substr(p + 8, size));
         p += 8 + size;
     }
 }
@@ -67,7 +68,8 @@ void AddLyrics3Facts(FileFacts& facts, TInputFile& file, int64_t start) {
             Version2Fields(facts, tag, body, t.offset);
         else if (body.size() >= kBegin + 9) {
             std::string lyrics =
-                DecodeText(std::string_view(body).substr(kBegin, body.size() - kBegin - 9), TextEncoding::Cp1252);
+                DecodeText(std::string_view(body).substr(kBegin, body.size() - kBegin - 9), TextEncoding::Cp1252,
+                           facts.TextPage());
             if (!lyrics.empty()) facts.summary.lyrics = true;
             tag.SetText("lyrics", std::move(lyrics));
         }

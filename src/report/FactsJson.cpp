@@ -103,6 +103,12 @@ void WriteSummary(JsonWriter& w, const Summary& s, const std::vector<Problem>* p
     w.Member("lyrics", s.lyrics);
     Maybe(w, "encoder", s.encoder);
     Maybe(w, "gapless_duration_s", s.gaplessDurationS);
+    w.Key("text_codepage");
+    w.StartObject();
+    w.Member("name", s.textCodePage.name);
+    w.Member("guessed", s.textCodePage.guessed);
+    Maybe(w, "confidence", s.textCodePage.confidence);
+    w.EndObject();
     if (s.decoded) {
         w.Member("decoded_samples", s.decoded->samples);
         Maybe(w, "ceiling_hz", s.decoded->ceilingHz);
