@@ -125,10 +125,10 @@ void CheckOldText(FileFacts& facts, std::string_view id, int32_t version, std::s
     const bool utf8 = std::all_of(t.strings.begin(), t.strings.end(),
                                   [](std::string_view s) { return !HasHighByte(s) || HasMultiByte(s); });
     if (utf8)
-        facts.AddProblem("id3v2_utf8_as_latin1", Severity::Warning, at,
+        facts.AddProblem("id3v2_utf8_as_latin1", at,
                          frame + " déclare ISO-8859-1 mais tient du texte UTF-8");
     else
-        facts.AddProblem("id3v2_latin1_non_ascii", Severity::Info, at,
+        facts.AddProblem("id3v2_latin1_non_ascii", at,
                          frame + " déclare ISO-8859-1 et tient des octets au-delà de 127, que d'autres programmes "
                                  "peuvent lire dans leur propre page de codes");
 }
@@ -146,7 +146,7 @@ void CheckId3v1AgainstId3v2(FileFacts& facts) {
         if (TrimEnd(bytes).empty() || PrefixInSomeReading(bytes, *v2, facts.TextPage())) continue;
         const std::optional<int64_t> at =
             v1Offset ? std::optional(v1Offset->AsInt() + 3 + 30 * static_cast<int64_t>(i)) : std::nullopt;
-        facts.AddProblem("id3v1_id3v2_differ", Severity::Info, at,
+        facts.AddProblem("id3v1_id3v2_differ", at,
                          std::string(c.name) + " du tag ID3v1 n'est le début de celui du tag ID3v2 dans aucune "
                                                "lecture : l'un des deux tags n'est plus à jour");
     }
@@ -157,7 +157,7 @@ void TForm1::GuessTextCodePage() {
     const CodePageGuess guess = GuessCodePage(texts);
     if (!guess.page) return;  // nothing but ASCII, or no guess confident: the default stays
     Facts.SetTextPage(*guess.page, true, guess.confidence);
-    Facts.AddProblem("text_codepage_guessed", Severity::Info, std::nullopt,
+    Facts.AddProblem("text_codepage_guessed", std::nullopt,
                      "page de codes du texte ancien devinée : " + guess.page->Name() + " (confiance " +
                          std::to_string(guess.confidence) + " %)");
 }
