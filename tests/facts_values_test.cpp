@@ -276,6 +276,8 @@ TEST(FactsValues, CompressedFramesInflatedWithinTheirBound) {
         return Bytes().text("TIT2").synchsafe(static_cast<uint32_t>(body.size())).be16(flags).raw(body);
     };
     const std::string bomb(4u << 20, 'a');  // 4 MiB that deflate to some 4 KiB
+    // The title's "é", declared ISO-8859-1, once it is inflated.
+    const std::string kAccented = "id3v2_latin1_non_ascii";
     struct Case {
         const char* what;
         uint8_t version;
@@ -284,11 +286,11 @@ TEST(FactsValues, CompressedFramesInflatedWithinTheirBound) {
         std::vector<std::string> codes;
     };
     const Case cases[] = {
-        {"v2.3, the inflated size first", 3, frame3(0x0080, Bytes().be32(size).raw(z)), title.substr(1), {}},
-        {"v2.3, grouped", 3, frame3(0x00A0, Bytes().be32(size).u8(7).raw(z)), title.substr(1), {}},
+        {"v2.3, the inflated size first", 3, frame3(0x0080, Bytes().be32(size).raw(z)), title.substr(1), {kAccented}},
+        {"v2.3, grouped", 3, frame3(0x00A0, Bytes().be32(size).u8(7).raw(z)), title.substr(1), {kAccented}},
         {"v2.3, encrypted too", 3, frame3(0x00C0, Bytes().be32(size).u8(1).raw(z)), std::nullopt, {}},
-        {"v2.4, with its data length", 4, frame4(0x0009, Bytes().synchsafe(size).raw(z)), title.substr(1), {}},
-        {"v2.4, grouped", 4, frame4(0x0049, Bytes().u8(3).synchsafe(size).raw(z)), title.substr(1), {}},
+        {"v2.4, with its data length", 4, frame4(0x0009, Bytes().synchsafe(size).raw(z)), title.substr(1), {kAccented}},
+        {"v2.4, grouped", 4, frame4(0x0049, Bytes().u8(3).synchsafe(size).raw(z)), title.substr(1), {kAccented}},
         {"v2.4, unsynchronised", 4,
          frame4(0x000B, Bytes().synchsafe(static_cast<uint32_t>(noisy.size())).raw(Unsynchronised(zn))),
          noisy.substr(1), {}},
