@@ -4,6 +4,7 @@
 #include <iconv.h>
 
 #include <deque>
+#include <tuple>
 #include <mutex>
 
 #include "io/Text.h"
@@ -55,6 +56,8 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
     bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    // Back to the initial shift state, for a code that has several.
+    void Reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
 
     enum class Step { Done, Invalid, Cut };
     // Converts what it can of [in, in + n) into out; `used` is what it took.
@@ -116,6 +119,15 @@ bool KeepsAscii(Converter& c, char32_t& yen, char32_t& overline) {
             return false;
     }
     return true;
+}
+
+// The converters of this thread, one a page, kept open: opening one costs
+// far more than a short text's conversion.
+Converter& ConverterOf(const std::string& name) {
+    thread_local std::deque<std::pair<std::string, Converter>> open;
+    for (auto& [n, c] : open)
+        if (n == name) return c;
+    return open.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(name)).second;
 }
 
 struct Registry {
@@ -191,11 +203,12 @@ void CodePage::DecodeMany(std::string_view bytes, std::u32string& out) const {
         DecodeUtf8Points(bytes, out);
         return;
     }
-    Converter c(name_);
+    Converter& c = ConverterOf(name_);
     if (!c.ok()) {
         out.append(bytes.size(), kReplacement);
         return;
     }
+    c.Reset();
     // A byte that starts nothing is one U+FFFD and the reading goes on after it.
     for (size_t at = 0; at < bytes.size();) {
         size_t used = 0;

@@ -136,15 +136,22 @@ struct Weighed {
 
 std::vector<Weighed> WeighAll(std::span<const std::string_view> texts) {
     std::vector<Weighed> all;
+    all.reserve(std::size(kCandidates));
     const auto& pages = CandidatePages();
-    std::vector<std::u32string> western;
-    for (std::string_view t : texts) western.push_back(CodePage::Western().Decode(t));
+    thread_local std::vector<std::u32string> western;
+    thread_local std::u32string points;
+    western.resize(texts.size());
+    for (size_t k = 0; k < texts.size(); ++k) {
+        western[k].clear();
+        CodePage::Western().Decode(texts[k], [&](uint32_t cp) { western[k].push_back(static_cast<char32_t>(cp)); });
+    }
     for (size_t i = 0; i < pages.size(); ++i) {
         if (!pages[i]) continue;
         double total = 0;
         bool same = true;
         for (size_t k = 0; k < texts.size(); ++k) {
-            const std::u32string points = pages[i]->Decode(texts[k]);
+            points.clear();
+            pages[i]->Decode(texts[k], [](uint32_t cp) { points.push_back(static_cast<char32_t>(cp)); });
             same = same && points == western[k];
             total += Weigh(points, kModels[kCandidates[i].model]);
         }

@@ -30,11 +30,15 @@ struct FrameText {
     std::vector<std::string_view> strings;
 };
 
+bool HoldsOldText(std::string_view id, int32_t version) {
+    return HoldsDeclaredText(id, version) || IsOneOf(id, version, "SLT", "SYLT");
+}
+
+// `id` holds text by its encoding byte (HoldsOldText).
 FrameText Latin1Text(std::string_view id, int32_t version, std::string_view content) {
     FrameText t;
     if (content.empty() || content[0] != 0) return t;
     const bool sylt = IsOneOf(id, version, "SLT", "SYLT");
-    if (!sylt && !HoldsDeclaredText(id, version)) return t;
     const bool languaged = sylt || IsOneOf(id, version, "COM", "COMM") || IsOneOf(id, version, "ULT", "USLT");
     t.start = sylt ? 6 : languaged ? 4 : 1;
     if (content.size() < t.start) return t;
@@ -116,6 +120,7 @@ void CheckOldText(FileFacts& facts, std::string_view id, int32_t version, std::s
                          [&](const StoredText& t) { return t.id == id; }))
             facts.id3v2Texts.push_back({std::string(id), static_cast<uint8_t>(content[0]), std::string(content.substr(1))});
 
+    if (!HoldsOldText(id, version)) return;
     const FrameText t = Latin1Text(id, version, content);
     if (std::none_of(t.strings.begin(), t.strings.end(), HasHighByte)) return;
     const int64_t offset = contentOffset < 0 ? -1 : contentOffset + static_cast<int64_t>(t.start);
@@ -192,9 +197,7 @@ std::vector<std::string> GatherOldText(TInputFile& file) {
                     n = n * (version == 4 ? 128 : 256) + static_cast<uint8_t>(h[static_cast<size_t>(i)]);
                 const std::string id = h.substr(0, static_cast<size_t>(idLength));
                 const int64_t bodyEnd = std::min(end, at + headerLength + n);
-                const bool texty = HoldsDeclaredText(id, static_cast<int32_t>(version)) ||
-                                   IsOneOf(id, static_cast<int32_t>(version), "SLT", "SYLT");
-                if (texty && bodyEnd > at + headerLength) {
+                if (bodyEnd > at + headerLength && HoldsOldText(id, version)) {
                     // The start of a long text tells its code page as well as the whole.
                     constexpr int64_t kEnough = 1 << 16;
                     const std::string content =
