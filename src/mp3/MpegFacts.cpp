@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "mp3/Crc16.h"
 #include "mp3/VbrFrame.h"
 #include "mp3/VbrHeaders.h"
 #include "io/ReadField.h"
@@ -27,23 +28,6 @@ uint32_t Be(const uint8_t* p, int n) {
     return v;
 }
 
-// CRC-16 as LAME computes it over its tag: polynomial 0x8005, reflected, from 0.
-constexpr std::array<uint16_t, 256> kCrc16Table = [] {
-    std::array<uint16_t, 256> t{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t crc = i;
-        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
-        t[i] = static_cast<uint16_t>(crc);
-    }
-    return t;
-}();
-
-uint16_t Crc16(const uint8_t* p, size_t n) {
-    uint16_t crc = 0;
-    for (size_t i = 0; i < n; ++i) crc = static_cast<uint16_t>((crc >> 8) ^ kCrc16Table[(crc ^ p[i]) & 0xFF]);
-    return crc;
-}
-
 // A LAME ReplayGain field: name (1 radio, 2 audiophile), originator, sign and
 // tenths of a decibel; nothing unless its name is the one of its place.
 std::optional<double> LameGain(uint32_t field, uint32_t name) {
@@ -59,7 +43,7 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
     const size_t at = *v.lameOffset;
     // The tag's CRC covers the frame up to itself: 190 bytes from the
     // frame's start when the extension follows a full Xing header.
-    if (at + 36 > available) return;
+    if (at + kLameTagBytes > available) return;
     const uint8_t* l = frame + at;
     Fact& f = parent.AddObject("lame").Reserve(28);
     f.Set("offset", frameOffset + static_cast<int64_t>(at));
@@ -91,18 +75,19 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
     // Sign and magnitude, in steps of 1.5 dB.
     f.Set("mp3_gain", (l[25] & 0x80) ? -int64_t{l[25] & 0x7F} : int64_t{l[25] & 0x7F});
     f.Set("preset", int64_t{Be(l + 26, 2) & 0x7FF});
-    f.Set("music_length", int64_t{Be(l + 28, 4)});
-    f.Set("music_crc", int64_t{Be(l + 32, 2)});
-    const uint16_t tagCrc = static_cast<uint16_t>(Be(l + 34, 2));
+    f.Set("music_length", v.musicLength);
+    f.Set("music_crc", int64_t{v.musicCrc.value_or(0)});
+    const uint16_t tagCrc = static_cast<uint16_t>(Be(l + kLameTagCrcAt, 2));
     f.Set("tag_crc", int64_t{tagCrc});
-    const uint16_t computed = Crc16(frame, at + 34);
-    f.SetBool("tag_crc_ok", computed == tagCrc);
-    // The music CRC needs every byte of the stream: not checked here.
+    f.SetBool("tag_crc_ok", v.tagCrcOk);
+    // The music CRC needs every byte of the stream: the walk checks it.
     f.SetNull("music_crc_ok");
-    if (computed != tagCrc)
-        facts.AddProblem("lame_tag_crc", frameOffset + static_cast<int64_t>(at) + 34,
+    if (!v.tagCrcOk) {
+        const uint16_t computed = Crc16Lame(frame, at + kLameTagCrcAt);
+        facts.AddProblem("lame_tag_crc", frameOffset + static_cast<int64_t>(at + kLameTagCrcAt),
                          "le CRC de l'en-tête LAME ne correspond pas (" + IntToHex(tagCrc, 4) + " lu, " +
                              IntToHex(computed, 4) + " calculé)");
+    }
     if (radio || audiophile || peakBits != 0) {
         if (ReplayGainFacts* rg = facts.ReplayGainFrom("LAME")) {
             if (radio) rg->trackGainDb = radio;
@@ -170,6 +155,11 @@ std::optional<double> GaplessSeconds(int64_t samples, const GaplessFacts& gaples
     return static_cast<double>(kept) / sampleRate;
 }
 
+void AddFreeFormatProblem(FileFacts& facts, int64_t offset) {
+    facts.AddProblem("stream_free_format", offset,
+                     "flux en format libre : son débit n'est écrit dans aucun en-tête");
+}
+
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
     int64_t start = fileSize;
     for (const char* name : {"id3v1", "ape", "lyrics3"}) {
@@ -223,6 +213,7 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     std::optional<int32_t> frameLength;
     if (bitrate > 0) frameLength = FrameLength(shape, bitrate, sampleRate, d.padding);
     if (frameLength) m.Set("frame_length", *frameLength); else m.SetNull("frame_length");
+    if (bitrate == 0) AddFreeFormatProblem(facts, h.position);
 
     Summary& s = facts.summary;
     s.format = StreamFormatName(d.version, d.layer);

@@ -17,6 +17,8 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
 std::optional<std::string> LameBitrateMode(const FileFacts& facts);
 // The duration of these samples less the encoder's delay and padding; nothing when they leave none.
 std::optional<double> GaplessSeconds(int64_t samples, const GaplessFacts& gapless, int32_t sampleRate);
+// A stream in free format, its first frame at `offset`: sound, and said as such.
+void AddFreeFormatProblem(FileFacts& facts, int64_t offset);
 
 // Where the ID3v1 and APE tags that the facts hold begin, else the file's end.
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "mp3/Crc16.h"
+
 namespace sondeur {
 
 namespace {
@@ -12,12 +14,15 @@ bool Starts(const uint8_t* b, const char* key) { return std::memcmp(b, key, 4) =
 
 }  // namespace
 
+size_t XingOffset(const FrameHeaderFields& h) {
+    // After the side information: 17 or 32 bytes in MPEG-1, 9 or 17 below.
+    const bool mono = h.mode == 3;
+    return 4 + (h.version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+}
+
 std::optional<VbrFrame> ReadVbrFrame(const uint8_t* frame, size_t n, const FrameHeaderFields& h) {
     if (h.layer != 1) return std::nullopt;
-    // The Xing or Info header follows the side information: 17 or 32 bytes
-    // in MPEG-1, 9 or 17 below.
-    const bool mono = h.mode == 3;
-    const size_t xing = 4 + (h.version == 3 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    const size_t xing = XingOffset(h);
     VbrFrame v;
     if (xing + 8 <= n && (Starts(frame + xing, "Xing") || Starts(frame + xing, "Info"))) {
         v.key.assign(reinterpret_cast<const char*>(frame + xing), 4);
@@ -41,17 +46,23 @@ std::optional<VbrFrame> ReadVbrFrame(const uint8_t* frame, size_t n, const Frame
             v.lameOffset = at;
             v.delay = frame[at + 21] << 4 | frame[at + 22] >> 4;
             v.padding = (frame[at + 22] & 0x0F) << 8 | frame[at + 23];
+            if (at + kLameTagBytes <= n) {
+                const uint8_t* crc = frame + at + kLameTagCrcAt;
+                v.musicLength = Be32(frame + at + kLameMusicLengthAt);
+                v.musicCrc = static_cast<uint16_t>(frame[at + kLameMusicCrcAt] << 8 | frame[at + kLameMusicCrcAt + 1]);
+                v.tagCrcOk = Crc16Lame(frame, at + kLameTagCrcAt) == (crc[0] << 8 | crc[1]);
+            }
         }
         return v;
     }
     // VBRI, 32 bytes after the header: version, delay and quality (2 bytes
     // each), then the bytes and the frames.
-    if (36 + 18 <= n && Starts(frame + 36, "VBRI")) {
+    if (kVbriOffset + 18 <= n && Starts(frame + kVbriOffset, "VBRI")) {
         v.key = "VBRI";
-        v.offset = 36;
-        v.bytes = Be32(frame + 46);
-        v.frames = Be32(frame + 50);
-        v.end = 36 + 18;
+        v.offset = kVbriOffset;
+        v.bytes = Be32(frame + kVbriOffset + 10);
+        v.frames = Be32(frame + kVbriOffset + 14);
+        v.end = kVbriOffset + 18;
         return v;
     }
     return std::nullopt;
