@@ -102,6 +102,12 @@ public:
     // The last member or item, or nothing, to go on filling it.
     Fact* Last() { return Empty() ? nullptr : &children_.back(); }
 
+    // A value known later than its place: the member made null now true or false.
+    void BecomeBool(bool v) {
+        SetInt(v ? 1 : 0);
+        kind_ = Kind::Bool;
+    }
+
     // The first member of that key, or nothing.
     const Fact* Find(std::string_view key) const;
     Fact* Find(std::string_view key);

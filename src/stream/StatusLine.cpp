@@ -69,7 +69,7 @@ std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
     }
     if (s.vbrFrame) {
         const VbrFrameCounts& v = *s.vbrFrame;
-        if (v.frames && *v.frames != s.frames)
+        if (v.frames && !FramesAgree(*v.frames, s.frames))
             line += " · " + Announced(v.key, *v.frames, s.frames, " trame", " trames", " comptée", " comptées");
         if (v.bytes && *v.bytes != s.streamBytes)
             line += " · " + Announced(v.key, *v.bytes, s.streamBytes, " octet", " octets", " compté", " comptés");

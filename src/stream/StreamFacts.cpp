@@ -2,6 +2,7 @@
 
 #include "mp3/FrameHeader.h"
 #include "mp3/MpegFacts.h"
+#include "mp3/VbrFrame.h"
 #include "io/ReadField.h"
 
 namespace sondeur {
@@ -10,16 +11,51 @@ namespace {
 
 std::string Grouped(int64_t n) { return GroupedDigits(IntToStr(n)); }
 
-void MpegProblems(FileFacts& facts, const StreamSummary& s) {
+// The Xing or VBRI header that the facts read in the first frame found,
+// when the walk left that frame out of the stream: its counts against the
+// stream's, which nothing else compares.
+void ApartVbrHeaderProblem(FileFacts& facts, const StreamSummary& s) {
+    for (const char* name : {"xing", "vbri"}) {
+        const Fact* f = facts.fields.Find(name);
+        const Fact* mpeg = facts.fields.Find("mpeg");
+        if (!f || !mpeg) continue;
+        const int64_t frame = mpeg->Find("offset")->AsInt();
+        if (s.vbrFrame && s.vbrFrame->offset == frame) continue;
+        const Fact* frames = f->Find("frames");
+        const std::string key = name == std::string_view("vbri") ? "VBRI" : f->Find("key")->AsText();
+        std::string message = "l'en-tête " + key + " à " + HexOffset(frame) + " est hors du flux";
+        if (frames && frames->kind() == Fact::Kind::Int)
+            message += " : il annonce " + Grouped(frames->AsInt()) + " trames, " + Grouped(s.frames) + " comptées";
+        facts.AddProblem("vbr_header_apart", frame, message);
+    }
+}
+
+// Where the stream lies against the tags and the header shown.
+void PlaceProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.junkBeforeBytes > 0)
         facts.AddProblem("stream_junk_before", s.streamOffset - s.junkBeforeBytes,
                          Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + HexOffset(s.streamOffset));
     if (s.shownHeaderOffset && !s.shownHeaderInStream)
         facts.AddProblem("stream_shown_header_apart", *s.shownHeaderOffset,
                          "l'en-tête affiché à " + HexOffset(*s.shownHeaderOffset) + " ne fait pas partie du flux");
+    static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
+    if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3) {
+        facts.AddProblem("layer_extension_mismatch", s.audioOffset,
+                         "flux " + std::string(kLayers[s.layer]) + " dans un fichier " + s.extension);
+        // The stream is there: only the extension's layer is missing, and that is told above.
+        std::erase_if(facts.problems, [](const Problem& p) { return p.code == "mpeg_no_header"; });
+    }
+    // The walk's word stands over the first header's.
+    std::erase_if(facts.problems, [](const Problem& p) { return p.code == "stream_free_format"; });
+    if (s.freeFormat) AddFreeFormatProblem(facts, s.audioOffset);
+}
+
+// The VBR header at the stream's start against the frames, a VBR stream
+// without one, and such headers apart from the stream or in later frames.
+void VbrHeaderProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.vbrFrame) {
         const VbrFrameCounts& v = *s.vbrFrame;
-        if (v.frames && *v.frames != s.frames)
+        if (v.frames && !FramesAgree(*v.frames, s.frames))
             facts.AddProblem("vbr_frames_mismatch", s.streamOffset,
                              "l'en-tête " + v.key + " annonce " + Grouped(*v.frames) + " trames, " +
                                  Grouped(s.frames) + " comptées");
@@ -27,25 +63,74 @@ void MpegProblems(FileFacts& facts, const StreamSummary& s) {
             facts.AddProblem("vbr_bytes_mismatch", s.streamOffset,
                              "l'en-tête " + v.key + " annonce " + Grouped(*v.bytes) + " octets, " +
                                  Grouped(s.streamBytes) + " comptés");
+    } else if (s.bitrateMode == BitrateMode::Vbr) {
+        facts.AddProblem("vbr_header_missing", s.audioOffset,
+                         "flux VBR sans en-tête Xing ni VBRI : les lecteurs en estiment mal la durée");
     }
-    static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
-    if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3)
-        facts.AddProblem("layer_extension_mismatch", s.audioOffset,
-                         "flux " + std::string(kLayers[s.layer]) + " dans un fichier " + s.extension);
+    if (s.laterVbrFrame) {
+        const VbrFrameCounts& later = *s.laterVbrFrame;
+        const bool sameKind = !s.vbrFrame || (s.vbrFrame->key == "VBRI") == (later.key == "VBRI");
+        if (sameKind)
+            facts.AddProblem("vbr_header_repeated", later.offset,
+                             "un second en-tête " + later.key + " dans la trame à " + HexOffset(later.offset));
+        else
+            facts.AddProblem("vbri_with_xing", later.offset,
+                             "un en-tête " + later.key + " à " + HexOffset(later.offset) + " après l'en-tête " +
+                                 s.vbrFrame->key);
+    }
+    ApartVbrHeaderProblem(facts, s);
+}
+
+// Faults of frames inside the stream.
+void FrameProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.mismatchedFrames > 0)
-        facts.AddProblem("stream_mismatched_frames", std::nullopt,
-                         Grouped(s.mismatchedFrames) + " trames dont la version, la couche, la fréquence ou le mode "
-                                                       "diffèrent de la première");
+        facts.AddProblem("stream_mismatched_frames", s.firstMismatchOffset,
+                         Grouped(s.mismatchedFrames) + " trames dont la version, la couche, la fréquence ou le "
+                                                       "nombre de canaux diffèrent de la première, la première à " +
+                             HexOffset(s.firstMismatchOffset.value_or(0)));
+    if (s.crcFailures.frames > 0)
+        facts.AddProblem("mpeg_frame_crc", s.crcFailures.first,
+                         Grouped(s.crcFailures.frames) + " trames dont le CRC ne correspond pas, le premier à " +
+                             HexOffset(s.crcFailures.first.value_or(0)));
+    if (s.protectionSwitches.frames > 0)
+        facts.AddProblem("stream_protection_switch", s.protectionSwitches.first,
+                         Grouped(s.protectionSwitches.frames) + " trames protégées autrement que la première, " +
+                             "la première à " + HexOffset(s.protectionSwitches.first.value_or(0)));
+    if (s.reservedEmphasis.frames > 0)
+        facts.AddProblem("mpeg_reserved_emphasis", s.reservedEmphasis.first,
+                         Grouped(s.reservedEmphasis.frames) + " trames d'accentuation réservée, la première à " +
+                             HexOffset(s.reservedEmphasis.first.value_or(0)));
+    if (s.musicCrc && s.musicCrc->computed != s.musicCrc->announced)
+        facts.AddProblem("lame_music_crc", s.musicCrc->offset,
+                         "le CRC de la musique de l'en-tête LAME ne correspond pas (" +
+                             IntToHex(s.musicCrc->announced, 4) + " lu, " + IntToHex(s.musicCrc->computed, 4) +
+                             " calculé)");
     if (s.junkBytes > 0)
         facts.AddProblem("stream_junk_inside", s.firstJunkOffset,
                          Grouped(s.junkBytes) + " octets parasites entre les trames, le premier à " +
                              HexOffset(s.firstJunkOffset.value_or(0)));
     if (s.truncatedLastFrame)
-        facts.AddProblem("stream_truncated_last_frame", std::nullopt, "dernière trame tronquée");
+        facts.AddProblem("stream_truncated_last_frame", s.truncatedFrameOffset,
+                         "dernière trame tronquée, à " + HexOffset(s.truncatedFrameOffset));
     if (s.trailingJunkBytes.value_or(0) > 0)
         facts.AddProblem("stream_junk_after", s.trailingJunkOffset,
                          Grouped(*s.trailingJunkBytes) + " octets parasites après la dernière trame à " +
                              HexOffset(s.trailingJunkOffset.value_or(0)));
+}
+
+// LAME's tag learns whether its music CRC checks.
+void SetMusicCrcFact(FileFacts& facts, const MusicCrc& crc) {
+    Fact* lame = facts.fields.Find("lame");
+    const Fact* offset = lame ? lame->Find("offset") : nullptr;
+    if (!offset || offset->AsInt() + static_cast<int64_t>(kLameMusicCrcAt) != crc.offset) return;
+    if (Fact* ok = lame->Find("music_crc_ok")) ok->BecomeBool(crc.computed == crc.announced);
+}
+
+void MpegProblems(FileFacts& facts, const StreamSummary& s) {
+    if (s.musicCrc) SetMusicCrcFact(facts, *s.musicCrc);
+    PlaceProblems(facts, s);
+    VbrHeaderProblems(facts, s);
+    FrameProblems(facts, s);
 }
 
 void AsfProblems(FileFacts& facts, const AsfPackets& p) {

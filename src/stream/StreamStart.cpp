@@ -27,7 +27,9 @@ int64_t Walker::Id3v2TagEnd(int64_t pos) {
 
 // The first header from `from` on that starts a stream; -1 when none does.
 // Failing that, two whole frames with no third after them, at the end of
-// the audio: a short stream followed by junk.
+// the audio: a short stream followed by junk; or a frame right after the
+// tags (or at the file's start) that the end cuts: a stream cut short in
+// its first frame.
 int64_t Walker::FindStreamStart(int64_t from) {
     int64_t shortStream = -1;
     for (int64_t q = from; q + 4 <= end_; ++q) {
@@ -43,7 +45,13 @@ int64_t Walker::FindStreamStart(int64_t from) {
         if (shortStream < 0 && ShortStreamAt(q, *h)) shortStream = q;
     }
     freeLength_ = 0;
+    if (shortStream < 0 && CutFirstFrameAt(from)) return from;
     return shortStream;
+}
+
+bool Walker::CutFirstFrameAt(int64_t pos) {
+    const std::optional<Header> h = HeaderAt(pos);
+    return h && h->bitrateIndex != 0 && pos + LengthAt(pos, *h) > end_;
 }
 
 // Two whole frames of fixed rate, alike but for padding and the private and

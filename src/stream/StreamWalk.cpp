@@ -28,7 +28,7 @@ namespace walk {
 int64_t Walker::FrameAt(int64_t pos, const Header& h) {
     if ((h.bitrateIndex == 0) != (ref_.bitrateIndex == 0)) return 0;
     const int64_t length = LengthAt(pos, h);
-    if (length <= 0 || (SameStream(h, ref_) && h.mode == ref_.mode)) return length;
+    if (length <= 0 || (SameStream(h, ref_) && SameChannels(h, ref_))) return length;
     const int64_t next = pos + length;
     if (next == end_) return length;
     std::optional<Header> n = HeaderAt(next);
@@ -68,11 +68,17 @@ void Walker::ProbeVbrFrame(int64_t pos, const Header& h, int64_t length) {
     const std::optional<VbrFrame> v = ReadVbrFrame(b, static_cast<size_t>(n), h);
     if (!v) return;
     vbrFrame_ = true;
-    s_.vbrFrame = VbrFrameCounts{v->key, v->frames, v->bytes};
+    s_.vbrFrame = VbrFrameCounts{v->key, pos, v->frames, v->bytes};
     if (v->lameOffset) {
         lame_ = true;
         delay_ = v->delay;
         padding_ = v->padding;
+        // A tag that its own CRC vouches for vouches for its music CRC.
+        if (v->musicCrc && v->tagCrcOk) {
+            s_.musicCrc = MusicCrc{pos + static_cast<int64_t>(*v->lameOffset + kLameMusicCrcAt), *v->musicCrc, 0};
+            musicFrom_ = pos + length;
+            musicEnd_ = pos + v->musicLength;
+        }
     }
 }
 
@@ -98,9 +104,6 @@ void Walker::Count(const Header& h, int64_t length) {
     samplesByRate_[h.version][h.sampleRateIndex] += shape.samples;
     bytes_ += length;
     s_.streamBytes += length;
-    if (h.version != ref_.version || h.layer != ref_.layer || h.sampleRateIndex != ref_.sampleRateIndex ||
-        h.mode != ref_.mode)
-        ++s_.mismatchedFrames;
 }
 
 // What lies between the last frame and the trailing tags, past an ID3v2
@@ -131,6 +134,7 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
     s_.walkEnd = std::min(WalkFrames(start), end_);
     if (s_.frames == 0) return std::nullopt;
     FindTrailingJunk();
+    CheckMusicCrc();
     Summarise(origin);
     return s_;
 }
@@ -140,7 +144,9 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
 // it, a frame of the stream that starts inside it shows that it was junk too.
 void Walker::CommitPending() {
     if (pending_.pos >= 0) {
-        Count(*DecodeFrameHeader(pending_.word), pending_.length);
+        const Header h = *DecodeFrameHeader(pending_.word);
+        Count(h, pending_.length);
+        CheckFrame(pending_.pos, pending_.word, h, pending_.length);
         if (control_.frames) control_.frames->Frame(pending_.pos, pending_.length);
         SeeFrameAt(pending_.pos);
         lastWord_ = pending_.word;
@@ -151,6 +157,8 @@ void Walker::CommitPending() {
 void Walker::Junk(int64_t from, int64_t to) {
     if (!s_.firstJunkOffset) s_.firstJunkOffset = from;
     s_.junkBytes += to - from;
+    if (junkRanges_.size() < kMaxJunkRanges) junkRanges_.push_back({from, to});
+    else junkRangesLost_ = true;
 }
 
 // Follows the frames from `start`; where the walk stopped.
@@ -196,7 +204,9 @@ int64_t Walker::WalkFrames(int64_t start) {
         if (s_.frames == 0) s_.audioOffset = pos;
         if (pos + length > end_) {
             s_.truncatedLastFrame = true;
+            s_.truncatedFrameOffset = pos;
             Count(*h, end_ - pos);
+            CheckFrame(pos, word, *h, end_ - pos);
             if (control_.frames) control_.frames->Frame(pos, end_ - pos);
             SeeFrameAt(pos);
             return end_;
@@ -214,6 +224,7 @@ void Walker::Summarise(const StreamOrigin& origin) {
     s_.version = ref_.version;
     s_.sampleRate = SampleRateOf(ref_);
     s_.channels = ref_.mode == 3 ? 1 : 2;
+    s_.freeFormat = ref_.bitrateIndex == 0;
     if (origin.expectedLayer != 0) s_.extensionLayer = 4 - origin.expectedLayer;
     int64_t units = 0;  // samples x 1000 x kRateLcm / rate, summed over the rates
     for (int32_t version : {0, 2, 3})

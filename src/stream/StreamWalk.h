@@ -19,15 +19,37 @@ enum class BitrateMode { Cbr, Vbr };
 // What the Xing, Info or VBRI frame at the start of the stream announces.
 struct VbrFrameCounts {
     std::string key;                // "Xing", "Info" or "VBRI"
+    int64_t offset = 0;             // of its frame
     std::optional<int64_t> frames;  // audio frames, the VBR frame left out
     std::optional<int64_t> bytes;   // the stream's bytes, the VBR frame included
 };
+
+// Whether a VBR header's count of frames is the walk's: some encoders count
+// the VBR header's own frame, others do not; both are taken.
+inline bool FramesAgree(int64_t announced, int64_t counted) {
+    return announced == counted || announced == counted + 1;
+}
 
 // Of an ASF file: the packet counts of its header and of its Data object.
 struct AsfPackets {
     int64_t header = 0;                // the File Properties object's count
     std::optional<int64_t> data;       // the Data object's, when it gives one
     std::optional<int64_t> wholeInFile;  // packets that the file holds whole, when they have one size
+};
+
+// A fault of some frames: how many, and where the first one lies.
+struct FrameFault {
+    int64_t frames = 0;
+    std::optional<int64_t> first;
+    void Add(int64_t at) {
+        if (frames++ == 0) first = at;
+    }
+};
+
+// LAME's CRC of the music (the frames after its own) against the bytes found.
+struct MusicCrc {
+    int64_t offset = 0;  // of the CRC field in LAME's tag
+    uint16_t announced = 0, computed = 0;
 };
 
 struct StreamSummary {
@@ -60,12 +82,24 @@ struct StreamSummary {
     bool shownHeaderInStream = false;
     std::optional<VbrFrameCounts> vbrFrame;
     int64_t streamBytes = 0;  // of the frames counted, the VBR frame included
-    // Frames whose version, layer, sample rate or channel mode differ from the first's.
+    // Frames whose version, layer, sample rate or number of channels differ
+    // from the first's (stereo and joint stereo alternate in one stream), and
+    // where the first of them lies.
     int64_t mismatchedFrames = 0;
+    std::optional<int64_t> firstMismatchOffset;
+    // Protected frames whose CRC does not check (at their CRC field), frames
+    // whose protection differs from the first audio frame's, frames of the
+    // reserved emphasis.
+    FrameFault crcFailures, protectionSwitches, reservedEmphasis;
+    // A Xing, Info or VBRI header in a frame after the stream's first.
+    std::optional<VbrFrameCounts> laterVbrFrame;
+    std::optional<MusicCrc> musicCrc;
+    bool freeFormat = false;
     // Bytes between frames that belong to none, and where the first of them lies.
     int64_t junkBytes = 0;
     std::optional<int64_t> firstJunkOffset;
     bool truncatedLastFrame = false;  // counted, with its samples, as decoders do
+    int64_t truncatedFrameOffset = 0;  // of the cut frame's header
     // Bytes between the last frame and the trailing tags (ID3v1, APE,
     // Lyrics3, an ID3v2 tag appended), and where they start: 0 and nothing
     // when there are none; nothing of an ASF file.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "mp3/FrameHeader.h"
@@ -47,6 +48,9 @@ using Header = FrameHeaderFields;
 inline bool SameStream(const Header& a, const Header& b) {
     return a.version == b.version && a.layer == b.layer && a.sampleRateIndex == b.sampleRateIndex;
 }
+
+// Stereo, joint stereo and dual channel alternate in one stream; mono does not.
+inline bool SameChannels(const Header& a, const Header& b) { return (a.mode == 3) == (b.mode == 3); }
 
 inline int64_t RoundDiv(int64_t a, int64_t b) { return (2 * a + b) / (2 * b); }
 
@@ -103,6 +107,7 @@ private:
     int64_t FindStreamStart(int64_t from);
     bool Chains(int64_t pos, Header h);
     bool ShortStreamAt(int64_t pos, const Header& h);
+    bool CutFirstFrameAt(int64_t pos);
     int64_t Reached(int64_t pos, Header h, int64_t horizon);
     int64_t BestStartFrom(int64_t pos, const Header& h);
     void FindTrailingJunk();
@@ -112,6 +117,10 @@ private:
     int64_t Resync(int64_t from, int64_t limit);
     void ProbeVbrFrame(int64_t pos, const Header& h, int64_t length);
     void Count(const Header& h, int64_t length);
+    void CheckFrame(int64_t pos, uint32_t word, const Header& h, int64_t length);
+    void CheckCrc(int64_t pos, const Header& h, int64_t length);
+    void LookForVbrHeader(int64_t pos, const Header& h, int64_t length);
+    void CheckMusicCrc();
     int64_t WalkFrames(int64_t start);
     void CommitPending();
     void Junk(int64_t from, int64_t to);
@@ -137,6 +146,14 @@ private:
     bool vbrFrame_ = false;
     bool lame_ = false;
     int32_t delay_ = 0, padding_ = 0;
+    int64_t musicFrom_ = 0;       // where the music that LAME's CRC covers starts
+    int64_t musicEnd_ = 0;        // and where LAME's tag says that it ends
+    bool firstProtected_ = false;  // the first audio frame's protection
+    // The junk between frames, which the music CRC leaves out, as long as
+    // there is little of it.
+    static constexpr size_t kMaxJunkRanges = 1024;
+    std::vector<std::pair<int64_t, int64_t>> junkRanges_;
+    bool junkRangesLost_ = false;
     uint32_t lastWord_ = 0;  // the header of the last frame counted
     // The frame met last, counted once the walk has gone past it; its header
     // word only: the header is decoded again when it is counted, which costs

@@ -1,0 +1,126 @@
+// The stream's checks: a damage set made from encoders' files by byte
+// surgery (tests/data/make-stream-checks), each fault where the making put
+// it and every sound control silent; the CRC-16 of the frames and of LAME's
+// tag; small fixtures for what the set cannot hold.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "mp3/Crc16.h"
+#include "mp3/FrameCrc.h"
+#include "stream/StreamFacts.h"
+#include "support/Fixtures.h"
+#include "support/Mp3Builder.h"
+
+using namespace sondeur;
+using namespace sondeur::test;
+
+namespace {
+
+const std::string kSet = std::string(SONDEUR_TEST_DATA) + "/stream-checks/";
+
+// The file analysed as `sondeur-dump --stream` does: the problems as
+// CODE@OFFSET, or CODE alone for those that `placeless` names.
+std::set<std::string> ProblemsOf(const std::string& path, std::vector<Problem>* all = nullptr,
+                                 const std::set<std::string>& placeless = {}) {
+    Analysis a;
+    a.open(path);
+    AddStreamFacts(a.form.Facts, AnalyseStream(path, StreamOriginOf(a.form)));
+    std::set<std::string> out;
+    for (const Problem& p : a.form.Facts.problems)
+        out.insert(placeless.count(p.code) ? p.code : p.code + "@" + (p.offset ? std::to_string(*p.offset) : "null"));
+    if (all) *all = a.form.Facts.problems;
+    return out;
+}
+
+struct Row {
+    std::string file;
+    std::set<std::string> problems;
+};
+
+std::vector<Row> DamageSet() {
+    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-checks.txt");
+    std::vector<Row> rows;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        Row r;
+        s >> r.file;
+        for (std::string p; s >> p;)
+            if (p != "-") r.problems.insert(p);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST(StreamChecks, EveryFaultOfTheDamageSetAtItsByteAndNoOther) {
+    const std::vector<Row> rows = DamageSet();
+    ASSERT_GE(rows.size(), 26u);
+    int controls = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        std::set<std::string> placeless;
+        for (const std::string& p : r.problems)
+            if (p.find('@') == std::string::npos) placeless.insert(p);
+        EXPECT_EQ(ProblemsOf(kSet + r.file, nullptr, placeless), r.problems);
+        if (r.problems.empty()) ++controls;
+    }
+    EXPECT_GE(controls, 12);  // CBR, VBR, VBRI, free format, Layer II, CRC-protected, stereo switching...
+}
+
+TEST(StreamChecks, EachFaultHasTheSeverityOfWhatItHarms) {
+    struct Case {
+        const char* file;
+        const char* code;
+        Severity severity;
+    } const cases[] = {
+        {"free-format.mp3", "stream_free_format", Severity::Info},
+        {"free-format.mp3", "analysis_failed", Severity::Info},
+        {"crc-side-info-bit.mp3", "mpeg_frame_crc", Severity::Error},
+        {"tag-cut-first-frame.mp3", "stream_truncated_last_frame", Severity::Error},
+        {"vbr-no-xing.mp3", "vbr_header_missing", Severity::Warning},
+        {"music-crc-byte.mp3", "lame_music_crc", Severity::Warning},
+        {"layer2-named.mp3", "layer_extension_mismatch", Severity::Warning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.code);
+        std::vector<Problem> all;
+        ProblemsOf(kSet + c.file, &all);
+        const auto it = std::find_if(all.begin(), all.end(), [&](const Problem& p) { return p.code == c.code; });
+        ASSERT_NE(it, all.end());
+        EXPECT_EQ(it->severity, c.severity);
+    }
+}
+
+// The published check values of the two CRC-16 (over "123456789"):
+// CRC-16/ARC for LAME's, CRC-16/CMS for the frames'.
+TEST(StreamChecks, TheTwoCrc16GiveTheirCatalogueCheckValues) {
+    const std::string nine = "123456789";
+    const auto* p = reinterpret_cast<const uint8_t*>(nine.data());
+    EXPECT_EQ(Crc16Lame(p, 9), 0xBB3D);
+    EXPECT_EQ(Crc16Bits(p, 72, 0xFFFF), 0xAEE7);
+    // In pieces, as the music is read: the same CRC whatever the cut.
+    for (size_t cut = 0; cut <= 9; ++cut) EXPECT_EQ(Crc16Lame(p + cut, 9 - cut, Crc16Lame(p, cut)), 0xBB3D);
+    // Bit by bit, as a frame's protected part ends inside a byte.
+    for (size_t bits = 0; bits <= 72; bits += 3)
+        EXPECT_EQ(Crc16Bits(p + bits / 8, 72 - bits / 8 * 8, Crc16Bits(p, bits / 8 * 8, 0xFFFF)), 0xAEE7);
+}
+
+// A protected frame too short for what its CRC covers cannot be checked,
+// nor can a Layer II frame whose allocation runs past the bytes.
+TEST(StreamChecks, AFrameTooShortForItsProtectedPartIsNotChecked) {
+    const std::optional<FrameHeaderFields> h3 = DecodeFrameHeader(0xFFFA9064u);  // MPEG-1 Layer III, protected
+    const std::optional<FrameHeaderFields> h2 = DecodeFrameHeader(0xFFFCA404u);  // MPEG-1 Layer II, protected
+    ASSERT_TRUE(h3 && h2);
+    const std::vector<uint8_t> frame = MpegFrame(0xFFFA9064u, 64).data();
+    EXPECT_FALSE(ComputeFrameCrc(frame.data(), 6 + 31, *h3));
+    EXPECT_TRUE(ComputeFrameCrc(frame.data(), 6 + 32, *h3));
+    // Every band allocated: the selection bits follow the allocation.
+    const std::vector<uint8_t> ones = Bytes(MpegFrame(0xFFFCA404u, 6)).fill(58, 0xFF).data();
+    EXPECT_FALSE(ComputeFrameCrc(ones.data(), 6 + 16, *h2));
+    EXPECT_TRUE(ComputeFrameCrc(ones.data(), ones.size(), *h2));
+}
+
+}  // namespace
