@@ -79,7 +79,7 @@ TEST(StreamChecks, EachFaultHasTheSeverityOfWhatItHarms) {
         {"free-format.mp3", "stream_free_format", Severity::Info},
         {"free-format.mp3", "analysis_failed", Severity::Info},
         {"crc-side-info-bit.mp3", "mpeg_frame_crc", Severity::Error},
-        {"tag-cut-first-frame.mp3", "stream_truncated_last_frame", Severity::Error},
+        {"tag-cut-first-frame.mp3", "stream_truncated_last_frame", Severity::Warning},
         {"vbr-no-xing.mp3", "vbr_header_missing", Severity::Warning},
         {"music-crc-byte.mp3", "lame_music_crc", Severity::Warning},
         {"layer2-named.mp3", "layer_extension_mismatch", Severity::Warning},

@@ -71,7 +71,7 @@ constexpr ProblemCode kCodes[] = {
     {"layer_extension_mismatch", Warning, "`--stream`: a stream of another layer than the extension's"},
     {"stream_mismatched_frames", Warning, "`--stream`: frames of another version, layer, rate or number of channels (stereo and joint stereo may alternate)"},
     {"stream_junk_inside", Warning, "`--stream`: bytes between frames"},
-    {"stream_truncated_last_frame", Error, "`--stream`: the last frame is cut (at its header)"},
+    {"stream_truncated_last_frame", Warning, "`--stream`: the last frame is cut (at its header)"},
     {"stream_junk_after", Warning, "`--stream`: bytes after the last frame that are no tag"},
     {"stream_free_format", Info, "`--stream`: a free-format stream (no bit rate in the headers)"},
     {"mpeg_frame_crc", Error, "`--stream`: a frame whose CRC-16 does not check"},
