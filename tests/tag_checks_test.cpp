@@ -2,6 +2,8 @@
 // the facts read on after a failure has stopped the panes.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "report/Report.h"
@@ -325,6 +327,54 @@ TEST(Id3v2Checks, OneProblemPerKindAndTag) {
         if (p["code"] == "id3v2_frame_flags_reserved") {
             EXPECT_TRUE(p["message"].get<std::string>().ends_with("(et 4 autres dans ce tag)"));
         }
+}
+
+Bytes DataFile(const std::string& name) {
+    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/" + name, std::ios::binary);
+    return Bytes().raw(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+// MPEG audio in a RIFF/WAVE file: a fmt chunk of format 0x55, then the frames in a data chunk.
+Bytes RiffWave(const Bytes& audio) {
+    Bytes fmt = Bytes().le16(0x55).le16(2).le32(44100).le32(16000).le16(1).le16(0);
+    Bytes b = Bytes().text("WAVE").text("fmt ").le32(static_cast<uint32_t>(fmt.size())).raw(fmt);
+    b.text("data").le32(static_cast<uint32_t>(audio.size())).raw(audio);
+    return Bytes().text("RIFF").le32(static_cast<uint32_t>(b.size())).raw(b);
+}
+
+// The facts follow the bytes, the panes the extension; the sound controls say nothing.
+TEST(ContentChecks, FactsFollowTheBytes) {
+    const struct {
+        const char* name;
+        Bytes file;
+        std::string path;
+        std::string format;
+        std::string code;
+        std::string memo2;  // the pane's first line, as the extension's analysis writes it
+    } cases[] = {
+        {"ASF named .mp3", DataFile("ffmpeg-wmav2-22050-mono.wma"), "a.mp3", "ASF audio", "format_not_extension",
+         "Pas de tag ID3v2"},
+        {"MPEG named .wma", DataFile("lame-cbr128-44100-stereo.mp3"), "a.wma", "MPEG-1 Layer III", "format_not_extension", ""},
+        {"Layer II named .wma", DataFile("ffmpeg-mp2-24000-mono.mp2"), "a.wma", "MPEG-2 Layer II", "format_not_extension", ""},
+        {"MPEG in RIFF", RiffWave(Audio(6)), "a.mp3", "MPEG-1 Layer III", "riff_wrapper", "Pas de tag ID3v2"},
+        {"sound MP3", DataFile("lame-cbr128-44100-stereo.mp3"), "a.mp3", "MPEG-1 Layer III", "", ""},
+        {"sound WMA", DataFile("ffmpeg-wmav2-22050-mono.wma"), "a.wma", "ASF audio", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysedBytes f(c.file, c.path);
+        AddStreamFacts(f.a.form.Facts, AnalyseStream(f.path, StreamOriginOf(f.a.form)));
+        const json j = FactsOf(f);
+        EXPECT_EQ(j["summary"]["format"], c.format);
+        for (const char* code : {"format_not_extension", "riff_wrapper"})
+            EXPECT_EQ(OffsetsOf(j, code), code == c.code ? std::vector<json>{0} : std::vector<json>{}) << code;
+        if (!c.memo2.empty()) {
+            EXPECT_EQ(f.memo2().front(), c.memo2);
+        }
+        EXPECT_TRUE(j["fields"].contains("stream"));
+        EXPECT_FALSE(j["fields"]["stream"].is_null());
+        EXPECT_EQ(j["summary"]["health"], c.code.empty() ? "ok" : "warning");
+    }
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <new>
 
 #include "io/Errors.h"
 #include "io/ReadField.h"
+#include "io/RecordingHost.h"
 #include "io/Text.h"
 
 namespace sondeur {
@@ -155,17 +157,81 @@ bool AcceptedExtension(std::string_view path) {
     return d >= 1 && d <= 3;
 }
 
+namespace {
+
+// What the first bytes say the file is, whatever its extension.
+enum class Leading { Other, Asf, Riff };
+
+Leading LeadingBytes(TInputFile& file) {
+    static constexpr uint8_t kAsfHeader[16] = {0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                               0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    if (file.Size() < 16) return Leading::Other;
+    uint8_t b[16];
+    file.Seek(0);
+    file.Read(b, 16);
+    file.Seek(0);
+    if (std::equal(b, b + 16, kAsfHeader)) return Leading::Asf;
+    if (std::equal(b, b + 4, "RIFF") && std::equal(b + 8, b + 12, "WAVE")) return Leading::Riff;
+    return Leading::Other;
+}
+
+}  // namespace
+
+void TForm1::FollowContent(const std::string& path, bool asAsf) {
+    RecordingHost quiet;
+    std::unique_ptr<TForm1> other;
+    auto analyse = [&](int32_t bits) {
+        auto form = std::make_unique<TForm1>(quiet);
+        form->Form2.PixelsWanted = false;
+        form->PictureBytesLimit = PictureBytesLimit;
+        form->TextCodePage = TextCodePage;
+        form->dispatch_ = asAsf ? Dispatch::Asf : Dispatch::Mpeg;
+        form->dispatchLayerBits_ = bits;
+        form->OpenFile(path);
+        return form;
+    };
+    if (asAsf) {
+        other = analyse(0);
+    } else {
+        // MPEG bytes in an ASF file: the layer whose first header comes first.
+        for (const int32_t bits : {2, 4, 6}) {
+            auto form = analyse(bits);
+            if (!form->ShownHeaderPosition || form->Facts.HasProblem("mpeg_no_header")) continue;
+            if (!other || *form->ShownHeaderPosition < *other->ShownHeaderPosition) other = std::move(form);
+        }
+        if (!other || other->Facts.summary.format.empty()) return;
+    }
+    Facts = std::move(other->Facts);
+    // Where the panes stopped is said of this analysis, not of the other.
+    std::erase_if(Facts.problems, [](const Problem& p) { return p.code == "analysis_failed"; });
+    ExpectedLayerBits = asAsf ? 0 : other->ExpectedLayerBits;
+    ShownHeaderPosition = other->ShownHeaderPosition;
+    const std::string ext = ExtensionOf(path);
+    Facts.AddProblem("format_not_extension", 0,
+                     asAsf ? "le fichier " + ext + " est un fichier ASF : ses faits sont ceux de l'ASF"
+                           : "le fichier " + ext + " contient un flux MPEG : ses faits sont ceux du flux");
+}
+
 void TForm1::TraitementMp3(const std::string& path) {
     const std::string ext = UpperCase(ExtensionOf(path));
     ExpectedLayerBits = 0;
     ShownHeaderPosition.reset();
+    const bool byExtension = dispatch_ == Dispatch::ByExtension;
 
     try {
-        if (IsAsfExtension(ext)) {
-            traitementWMA(path);
+        if (dispatch_ == Dispatch::Asf || (byExtension && IsAsfExtension(ext))) {
+            try {
+                traitementWMA(path);
+            } catch (const std::exception&) {
+                if (byExtension && Facts.HasProblem("asf_not_asf")) FollowContent(path, false);
+                throw;
+            }
+            if (byExtension && Facts.HasProblem("asf_not_asf")) FollowContent(path, false);
             return;
         }
-        if (ext.starts_with(".MP")) {
+        if (dispatch_ == Dispatch::Mpeg) {
+            ExpectedLayerBits = dispatchLayerBits_;
+        } else if (ext.starts_with(".MP")) {
             const int d = MpegDigit(ext);
             if (d < 0) throw ConvertError("'" + ext.substr(3) + "' n'est pas un chiffre");
             ExpectedLayerBits = 8 - 2 * d;
@@ -191,6 +257,10 @@ void TForm1::TraitementMp3(const std::string& path) {
 
     InputFileCloser closer(InputFile);
     if (!TextCodePage) GuessTextCodePage();
+    const Leading leading = LeadingBytes(InputFile);
+    if (leading == Leading::Riff)
+        Facts.AddProblem("riff_wrapper", 0, "le flux MPEG est enveloppé dans un fichier RIFF/WAVE");
+    const bool asfBytes = byExtension && leading == Leading::Asf;
     using Reader = void (TForm1::*)();
     static constexpr Reader kReaders[] = {&TForm1::ListId3v2Frames, &TForm1::ReadId3v1Tag, &TForm1::LocateApeTag,
                                           &TForm1::AnalyseFrameHeader, &TForm1::CheckTagPlacement};
@@ -205,8 +275,10 @@ void TForm1::TraitementMp3(const std::string& path) {
         StoppedAt = InputFile.Position();
         const std::exception_ptr failure = std::current_exception();
         ReadRestForFacts(done);
+        if (asfBytes) FollowContent(path, true);
         std::rethrow_exception(failure);
     }
+    if (asfBytes) FollowContent(path, true);
 }
 
 }  // namespace sondeur

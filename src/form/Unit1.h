@@ -137,6 +137,12 @@ private:
     void SetMp3Captions();
     // The failure as a problem: where the panes stopped, and how bad it is.
     void NoteFailure(const std::string& what);
+    // The facts of the other kind's analysis, when the bytes are not of the
+    // extension's kind (ASF in a .mp3, MPEG in a .wma); the panes keep theirs.
+    void FollowContent(const std::string& path, bool asAsf);
+    enum class Dispatch : uint8_t { ByExtension, Asf, Mpeg };
+    Dispatch dispatch_ = Dispatch::ByExtension;
+    int32_t dispatchLayerBits_ = 0;
     unsigned beganBefore_ = 0;  // AnalysesBegun when the last OpenFile began
 };
 
