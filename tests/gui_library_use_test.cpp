@@ -10,12 +10,14 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
 #include <filesystem>
 #include <thread>
 
+#include "gui/details/DetailsWindow.h"
 #include "gui/library/LibraryModel.h"
 #include "gui/picture/PictureWindow.h"
 #include "gui/library/LibraryRunner.h"
@@ -115,10 +117,15 @@ TEST(LibraryUse, SteppingThroughTheTableNeverRaisesABox) {
     ModalWatcher boxes;
     t.view().Table().setFocus();
     t.show("a.mp3");
-    std::vector<QString> lines;
+    t.window->Details().Open();
+    t.view().Table().setFocus();
+    std::vector<QString> lines, details;
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(&t.view().Table(), Qt::Key_Down);
         lines.push_back(t.status());
+        // "Détails" gives them first, whole.
+        const QTreeWidgetItem* top = t.window->Details().Tree()->topLevelItem(0);
+        details.push_back(top && top->text(0) == "Messages" && top->childCount() > 0 ? top->child(0)->text(1) : QString());
     }
     EXPECT_EQ(boxes.seen, 0);
     EXPECT_EQ(t.window->Form().Caption, dir.path() + "/d.mp3");
@@ -127,6 +134,8 @@ TEST(LibraryUse, SteppingThroughTheTableNeverRaisesABox) {
     t.window->OpenFile(broken);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_TRUE(lines[0].startsWith(QString::fromStdString(boxes.texts[0]))) << lines[0].toStdString();
+    EXPECT_EQ(details[0], QString::fromStdString(boxes.texts[0]));
+    EXPECT_EQ(details[2], "");  // d.mp3 has nothing to say
 }
 
 TEST(PaneSearchKeys, TheMatchThatTheSearchSelectedGoesWithIt) {

@@ -76,7 +76,7 @@ DetailsWindow::DetailsWindow(QWidget* owner, QSettings& settings)
     layout->addWidget(tree_);
 
     BuildActions();
-    expanded_ = {"summary", "problems"};
+    expanded_ = {"messages", "summary", "problems"};
 
     kept_ = new KeptGeometry(*this, settings_, kGeometryKey);
     placed_ = kept_->Restore();
@@ -154,8 +154,9 @@ void DetailsWindow::Remember(bool open) {
     kept_->Store(owner_->frameGeometry());  // only a place the user gave it
 }
 
-void DetailsWindow::ShowFacts(const FileFacts& facts, const QString& name) {
+void DetailsWindow::ShowFacts(const FileFacts& facts, const QString& name, const QStringList& messages) {
     facts_ = facts;
+    messages_ = messages;
     name_ = name;
     setWindowTitle(WindowTitleOf(name_));
     dirty_ = true;
@@ -275,6 +276,13 @@ void DetailsWindow::Rebuild() {
     tree_->setUpdatesEnabled(false);
     tree_->clear();
     nodes_ = DetailsTreeOf(facts_);
+    if (!messages_.isEmpty()) {
+        // What a box would have said, first: the status line shows only its start.
+        DetailsNode said{"Messages", std::to_string(messages_.size()), "messages", {}};
+        for (qsizetype i = 0; i < messages_.size(); ++i)
+            said.children.push_back({std::to_string(i + 1), messages_[i].toStdString(), "messages[" + std::to_string(i) + "]", {}});
+        nodes_.insert(nodes_.begin(), std::move(said));
+    }
     for (const DetailsNode& node : nodes_) AddNode(nullptr, node);
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) Reopen(tree_->topLevelItem(i), expanded);
     expanded_ = expanded;

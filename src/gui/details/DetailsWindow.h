@@ -4,6 +4,7 @@
 // opening of a file nothing but a copy of its facts.
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 #include <set>
@@ -30,8 +31,9 @@ public:
     // again with `owner` if it was, without taking the focus from it.
     DetailsWindow(QWidget* owner, QSettings& settings);
 
-    // The facts of the file now shown, under its name.
-    void ShowFacts(const FileFacts& facts, const QString& name);
+    // The facts of the file now shown, under its name, and the messages of
+    // its analysis that went to the status line rather than to boxes.
+    void ShowFacts(const FileFacts& facts, const QString& name, const QStringList& messages = {});
     // The stream walk of that file has ended: its findings join the tree.
     void AddStream(const std::optional<StreamSummary>& stream);
     // Shows the window, raised and with the focus.
@@ -75,6 +77,7 @@ private:
     FileFacts facts_;
     std::vector<DetailsNode> nodes_;  // what the items show; rebuilt with them
     QString name_;
+    QStringList messages_;
     bool dirty_ = false;  // the tree is not yet that of facts_
     bool placed_ = false;
     bool ownerClosing_ = false;

@@ -116,7 +116,7 @@ bool MainWindow::Analyse(const std::string& path, bool onPurpose) {
     copyReport_->setEnabled(true);
     saveReport_->setEnabled(true);
     if (onPurpose) recent_->Add(path);
-    details_->ShowFacts(form_.Facts, Shown(NameOf(path)));
+    details_->ShowFacts(form_.Facts, Shown(NameOf(path)), host_.Boxes() ? QStringList() : said);
     // Once the panes show the analysis; a refused or unopened file leaves
     // the window, status line included, as it was.
     status_->Start(path, StreamOriginOf(form_));
