@@ -115,7 +115,7 @@ void TForm1::WalkAsfObjects(bool wma) {
 void TForm1::traitementWMA(const std::string& path) {
     if (!OpenInputFile(path)) return;
     BeginAnalysis(path);
-    InputFileCloser closer(InputFile);
+    InputFileCloser closer(InputFile, KeepInputOpen);
     const bool wma = UpperCase(ExtensionOf(path)) == ".WMA";
 
     AsfSummaryScope summary(*this);

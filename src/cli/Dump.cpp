@@ -20,7 +20,7 @@ SoundStep soundStep = nullptr;
 Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host, const Options& opt, bool first) {
     Report r{path, form, host, false, std::nullopt};
     if (opt.stream) {
-        AddStream(r);
+        AddStream(r, &form.InputFile);
         AddStreamFacts(form.Facts, r.stream);
     }
     bool soundOk = true;
@@ -67,6 +67,7 @@ void SetUp(TForm1& form, const Options& opt) {
     // Only the JSON prints the structures; every report needs the summary and the problems.
     form.Facts.level = opt.json ? FactsLevel::Full : FactsLevel::Summary;
     form.TextCodePage = opt.textCodePage;
+    form.KeepInputOpen = opt.stream;  // the walk reads on the analysis's reader
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ void TForm1::NoteFailure(const std::string& what) {
 void TForm1::OpenFile(const std::string& path) {
     LastOutcome = RunOutcome::None;
     StoppedAt.reset();
+    InputFile.Close();  // kept from the file before, when kept: a file refused now is not that one
     beganBefore_ = AnalysesBegun;
     try {
         TraitementMp3(path);
@@ -255,7 +256,7 @@ void TForm1::TraitementMp3(const std::string& path) {
     BeginAnalysis(path);
     SetMp3Captions();
 
-    InputFileCloser closer(InputFile);
+    InputFileCloser closer(InputFile, KeepInputOpen);
     if (!TextCodePage) GuessTextCodePage();
     const Leading leading = LeadingBytes(InputFile);
     if (leading == Leading::Riff)

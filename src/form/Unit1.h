@@ -67,6 +67,9 @@ public:
     // The code page of text that declares no encoding, a setting of the front
     // end: a page, or none for "Automatique" (a guess per file from its bytes).
     const CodePage* TextCodePage = &CodePage::Western();
+    // Set by a front end that walks the stream after the analysis on the same
+    // reader: InputFile then stays open on the file analysed until the next one.
+    bool KeepInputOpen = false;
 
     // The one input file and the state of one run of TraitementMp3.
     TInputFile InputFile;
@@ -153,13 +156,16 @@ bool AcceptedExtension(std::string_view path);
 // Closes the form's input file on every way out of a scope.
 class InputFileCloser {
 public:
-    explicit InputFileCloser(TInputFile& f) : f_(f) {}
-    ~InputFileCloser() { f_.Close(); }
+    InputFileCloser(TInputFile& f, bool keep) : f_(f), keep_(keep) {}
+    ~InputFileCloser() {
+        if (!keep_) f_.Close();
+    }
     InputFileCloser(const InputFileCloser&) = delete;
     InputFileCloser& operator=(const InputFileCloser&) = delete;
 
 private:
     TInputFile& f_;
+    bool keep_;
 };
 
 }  // namespace sondeur

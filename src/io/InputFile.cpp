@@ -171,6 +171,7 @@ void TInputFile::Open(const std::string& path) {
     fillSize_ = kFirstFill;
     fetched_ = 0;
     random_ = false;
+    wide_ = false;
     holes_ = Holes::Unknown;
     if (!slab_) {
         slab_ = TakeSlab();
@@ -182,6 +183,20 @@ void TInputFile::Open(const std::string& path) {
 
 void TInputFile::Advise(Access access) {
     if (fd_ < 0) return;
+    AdviseKernel(access);
+    wide_ = access == Access::Sequential;
+    if (wide_) {
+        // The slab's blocks lie end to end: the buffer takes the first and
+        // runs on over the other two, which hold nothing from here on.
+        buf_ = slab_;
+        spares_[0].data = slab_ + kBufferSize;
+        spares_[1].data = slab_ + 2 * kBufferSize;
+        bufLen_ = 0;
+        for (Block& b : spares_) b.len = 0;
+    }
+}
+
+void TInputFile::AdviseKernel(Access access) {
     random_ = access == Access::Random;
     ::posix_fadvise(fd_, 0, 0, random_ ? POSIX_FADV_RANDOM : POSIX_FADV_SEQUENTIAL);
 }
@@ -205,6 +220,7 @@ void TInputFile::Fill() {
         std::swap(bufLen_, b->len);
         std::rotate(spares_, b, b + 1);
     };
+    if (wide_) return FillWide();
     for (Block& b : spares_)
         if (pos_ >= b.start && pos_ < b.start + b.len) {
             use(&b);
@@ -219,7 +235,7 @@ void TInputFile::Fill() {
     fillSize_ = sequential ? std::min(2 * fillSize_, kBufferSize) : kFirstFill;
     // A run of fills that has grown to the largest is a scan (a search
     // through junk, a long tag): from here on the kernel may read ahead.
-    if (sequential && fillSize_ == kBufferSize && random_) Advise(Access::Sequential);
+    if (sequential && fillSize_ == kBufferSize && random_) AdviseKernel(Access::Sequential);
     // From the start of the position's page: the bytes before it come with
     // that page anyway, and the fill ends on a page's end.
     const int64_t from = pos_ - pos_ % kPage;
@@ -242,6 +258,24 @@ void TInputFile::Fill() {
     victim->start = from;
     victim->len = static_cast<int32_t>(got);
     use(victim);
+}
+
+// The same growth of fills as the blocks', up to kWideFill, into the one buffer.
+void TInputFile::FillWide() {
+    const int64_t bufEnd = bufStart_ + bufLen_;
+    const bool sequential = bufLen_ > 0 && pos_ >= bufEnd && pos_ - bufEnd < fillSize_;
+    fillSize_ = sequential ? std::min(2 * fillSize_, kWideFill) : kFirstFill;
+    const int64_t from = pos_ - pos_ % kPage;
+    const int64_t want = std::min<int64_t>(fillSize_, size_ - from);
+    ssize_t got;
+    do {
+        got = ::pread(fd_, buf_, static_cast<size_t>(want), from);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0 || from + got <= pos_)
+        throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
+    fetched_ += got;
+    bufStart_ = from;
+    bufLen_ = static_cast<int32_t>(got);
 }
 
 void TInputFile::ReadDirect(uint8_t* dst, int32_t count) {

@@ -41,7 +41,11 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
     // Advice only: a file system that ignores it reads as before. Random
     // turns to sequential by itself once the reads run on through 124 KiB.
+    // Sequential asked for (the stream walk, which reads every byte in order)
+    // also makes the three blocks one buffer, filled up to kWideFill at a time:
+    // a third of the reads for the same bytes.
     void Advise(Access access);
+    static constexpr int32_t kWideFill = 3 * kBufferSize;
     // The bytes asked of the kernel since Open, kept after Close.
     int64_t BytesFetched() const { return fetched_; }
 
@@ -85,6 +89,7 @@ private:
     // are kept: the analysis reads the first bytes, the last page or two,
     // then goes back to the first bytes.
     void Fill();
+    void FillWide();
     // Past the hole of a sparse file that starts at the position, if any: a
     // hole reads as zeros, so a search for another byte need not read it.
     void SkipHole();
@@ -108,6 +113,8 @@ private:
     int32_t fillSize_ = kFirstFill;
     int64_t fetched_ = 0;
     bool random_ = false;
+    bool wide_ = false;  // the blocks are one buffer
+    void AdviseKernel(Access access);
     static constexpr int64_t kHoleWorthy = 16 << 20;
     enum class Holes { Unknown, None, Some } holes_ = Holes::Unknown;
 };

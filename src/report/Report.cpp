@@ -26,9 +26,12 @@ size_t ReportSize(const Report& r, size_t perItem) {
 }
 }  // namespace
 
-void AddStream(Report& r) {
+void AddStream(Report& r, TInputFile* analysed) {
     r.streamWalked = true;
-    r.stream = AnalyseStream(r.path, StreamOriginOf(r.form));
+    if (analysed && analysed->IsOpen())
+        r.stream = AnalyseStream(*analysed, r.path, StreamOriginOf(r.form));
+    else
+        r.stream = AnalyseStream(r.path, StreamOriginOf(r.form));
 }
 
 namespace {

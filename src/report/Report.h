@@ -22,8 +22,10 @@ struct Report {
     bool Ok() const { return form.Readable(); }  // something of the file could be read
 };
 
-// Walks the stream of the file that the form has just analysed, on a reader of its own.
-void AddStream(Report& r);
+// Walks the stream of the file that the form has just analysed: on the
+// analysis's reader when it is given and still open on the file, else on a
+// reader of its own.
+void AddStream(Report& r, TInputFile* analysed = nullptr);
 void AppendJson(std::string& out, const Report& r);  // one line, no newline
 void AppendText(std::string& out, const Report& r);
 

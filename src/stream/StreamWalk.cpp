@@ -268,14 +268,25 @@ std::optional<StreamSummary> AnalyseStream(const std::string& path, const Stream
     try {
         TInputFile file;
         file.Open(path);
+        return AnalyseStream(file, path, origin, cancel, progressPercent);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<StreamSummary> AnalyseStream(TInputFile& file, const std::string& path, const StreamOrigin& origin,
+                                           const std::atomic<bool>* cancel, std::atomic<int>* progressPercent) {
+    try {
         file.Advise(TInputFile::Access::Sequential);
+        file.Seek(0);
+        std::optional<StreamSummary> s;
         if (origin.expectedLayer == 0) {
-            std::optional<StreamSummary> s = AsfStreamSummary(file);
+            s = AsfStreamSummary(file);
             if (progressPercent) progressPercent->store(100, std::memory_order_relaxed);
-            return s;
+        } else {
+            s = WalkStream(file, origin, WalkControl{cancel, progressPercent});
+            if (s) s->extension = ExtensionOf(path);
         }
-        std::optional<StreamSummary> s = WalkStream(file, origin, WalkControl{cancel, progressPercent});
-        if (s) s->extension = ExtensionOf(path);
         return s;
     } catch (const std::exception&) {
         return std::nullopt;

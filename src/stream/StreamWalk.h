@@ -150,6 +150,11 @@ std::optional<StreamSummary> WalkStream(TInputFile& file, const StreamOrigin& or
 std::optional<StreamSummary> AnalyseStream(const std::string& path, const StreamOrigin& origin,
                                            const std::atomic<bool>* cancel = nullptr,
                                            std::atomic<int>* progressPercent = nullptr);
+// The same on a reader already open on `path`, that of the analysis: the
+// file is opened once for both.
+std::optional<StreamSummary> AnalyseStream(TInputFile& file, const std::string& path, const StreamOrigin& origin,
+                                           const std::atomic<bool>* cancel = nullptr,
+                                           std::atomic<int>* progressPercent = nullptr);
 
 // "Durée exacte : 3 min 25,432 s · 8 901 trames · VBR 128–320 kbit/s (moy. 245) · flux sain"
 std::string StreamStatusLine(const std::optional<StreamSummary>& summary);
