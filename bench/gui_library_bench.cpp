@@ -7,6 +7,7 @@
 //   gui_library_bench DIR DUMP JOBS    measures on DIR, DUMP being the sondeur-dump to compare with
 //   gui_library_bench --engine DIR JOBS  the first pass through the engine alone
 //   gui_library_bench --rows N         the memory of N rows in the model, the proxy and the view
+//   gui_library_bench --replace LARGE SMALL JOBS   the memory of the view with LARGE, then once SMALL replaces it
 //
 // Offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
@@ -196,6 +197,26 @@ int Rows(size_t n) {
 
 }  // namespace
 
+// The resident memory of the view once a large folder is in the table (both
+// passes done), then once a small one has replaced it.
+int Replace(const std::string& large, const std::string& small, unsigned jobs) {
+    QTemporaryDir settingsDir;
+    QSettings settings(settingsDir.filePath("s.ini"), QSettings::IniFormat);
+    LibraryView view(settings, nullptr, jobs);
+    view.resize(1200, 600);
+    view.show();
+    for (const std::string& dir : {large, small}) {
+        QObject::connect(&view.Runner(), &LibraryRunner::Finished, qApp, &QCoreApplication::quit,
+                         Qt::SingleShotConnection);
+        QTimer::singleShot(100, [&] { view.Open(dir); });
+        qApp->exec();
+        QTimer::singleShot(200, qApp, &QCoreApplication::quit);  // what the window does once a pass is done
+        qApp->exec();
+        std::printf("%zu rows: resident memory %.1f MB\n", view.Model().Size(), RssKb() / 1024.0);
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
@@ -209,8 +230,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 4 && std::string(argv[1]) == "--engine") return Engine(argv[2], static_cast<unsigned>(std::atoi(argv[3])));
+    if (argc == 5 && std::string(argv[1]) == "--replace")
+        return Replace(argv[2], argv[3], static_cast<unsigned>(std::atoi(argv[4])));
     if (argc == 3 && std::string(argv[1]) == "--rows") return Rows(std::strtoul(argv[2], nullptr, 10));
     if (argc == 4) return Measure(argv[1], argv[2], static_cast<unsigned>(std::atoi(argv[3])));
-    std::fputs("usage: gui_library_bench --make DIR N | DIR DUMP JOBS | --rows N\n", stderr);
+    std::fputs("usage: gui_library_bench --make DIR N | DIR DUMP JOBS | --rows N | --replace LARGE SMALL JOBS\n", stderr);
     return 2;
 }

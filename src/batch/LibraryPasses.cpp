@@ -42,7 +42,12 @@ LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit) {
         f.failure = host.messages.front();
     f.origin = StreamOriginOf(form);
     f.facts = std::move(form.Facts);
+    // What the table reads is the summary and the problems; the texts kept
+    // for reading them again in another code page go with the structures.
     f.facts.fields = Fact::Object();
+    std::vector<OldText>().swap(f.facts.oldText);
+    std::vector<StoredText>().swap(f.facts.id3v2Texts);
+    f.facts.problems.shrink_to_fit();
     return f;
 }
 

@@ -1,5 +1,9 @@
 #include "gui/library/LibraryModel.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPalette>
@@ -161,6 +165,11 @@ void LibraryModel::Reset(const std::string& root) {
     root_ = root;
     std::vector<std::unique_ptr<batch::LibraryFile>>().swap(files_);
     endResetModel();
+    // The rows were made on the workers' heaps, which keep what is freed for
+    // their next rows: a small folder after a large one gives it back.
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void LibraryModel::Append(std::vector<std::unique_ptr<batch::LibraryFile>>& files) {
