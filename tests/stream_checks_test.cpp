@@ -24,8 +24,9 @@ const std::string kSet = std::string(SONDEUR_TEST_DATA) + "/stream-checks/";
 // The file analysed as `sondeur-dump --stream` does: the problems as
 // CODE@OFFSET, or CODE alone for those that `placeless` names.
 std::set<std::string> ProblemsOf(const std::string& path, std::vector<Problem>* all = nullptr,
-                                 const std::set<std::string>& placeless = {}) {
+                                 const std::set<std::string>& placeless = {}, FactsLevel level = FactsLevel::Full) {
     Analysis a;
+    a.form.Facts.level = level;
     a.open(path);
     AddStreamFacts(a.form.Facts, AnalyseStream(path, StreamOriginOf(a.form)));
     std::set<std::string> out;
@@ -64,7 +65,9 @@ TEST(StreamChecks, EveryFaultOfTheDamageSetAtItsByteAndNoOther) {
         std::set<std::string> placeless;
         for (const std::string& p : r.problems)
             if (p.find('@') == std::string::npos) placeless.insert(p);
-        EXPECT_EQ(ProblemsOf(kSet + r.file, nullptr, placeless), r.problems);
+        // The same whether the run builds every structure (JSON) or the summary only (text, CSV).
+        for (FactsLevel level : {FactsLevel::Full, FactsLevel::Summary})
+            EXPECT_EQ(ProblemsOf(kSet + r.file, nullptr, placeless, level), r.problems);
         if (r.problems.empty()) ++controls;
     }
     EXPECT_GE(controls, 12);  // CBR, VBR, VBRI, free format, Layer II, CRC-protected, stereo switching...

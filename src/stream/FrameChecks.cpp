@@ -6,6 +6,7 @@
 #include "mp3/Crc16.h"
 #include "mp3/FrameCrc.h"
 #include "mp3/VbrFrame.h"
+#include "mp3/VbrHeaders.h"
 #include "stream/Walker.h"
 
 namespace sondeur::walk {
@@ -59,6 +60,21 @@ void Walker::LookForVbrHeader(int64_t pos, const Header& h, int64_t length) {
     if (!BytesAt(pos, b, static_cast<int32_t>(n))) return;
     if (const std::optional<VbrFrame> v = ReadVbrFrame(b, static_cast<size_t>(n), h))
         s_.laterVbrFrame = VbrFrameCounts{v->key, pos, v->frames, v->bytes};
+}
+
+// The VBR header of the frame shown, when the walk left that frame out of
+// the stream: its counts are compared with the stream's all the same.
+void Walker::ProbeApartVbrFrame() {
+    if (!s_.shownHeaderOffset || s_.shownHeaderInStream) return;
+    const int64_t pos = *s_.shownHeaderOffset;
+    const std::optional<Header> h = HeaderAt(pos);
+    if (!h || h->layer != 1 || h->bitrateIndex == 0) return;
+    uint8_t b[kVbrFrameBytes];
+    const int64_t length = FrameLength(FrameShapes[h->layerIndex], BitrateOf(*h), SampleRateOf(*h), h->padding);
+    const int64_t n = std::min({length, end_ - pos, static_cast<int64_t>(kVbrFrameBytes)});
+    if (n <= 0 || !BytesAt(pos, b, static_cast<int32_t>(n))) return;
+    if (const std::optional<VbrFrame> v = ReadVbrFrame(b, static_cast<size_t>(n), *h))
+        s_.apartVbrFrame = VbrFrameCounts{v->key, pos, v->frames, v->bytes};
 }
 
 // Over the frames from the one after LAME's to the last, the junk between

@@ -7,13 +7,13 @@
 
 namespace sondeur {
 
-namespace {
-
-constexpr const char* kLayerNames[] = {"", "Layer I", "Layer II", "Layer III"};
-
 std::string Counted(int64_t n, const char* one, const char* many) {
     return GroupedDigits(IntToStr(n)) + (n == 1 ? one : many);
 }
+
+namespace {
+
+constexpr const char* kLayerNames[] = {"", "Layer I", "Layer II", "Layer III"};
 
 // "l'en-tête Xing annonce 16 trames, 70 comptées"
 std::string Announced(const std::string& key, int64_t announced, int64_t counted, const char* one, const char* many,

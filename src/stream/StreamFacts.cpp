@@ -11,25 +11,6 @@ namespace {
 
 std::string Grouped(int64_t n) { return GroupedDigits(IntToStr(n)); }
 
-// The Xing or VBRI header that the facts read in the first frame found,
-// when the walk left that frame out of the stream: its counts against the
-// stream's, which nothing else compares.
-void ApartVbrHeaderProblem(FileFacts& facts, const StreamSummary& s) {
-    for (const char* name : {"xing", "vbri"}) {
-        const Fact* f = facts.fields.Find(name);
-        const Fact* mpeg = facts.fields.Find("mpeg");
-        if (!f || !mpeg) continue;
-        const int64_t frame = mpeg->Find("offset")->AsInt();
-        if (s.vbrFrame && s.vbrFrame->offset == frame) continue;
-        const Fact* frames = f->Find("frames");
-        const std::string key = name == std::string_view("vbri") ? "VBRI" : f->Find("key")->AsText();
-        std::string message = "l'en-tête " + key + " à " + HexOffset(frame) + " est hors du flux";
-        if (frames && frames->kind() == Fact::Kind::Int)
-            message += " : il annonce " + Grouped(frames->AsInt()) + " trames, " + Grouped(s.frames) + " comptées";
-        facts.AddProblem("vbr_header_apart", frame, message);
-    }
-}
-
 // Where the stream lies against the tags and the header shown.
 void PlaceProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.junkBeforeBytes > 0)
@@ -78,27 +59,37 @@ void VbrHeaderProblems(FileFacts& facts, const StreamSummary& s) {
                              "un en-tête " + later.key + " à " + HexOffset(later.offset) + " après l'en-tête " +
                                  s.vbrFrame->key);
     }
-    ApartVbrHeaderProblem(facts, s);
+    if (s.apartVbrFrame) {
+        const VbrFrameCounts& v = *s.apartVbrFrame;
+        std::string message = "l'en-tête " + v.key + " à " + HexOffset(v.offset) + " est hors du flux";
+        if (v.frames)
+            message += " : il annonce " + Counted(*v.frames, " trame", " trames") + ", " +
+                       Counted(s.frames, " comptée", " comptées");
+        facts.AddProblem("vbr_header_apart", v.offset, message);
+    }
 }
 
 // Faults of frames inside the stream.
 void FrameProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.mismatchedFrames > 0)
         facts.AddProblem("stream_mismatched_frames", s.firstMismatchOffset,
-                         Grouped(s.mismatchedFrames) + " trames dont la version, la couche, la fréquence ou le "
-                                                       "nombre de canaux diffèrent de la première, la première à " +
+                         Counted(s.mismatchedFrames, " trame", " trames") +
+                             " dont la version, la couche, la fréquence ou le nombre de canaux diffèrent de la "
+                             "première, la première à " +
                              HexOffset(s.firstMismatchOffset.value_or(0)));
     if (s.crcFailures.frames > 0)
         facts.AddProblem("mpeg_frame_crc", s.crcFailures.first,
-                         Grouped(s.crcFailures.frames) + " trames dont le CRC ne correspond pas, le premier à " +
+                         Counted(s.crcFailures.frames, " trame", " trames") + " dont le CRC ne correspond pas, le premier à " +
                              HexOffset(s.crcFailures.first.value_or(0)));
     if (s.protectionSwitches.frames > 0)
         facts.AddProblem("stream_protection_switch", s.protectionSwitches.first,
-                         Grouped(s.protectionSwitches.frames) + " trames protégées autrement que la première, " +
+                         Counted(s.protectionSwitches.frames, " trame protégée", " trames protégées") +
+                             " autrement que la première, " +
                              "la première à " + HexOffset(s.protectionSwitches.first.value_or(0)));
     if (s.reservedEmphasis.frames > 0)
         facts.AddProblem("mpeg_reserved_emphasis", s.reservedEmphasis.first,
-                         Grouped(s.reservedEmphasis.frames) + " trames d'accentuation réservée, la première à " +
+                         Counted(s.reservedEmphasis.frames, " trame", " trames") +
+                             " d'accentuation réservée, la première à " +
                              HexOffset(s.reservedEmphasis.first.value_or(0)));
     if (s.musicCrc && s.musicCrc->computed != s.musicCrc->announced)
         facts.AddProblem("lame_music_crc", s.musicCrc->offset,

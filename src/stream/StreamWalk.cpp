@@ -135,6 +135,7 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
     if (s_.frames == 0) return std::nullopt;
     FindTrailingJunk();
     CheckMusicCrc();
+    ProbeApartVbrFrame();
     Summarise(origin);
     return s_;
 }

@@ -91,8 +91,9 @@ struct StreamSummary {
     // whose protection differs from the first audio frame's, frames of the
     // reserved emphasis.
     FrameFault crcFailures, protectionSwitches, reservedEmphasis;
-    // A Xing, Info or VBRI header in a frame after the stream's first.
-    std::optional<VbrFrameCounts> laterVbrFrame;
+    // A Xing, Info or VBRI header in a frame after the stream's first, and
+    // one in the frame that Memo3 shows when that frame is not the stream's.
+    std::optional<VbrFrameCounts> laterVbrFrame, apartVbrFrame;
     std::optional<MusicCrc> musicCrc;
     bool freeFormat = false;
     // Bytes between frames that belong to none, and where the first of them lies.
@@ -158,6 +159,9 @@ std::optional<StreamSummary> AnalyseStream(TInputFile& file, const std::string& 
 
 // "Durée exacte : 3 min 25,432 s · 8 901 trames · VBR 128–320 kbit/s (moy. 245) · flux sain"
 std::string StreamStatusLine(const std::optional<StreamSummary>& summary);
+
+// "1 trame", "12 345 trames": the count grouped, then the word that fits it.
+std::string Counted(int64_t n, const char* one, const char* many);
 
 // "3 min 25,432 s", "1 h 0 min 5,000 s", "0,026 s".
 std::string FormatMilliseconds(int64_t ms);

@@ -121,6 +121,7 @@ private:
     void CheckCrc(int64_t pos, const Header& h, int64_t length);
     void LookForVbrHeader(int64_t pos, const Header& h, int64_t length);
     void CheckMusicCrc();
+    void ProbeApartVbrFrame();
     int64_t WalkFrames(int64_t start);
     void CommitPending();
     void Junk(int64_t from, int64_t to);
