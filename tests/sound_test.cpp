@@ -28,6 +28,7 @@
 #include "form/Unit1.h"
 #include "io/RecordingHost.h"
 #include "pictures/PngUnit.h"
+#include "report/Csv.h"
 #include "stream/StreamFacts.h"
 
 namespace {
@@ -355,6 +356,33 @@ TEST(Sound, TheReportCommandDecodesOnlyWhenAsked) {
     // The panes and messages are those of the report without it.
     EXPECT_EQ(decoded["panes"], plain["panes"]);
     EXPECT_EQ(decoded["messages"], plain["messages"]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Sound, TheTableHasTheSoundColumnsOnlyForDecodedFiles) {
+    std::string plain, sound;
+    AppendCsvHeader(plain);
+    AppendCsvHeader(sound, true);
+    ASSERT_TRUE(plain.ends_with("\r\n"));
+    EXPECT_EQ(sound, plain.substr(0, plain.size() - 2) + ",decoded,ceiling_hz,transcode\r\n");
+    const FileFacts f = DecodedFacts(kData + "/sound/noise-128-320.mp3");
+    std::string row;
+    AppendCsvRow(row, {"x.mp3", f, RunOutcome::Completed}, true);
+    const std::string tail = "," + std::to_string(f.summary.decoded->samples) + "," +
+                             std::to_string(*f.summary.decoded->ceilingHz) + "," + *f.summary.decoded->transcode + "\r\n";
+    EXPECT_TRUE(row.ends_with(tail)) << row;
+    // A file the run did not decode has them empty.
+    std::string none;
+    AppendCsvRow(none, {"y.mp3", FileFacts{}, RunOutcome::Completed}, true);
+    EXPECT_TRUE(none.ends_with(",,,\r\n")) << none;
+    // And the command's CSV without --decode has not them.
+    const std::string csv = RunDump("--csv '" + kData + "/sound/noise-128.mp3'");
+    EXPECT_EQ(csv.substr(0, csv.find("\r\n") + 2), plain);
+    const std::string decoded = RunDump("--csv --decode '" + kData + "/sound/noise-128.mp3'");
+    EXPECT_EQ(decoded.substr(0, decoded.find("\r\n") + 2), sound);
 }
 
 }  // namespace

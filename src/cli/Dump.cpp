@@ -30,7 +30,7 @@ Rendered Render(const std::string& path, TForm1& form, const RecordingHost& host
     out.problems = HealthOf(form.Facts.problems) >= Health::Warning;
     if (opt.problems && out.ok && !out.problems) return out;
     if (opt.csv) {
-        AppendCsvRow(out.text, {path, form.Facts, form.LastOutcome});
+        AppendCsvRow(out.text, {path, form.Facts, form.LastOutcome}, opt.decode);
     } else if (opt.json) {
         AppendJson(out.text, r);
         out.text.push_back('\n');

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     if (opt.csv) {
         std::string header;
-        sondeur::AppendCsvHeader(header);
+        sondeur::AppendCsvHeader(header, opt.decode);
         Emit(header);
     }
     int status = 0;

@@ -103,7 +103,16 @@ constexpr TableColumn kColumns[] = {
     {"lyrics", [](const TableRow& r) { return Bool(S(r).lyrics); }},
     {"encoder", [](const TableRow& r) { return TextOr(S(r).encoder); }},
     {"gapless_duration_s", [](const TableRow& r) { return RealOr(S(r).gaplessDurationS); }},
+    // The sound's, only in a table of decoded files: a table without them stays as it was.
+    {"decoded", [](const TableRow& r) { return S(r).decoded ? Int(S(r).decoded->samples) : TableCell{}; }},
+    {"ceiling_hz", [](const TableRow& r) { return S(r).decoded ? IntOr(S(r).decoded->ceilingHz) : TableCell{}; }},
+    {"transcode", [](const TableRow& r) { return S(r).decoded ? TextOr(S(r).decoded->transcode) : TableCell{}; }},
 };
+constexpr size_t kSoundColumns = 3;
+
+std::span<const TableColumn> Columns(bool sound) {
+    return std::span<const TableColumn>(kColumns).first(std::size(kColumns) - (sound ? 0 : kSoundColumns));
+}
 
 template <typename T>
 void AppendNumber(std::string& out, T v) {
@@ -114,7 +123,7 @@ void AppendNumber(std::string& out, T v) {
 
 }  // namespace
 
-std::span<const TableColumn> TableColumns() { return kColumns; }
+std::span<const TableColumn> TableColumns(bool sound) { return Columns(sound); }
 
 std::string_view OutcomeKey(RunOutcome outcome) {
     switch (outcome) {
@@ -145,9 +154,9 @@ void AppendCsvField(std::string& out, std::string_view value) {
     out.push_back('"');
 }
 
-void AppendCsvHeader(std::string& out) {
+void AppendCsvHeader(std::string& out, bool sound) {
     bool first = true;
-    for (const TableColumn& c : kColumns) {
+    for (const TableColumn& c : Columns(sound)) {
         if (!first) out.push_back(',');
         first = false;
         out.append(c.key);
@@ -155,9 +164,9 @@ void AppendCsvHeader(std::string& out) {
     out.append("\r\n");
 }
 
-void AppendCsvRow(std::string& out, const TableRow& row) {
+void AppendCsvRow(std::string& out, const TableRow& row, bool sound) {
     bool first = true;
-    for (const TableColumn& c : kColumns) {
+    for (const TableColumn& c : Columns(sound)) {
         if (!first) out.push_back(',');
         first = false;
         const TableCell cell = c.cell(row);
@@ -172,10 +181,10 @@ void AppendCsvRow(std::string& out, const TableRow& row) {
     out.append("\r\n");
 }
 
-void AppendTableJson(std::string& out, const TableRow& row) {
+void AppendTableJson(std::string& out, const TableRow& row, bool sound) {
     JsonWriter w(out);
     w.StartObject();
-    for (const TableColumn& c : kColumns) {
+    for (const TableColumn& c : Columns(sound)) {
         w.Key(c.key);
         const TableCell cell = c.cell(row);
         switch (cell.kind) {

@@ -33,7 +33,9 @@ struct TableColumn {
     TableCell (*cell)(const TableRow& row);
 };
 
-std::span<const TableColumn> TableColumns();
+// With `sound`, the columns of the decoded sound too (decoded, ceiling_hz,
+// transcode), last: only a table of decoded files has them.
+std::span<const TableColumn> TableColumns(bool sound = false);
 
 // "completed", "refused", "unopened", "failed"; "" before any analysis.
 std::string_view OutcomeKey(RunOutcome outcome);
@@ -42,9 +44,9 @@ std::string_view OutcomeKey(RunOutcome outcome);
 // is not UTF-8 has its stray bytes replaced, as in the JSON.
 void AppendCsvField(std::string& out, std::string_view value);
 // The header row and a file's row, each ended by CR LF.
-void AppendCsvHeader(std::string& out);
-void AppendCsvRow(std::string& out, const TableRow& row);
+void AppendCsvHeader(std::string& out, bool sound = false);
+void AppendCsvRow(std::string& out, const TableRow& row, bool sound = false);
 // A file's row as one JSON object, no newline.
-void AppendTableJson(std::string& out, const TableRow& row);
+void AppendTableJson(std::string& out, const TableRow& row, bool sound = false);
 
 }  // namespace sondeur
