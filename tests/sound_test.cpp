@@ -143,7 +143,7 @@ TEST(Sound, TheCeilingOfABandIsWhereItEnds) {
     };
     for (const Case c : {Case{11000, 44100}, Case{15500, 44100}, Case{19000, 44100}, Case{9000, 22050}}) {
         SCOPED_TRACE(c.topHz);
-        const Bandwidth b = MeasureOf(BandOfSines(c.topHz, 1.0, c.rate), c.rate);
+        const Bandwidth b = MeasureOf(BandOfSines(c.topHz, 4.0, c.rate, 86), c.rate);
         ASSERT_TRUE(b.measured);
         EXPECT_FALSE(b.reachesNyquist);
         // Within one band of the measure (8 bins of the 4096-point
@@ -155,7 +155,7 @@ TEST(Sound, TheCeilingOfABandIsWhereItEnds) {
 }
 
 TEST(Sound, ABandFullToTheTopAndSilenceHaveNoCeiling) {
-    const Bandwidth full = MeasureOf(BandOfSines(22000, 1.0));
+    const Bandwidth full = MeasureOf(BandOfSines(22000, 2.0, 44100, 86));
     EXPECT_TRUE(full.measured);
     EXPECT_TRUE(full.reachesNyquist);
     EXPECT_DOUBLE_EQ(full.ceilingHz, 22050);

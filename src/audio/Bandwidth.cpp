@@ -44,7 +44,7 @@ double PowerOfDb(double db) { return std::pow(10.0, db / 10.0); }
 // The level of fine bands [from, to) of one block, in dB.
 double FineLevel(const float* block, int from, int to) {
     double sum = 0;
-    for (int b = from; b < to; ++b) sum += PowerOfDb(block[b]);
+    for (int b = from; b < to; ++b) sum += block[b];
     return 10.0 * std::log10(sum / std::max(1, to - from) + 1e-30);
 }
 
@@ -151,7 +151,7 @@ Bandwidth MeasureBandwidth(const Spectrum& spectrum) {
     const int hFrom = std::max(0, static_cast<int>((b.ceilingHz - 1500) / fineHz));
     const int rTo = std::max(0, static_cast<int>((b.ceilingHz - 3000) / fineHz));
     const int rFrom = std::max(0, static_cast<int>((b.ceilingHz - 5000) / fineHz));
-    const std::vector<float>& fine = spectrum.FineBandsDb();
+    const std::vector<float>& fine = spectrum.FineBands();
     const int64_t blocks = static_cast<int64_t>(fine.size()) / Spectrum::kFineBands;
     if (hTo > hFrom && rTo > rFrom && blocks > 0) {
         std::vector<double> tilt;

@@ -22,7 +22,8 @@ struct Spectrum::Fft {
     std::vector<kiss_fft_cpx> out = std::vector<kiss_fft_cpx>(kBins);
 };
 
-Spectrum::Spectrum(bool keepColumns) : fft_(new Fft), keepColumns_(keepColumns) {
+Spectrum::Spectrum(bool keepColumns)
+    : fft_(new Fft), keepColumns_(keepColumns), stride_(keepColumns ? 1 : kMeasureStride) {
     fft_->cfg = kiss_fftr_alloc(kFftSize, 0, nullptr, nullptr);
     window_.resize(kFftSize);
     for (int i = 0; i < kFftSize; ++i)
@@ -31,7 +32,7 @@ Spectrum::Spectrum(bool keepColumns) : fft_(new Fft), keepColumns_(keepColumns) 
     power_.resize(kBins);
     meanPower_.assign(kBins, 0.0);
     columns_.bands = kImageBands;
-    columns_.blockSamples = kFftSize;
+    columns_.blockSamples = kFftSize * stride_;
     column_.assign(kImageBands, 0.0);
 }
 
@@ -62,6 +63,7 @@ void Spectrum::Samples(const float* mono, size_t count) {
 }
 
 void Spectrum::Block() {
+    if (seen_++ % stride_ != 0) return;
     double energy = 0;
     for (int i = 0; i < kFftSize; ++i) {
         energy += static_cast<double>(block_[i]) * block_[i];
@@ -82,7 +84,7 @@ void Spectrum::Block() {
         for (int b = 0; b < kFineBands; ++b) {
             double sum = 0;
             for (int k = b * per; k < (b + 1) * per; ++k) sum += power_[k];
-            fine_.push_back(static_cast<float>(Db(sum / per)));
+            fine_.push_back(static_cast<float>(sum / per));
         }
     }
     if (keepColumns_) {

@@ -17,7 +17,7 @@ struct SpectrogramColumns {
     int32_t bands = 0;
     int32_t sampleRate = 0;
     int64_t blocksPerColumn = 1;
-    int32_t blockSamples = 0;
+    int32_t blockSamples = 0;  // the samples of time each block stands for
     std::vector<float> db;  // column after column, `bands` levels each, lowest first
     int64_t Columns() const { return bands > 0 ? static_cast<int64_t>(db.size()) / bands : 0; }
 };
@@ -31,7 +31,12 @@ public:
     static constexpr int kMaxColumns = 2048;
     // A block under this level (dB of RMS against full scale) is silence.
     static constexpr double kLoudDb = -60.0;
+    // One block in this many is transformed when no spectrogram is kept:
+    // the measure is of averages, which a quarter of the blocks give as
+    // well, and decoding stays the cost that counts.
+    static constexpr int kMeasureStride = 4;
 
+    // Every block is transformed when the columns are kept.
     explicit Spectrum(bool keepColumns = false);
     ~Spectrum() override;
     Spectrum(const Spectrum&) = delete;
@@ -49,8 +54,9 @@ public:
     // The mean power of each bin over the loud blocks, in dB against a
     // full-scale sine; empty without a loud block.
     std::vector<double> MeanDb() const;
-    // Of each loud block, the power of kFineBands equal bands, in dB.
-    const std::vector<float>& FineBandsDb() const { return fine_; }
+    // Of each loud block, the power of kFineBands equal bands (linear,
+    // against a full-scale sine).
+    const std::vector<float>& FineBands() const { return fine_; }
     const SpectrogramColumns& Columns() const { return columns_; }
 
 private:
@@ -60,10 +66,11 @@ private:
     struct Fft;
     Fft* fft_;
     bool keepColumns_;
+    int stride_;
     int32_t rate_ = 0;
     std::vector<float> window_, block_;
     size_t filled_ = 0;
-    int64_t blocks_ = 0, loudBlocks_ = 0;
+    int64_t seen_ = 0, blocks_ = 0, loudBlocks_ = 0;
     std::vector<double> power_, meanPower_;
     std::vector<float> fine_;
     std::vector<double> column_;
