@@ -28,6 +28,7 @@
 #include "gui/window/RecentFiles.h"
 #include "gui/common/SaveFile.h"
 #include "gui/window/StreamStatus.h"
+#include "gui/spectrum/SpectrumWindow.h"
 #include "gui/common/WindowGeometry.h"
 #include "pictures/PngUnit.h"
 #include "report/Report.h"
@@ -85,6 +86,11 @@ MainWindow::MainWindow(QSettings* settings)
 
     picture_ = new PictureWindow(this, *settings_);
     details_ = new DetailsWindow(this, *settings_);
+    spectrum_ = new SpectrumWindow(this, *settings_);
+    // The sound's facts join those shown only if they are of the file decoded.
+    connect(spectrum_, &SpectrumWindow::Finished, this, [this](const QString& path, const FileFacts& facts) {
+        if (reportPath_ && *reportPath_ == path.toStdString()) details_->ShowFacts(facts, Shown(NameOf(*reportPath_)));
+    });
     status_ = new StreamStatus(client);
     // The walk's facts join those shown only if they are of the file walked:
     // a file refused by its extension's digit leaves the last one's.
@@ -182,6 +188,7 @@ void MainWindow::UpdateActions() {
     previous_->setEnabled(any);
     next_->setEnabled(any);
     reload_->setEnabled(reportPath_.has_value());
+    analyseSound_->setEnabled(reportPath_.has_value());
 }
 
 void MainWindow::SetPreferences(const Preferences& prefs) {
@@ -229,6 +236,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // not written over the one kept for the large one.
     kept_->Store();
     picture_->StoreGeometry();
+    spectrum_->StoreGeometry();
+    spectrum_->Stop();
     StoreSettings();
     picture_->hide();
     QMainWindow::closeEvent(event);

@@ -28,6 +28,7 @@ class Pane;
 class PaneSearch;
 class PictureWindow;
 class RecentFiles;
+class SpectrumWindow;
 class StreamStatus;
 
 // Where a list of files to step through came from, which its notices name.
@@ -59,6 +60,7 @@ public:
     QtHost& Host() { return host_; }
     PictureWindow& Picture() { return *picture_; }
     DetailsWindow& Details() { return *details_; }
+    SpectrumWindow& Spectrum() { return *spectrum_; }
     StreamStatus& Status() { return *status_; }
     RecentFiles& Recent() { return *recent_; }
     QMenu& RecentMenu() { return *recentMenu_; }
@@ -106,6 +108,8 @@ public slots:
     void SaveReportAs();
     void SavePictureAs();
     void ShowPreferences();
+    // « Analyser le son »: the file shown decoded in the background, its spectrogram in « Spectre ».
+    void AnalyseSound();
     // A dropped folder, or one chosen: every file under it in the library view, above the panes.
     void OpenFolder(const QString& folder);
 
@@ -164,6 +168,8 @@ private:
     PictureWindow* picture_ = nullptr;
     LibraryView* library_ = nullptr;
     DetailsWindow* details_ = nullptr;
+    SpectrumWindow* spectrum_ = nullptr;
+    QAction* analyseSound_ = nullptr;
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 
 #include "gui/details/DetailsWindow.h"
+#include "gui/spectrum/SpectrumWindow.h"
 #include "gui/picture/PictureWindow.h"
 #include "gui/window/About.h"
 #include "gui/window/FilePaths.h"
@@ -23,6 +24,7 @@ QAction* MainWindow::WindowAction(const QString& text, const char* name, QKeySeq
     addAction(a);
     picture_->addAction(a);
     details_->addAction(a);
+    spectrum_->addAction(a);
     return a;
 }
 
@@ -84,6 +86,10 @@ void MainWindow::BuildFileMenu() {
     fileMenu_->addAction(savePicture_);
     fileMenu_->addSeparator();
     fileMenu_->addAction(action("&Détails…", "Details", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { details_->Open(); }));
+    analyseSound_ = action("Analyser le &son", "AnalyserSon", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                           &MainWindow::AnalyseSound);
+    analyseSound_->setEnabled(false);
+    fileMenu_->addAction(analyseSound_);
     fileMenu_->addAction(action("Pré&férences…", "Preferences", QKeySequence(), &MainWindow::ShowPreferences));
     fileMenu_->addSeparator();
     fileMenu_->addAction(action("&Quitter", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::close));
@@ -172,6 +178,15 @@ void MainWindow::FillRecentMenu() {
     }
     recentMenu_->addSeparator();
     connect(recentMenu_->addAction("&Vider la liste"), &QAction::triggered, this, [this] { recent_->Clear(); });
+}
+
+}  // namespace sondeur::gui
+
+namespace sondeur::gui {
+
+void MainWindow::AnalyseSound() {
+    if (!reportPath_) return;
+    spectrum_->Analyse(*reportPath_, StreamOriginOf(form_), form_.Facts);
 }
 
 }  // namespace sondeur::gui

@@ -1,0 +1,110 @@
+// "Spectre": the spectrogram of the file's decoded sound, in a window of its
+// own beside Image and Détails: time across, frequency up to the Nyquist
+// frequency, the level as colour with its scale, the measured ceiling and
+// the claimed lowpass as lines, and what the cursor points at. The sound
+// decodes on a thread of its own, with its progress shown and a button that
+// stops it; the window answers all the while.
+#pragma once
+#include <QImage>
+#include <QWidget>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "audio/SoundFacts.h"
+#include "audio/Spectrogram.h"
+#include "facts/Facts.h"
+#include "stream/StreamWalk.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSettings;
+class QTimer;
+
+namespace sondeur::gui {
+
+class KeptGeometry;
+class SpectrogramView;
+
+// What the cursor reads at a point of the picture: "12,35 s · 16 796 Hz ·
+// −72 dB"; empty outside the plot.
+QString SpectrogramReadOut(const audio::SpectrogramColumns& columns, const audio::SpectrogramLayout& layout,
+                           QPoint picturePoint);
+
+class SpectrumWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Its place is kept in `settings`; it opens beside `owner`.
+    SpectrumWindow(QWidget* owner, QSettings& settings);
+    ~SpectrumWindow() override;
+
+    // Decodes the file as its analysis found it, and shows it; an analysis
+    // still running is stopped first.
+    void Analyse(const std::string& path, const StreamOrigin& origin, const FileFacts& facts);
+    // Stops the analysis under way; what it had decoded is dropped.
+    void Stop();
+    bool Running() const { return worker_.joinable(); }
+
+    const QImage& Image() const { return image_; }
+    QString Verdict() const;
+    QString ReadOut() const;
+    // Where the cursor at this point of the view reads.
+    QString ReadOutAtView(QPoint viewPoint) const;
+    SpectrogramView* View() const { return view_; }
+    void StoreGeometry();
+
+signals:
+    // The analysis of `path` has ended: its facts with the sound's.
+    void Finished(const QString& path, const sondeur::FileFacts& facts);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Job;
+    void Poll();
+    void Done();
+    void PlaceBesideOwner();
+
+    QWidget* owner_;
+    KeptGeometry* kept_;
+    SpectrogramView* view_;
+    QLabel* verdict_;
+    QLabel* readOut_;
+    QProgressBar* progress_;
+    QPushButton* stop_;
+    QTimer* poll_;
+    std::shared_ptr<Job> job_;
+    std::thread worker_;
+    QImage image_;
+    std::optional<audio::SpectrogramColumns> columns_;
+    audio::SpectrogramLayout layout_;
+    bool placed_ = false;
+};
+
+// The picture, stretched to the widget; the cursor's point told as it moves.
+class SpectrogramView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpectrogramView(QWidget* parent);
+    void SetImage(const QImage& image);
+    // The point of the picture under a point of the widget.
+    QPoint PicturePoint(QPoint viewPoint) const;
+
+signals:
+    void Hovered(QPoint picturePoint);
+    void Left();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QImage image_;
+};
+
+}  // namespace sondeur::gui
