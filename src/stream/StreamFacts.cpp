@@ -141,6 +141,19 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     if (!stream) {
         facts.fields.SetNull("stream");
         facts.AddProblem("no_stream", std::nullopt, "aucun flux audio trouvé");
+        // A lone MPEG header (a false sync in other bytes) made no stream: the
+        // summary keeps no format, rate or duration of its own.
+        Summary& sum = facts.summary;
+        if (sum.format.starts_with("MPEG")) {
+            sum.format.clear();
+            sum.durationS.reset();
+            sum.durationSource.clear();
+            sum.bitrateKbps.reset();
+            sum.bitrateMode.reset();
+            sum.sampleRateHz.reset();
+            sum.channels.reset();
+            sum.gaplessDurationS.reset();
+        }
         return;
     }
     const StreamSummary& s = *stream;
