@@ -8,6 +8,7 @@
 
 #include "report/Report.h"
 #include "stream/StreamFacts.h"
+#include "support/DamageSet.h"
 #include "support/Mp3Builder.h"
 
 namespace sondeur::test {
@@ -375,6 +376,24 @@ TEST(ContentChecks, FactsFollowTheBytes) {
         EXPECT_FALSE(j["fields"]["stream"].is_null());
         EXPECT_EQ(j["summary"]["health"], c.code.empty() ? "ok" : "warning");
     }
+}
+
+// The damage set of lame's and ffmpeg's files, tagged by mutagen and cut or
+// altered byte by byte (tests/data/make-tag-checks): every fault where the
+// making put it, every sound control silent.
+TEST(TagChecks, EveryFaultOfTheDamageSetAtItsByteAndNoOther) {
+    const std::vector<DamageRow> rows = ReadDamageSet("tag-checks.txt");
+    ASSERT_GE(rows.size(), 25u);
+    int controls = 0;
+    for (const DamageRow& r : rows) {
+        SCOPED_TRACE(r.file);
+        // The same whether the run builds every structure (JSON) or the summary only (text, CSV).
+        for (FactsLevel level : {FactsLevel::Full, FactsLevel::Summary})
+            EXPECT_EQ(ProblemsOf(std::string(SONDEUR_TEST_DATA) + "/tag-checks/" + r.file, nullptr, r.placeless, level),
+                      r.problems);
+        if (r.problems.empty()) ++controls;
+    }
+    EXPECT_GE(controls, 4);
 }
 
 }  // namespace

@@ -142,7 +142,17 @@ void Id3v2Checks::CheckPicture(const Id3v2FrameSeen& f) {
 
 void Id3v2Checks::Finish(int64_t at, std::string_view stopId) {
     const bool padding = std::all_of(stopId.begin(), stopId.end(), [](char c) { return c == 0; });
-    if (at < tagEnd_ && !padding)
+    // A frame sync: the audio, inside what the tag's size claims (said by the tag's placement).
+    bool sync = false;
+    if (!padding && at + 2 <= file_.Size()) {
+        const int64_t back = file_.Position();
+        uint8_t b[2];
+        file_.Seek(at);
+        file_.Read(b, 2);
+        file_.Seek(back);
+        sync = b[0] == 0xFF && (b[1] & 0xE0) == 0xE0;
+    }
+    if (at < tagEnd_ && !padding && !sync)
         Note("id3v2_bad_frame_id", at,
              "les octets à " + HexOffset(at) + " (« " + KeptText(stopId) + " ») ne sont ni une trame ni du remplissage");
     else if (tagEnd_ <= file_.Size() && tagEnd_ - at > kLargePadding)
