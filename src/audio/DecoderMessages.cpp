@@ -47,11 +47,13 @@ void LogToCapture(void* avcl, int level, const char* fmt, va_list args) {
     current->Append(line, std::char_traits<char>::length(line));
 }
 
+}  // namespace
+
 // libmpg123 writes with fprintf(stderr, ...) from the thread that decodes:
 // stderr becomes a stream of ours that is unbuffered (each call writes
 // through at once, on its thread) and hands the text to that thread's
 // capture, or to file descriptor 2 when there is none.
-void InstallRoutes() {
+void InstallMessageRoutes() {
     static std::once_flag once;
     std::call_once(once, [] {
         cookie_io_functions_t io{};
@@ -64,10 +66,8 @@ void InstallRoutes() {
     });
 }
 
-}  // namespace
-
 MessageCapture::MessageCapture() : previous_(current) {
-    InstallRoutes();
+    InstallMessageRoutes();
     current = this;
 }
 

@@ -8,6 +8,11 @@
 
 namespace sondeur::audio {
 
+// Puts the routes in place; a front end calls it once, before its threads
+// decode, so that the standard error never changes under a thread writing
+// to it. The first capture does it otherwise.
+void InstallMessageRoutes();
+
 // Catches the decoders' messages of this thread while it lives; the rest of
 // the standard error goes out as before.
 class MessageCapture {

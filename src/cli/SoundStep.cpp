@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "audio/DecoderMessages.h"
 #include "audio/SoundFacts.h"
 #include "audio/Spectrogram.h"
 #include "cli/Dump.h"
@@ -34,6 +35,9 @@ bool DecodeSound(const std::string& path, TForm1& form, const Options& opt) {
 
 }  // namespace
 
-void InstallSoundStep() { SetSoundStep(DecodeSound); }
+void InstallSoundStep() {
+    audio::InstallMessageRoutes();
+    SetSoundStep(DecodeSound);
+}
 
 }  // namespace sondeur::cli

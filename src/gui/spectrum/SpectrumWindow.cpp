@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "audio/DecoderMessages.h"
 #include "gui/common/WindowGeometry.h"
 
 namespace sondeur::gui {
@@ -54,6 +55,7 @@ struct SpectrumWindow::Job {
 
 SpectrumWindow::SpectrumWindow(QWidget* owner, QSettings& settings)
     : QWidget(nullptr, Qt::Window), owner_(owner) {
+    audio::InstallMessageRoutes();
     setObjectName("Spectre");
     setWindowTitle("Spectre");
     resize(760, 600);
