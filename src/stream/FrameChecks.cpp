@@ -1,6 +1,7 @@
 // What the walk checks in each frame it counts, and the music CRC of LAME's
 // tag over the frames after its own.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "mp3/Crc16.h"
@@ -88,15 +89,17 @@ void Walker::CheckMusicCrc() {
         s_.musicCrc.reset();
         return;
     }
-    std::vector<uint8_t> chunk(static_cast<size_t>(std::min<int64_t>(kMusicChunk, s_.walkEnd - musicFrom_)));
+    // Left unset: every byte is read before it is used.
+    const auto chunk = std::make_unique_for_overwrite<uint8_t[]>(
+        static_cast<size_t>(std::min<int64_t>(kMusicChunk, s_.walkEnd - musicFrom_)));
     uint16_t crc = 0;
     int64_t at = musicFrom_;
     auto crcTo = [&](int64_t to) {
         while (at < to) {
             CheckCancel();
             const int32_t n = static_cast<int32_t>(std::min<int64_t>(kMusicChunk, to - at));
-            if (!BytesAt(at, chunk.data(), n)) return;
-            crc = Crc16Lame(chunk.data(), static_cast<size_t>(n), crc);
+            if (!BytesAt(at, chunk.get(), n)) return;
+            crc = Crc16Lame(chunk.get(), static_cast<size_t>(n), crc);
             at += n;
         }
     };
