@@ -170,7 +170,10 @@ void LibraryView::BuildActions() {
 LibraryView::~LibraryView() {
     SaveColumns();
     followCancel_ = true;
-    for (QThread* t : follows_) t->wait();
+    for (QThread* t : follows_) {
+        t->wait();
+        delete t;  // its end, queued to this view, goes with it
+    }
 }
 
 void LibraryView::Open(const std::string& folder) {
