@@ -88,6 +88,52 @@ TEST(FactsWitness, TagsRateChannelsCoverAndDelayAsTheToolsReadThem) {
     EXPECT_GE(files, 30);
 }
 
+TEST(FactsWitness, WhatScriptsDigForAsMutagenReadsIt) {
+    int lame = 0, tagged = 0;
+    for (const auto& [name, says] : Witness().items()) {
+        SCOPED_TRACE(name);
+        Analysed a(kData + "/" + name);
+        const Summary& s = a.summary();
+        const json& m = says["mutagen"];
+        if (!m.contains("lyrics")) continue;  // a witness of before these keys
+        if (m["id3v2"].get<bool>()) {
+            EXPECT_EQ(s.albumArtist, Text(m, "album_artist"));
+            EXPECT_EQ(s.composer, Text(m, "composer"));
+            EXPECT_EQ(s.disc, Text(m, "disc"));
+            EXPECT_EQ(s.bpm, Text(m, "bpm"));
+            EXPECT_EQ(s.lyrics, m["lyrics"].get<bool>());
+            if (m["compilation"].is_null()) {
+                EXPECT_FALSE(s.compilation.has_value());
+            } else {
+                EXPECT_EQ(s.compilation, m["compilation"].get<bool>());
+            }
+            if (Text(m, "encoder")) {
+                EXPECT_EQ(s.encoder, Text(m, "encoder"));
+                ++tagged;
+            }
+        }
+        // The LAME tag's mode and, less its delay and padding, the frames' duration.
+        if (!m["lame_encoder"].is_string() || m["lame_encoder"].get<std::string>().rfind("LAME", 0) != 0) continue;
+        ++lame;
+        EXPECT_EQ(s.bitrateMode, Text(m, "bitrate_mode"));
+        // mutagen trusts the header's count; where the walk finds the file cut or the count wrong, no exact duration.
+        const FileFacts& f = a.form.Facts;
+        if (f.HasProblem("stream_truncated_last_frame") || f.HasProblem("vbr_frames_mismatch")) {
+            EXPECT_FALSE(s.gaplessDurationS.has_value());
+        } else {
+            ASSERT_TRUE(s.gaplessDurationS.has_value());
+            EXPECT_NEAR(*s.gaplessDurationS, m["length"].get<double>(), 1e-9);
+        }
+        // The encoder's string is the LAME tag's of the header that the pane shows (none in a stray header's file).
+        if (!Text(m, "encoder") && f.fields.Find("lame")) {
+            ASSERT_TRUE(s.encoder.has_value());
+            EXPECT_EQ(s.encoder->rfind("LAME", 0), 0u) << *s.encoder;
+        }
+    }
+    EXPECT_GE(lame, 10);
+    EXPECT_GE(tagged, 1);
+}
+
 TEST(FactsWitness, AChapterBookInItsTableOrderWithFfprobesTimesAndTitles) {
     const json& says = Witness()["facts-chapters.mp3"];
     Analysed a(kData + "/facts-chapters.mp3");

@@ -202,7 +202,8 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     // An average rate varies from frame to frame: only the encoder can say it aimed at one.
     if (s.bitrateMode == BitrateMode::Vbr && LameBitrateMode(facts) == "ABR") sum.bitrateMode = "ABR";
     sum.gaplessDurationS.reset();
-    if (s.gaplessDurationMs && sum.gapless) sum.gaplessDurationS = GaplessSeconds(s.samples, *sum.gapless, s.sampleRate);
+    // The walk's LAME tag, which may not be the shown header's.
+    if (s.gaplessSamples && s.sampleRate > 0) sum.gaplessDurationS = static_cast<double>(*s.gaplessSamples) / s.sampleRate;
     // Frames of one rate are that rate, whatever a cut last frame does to the mean.
     sum.bitrateKbps = s.bitrateMode == BitrateMode::Cbr ? s.minKbps : s.avgKbps;
 }

@@ -237,8 +237,10 @@ void Walker::Summarise(const StreamOrigin& origin) {
     s_.bitrateMode = s_.minKbps == s_.maxKbps ? BitrateMode::Cbr : BitrateMode::Vbr;
     const int64_t trimmed = s_.samples - delay_ - padding_;
     const int64_t announced = s_.vbrFrame && s_.vbrFrame->frames ? *s_.vbrFrame->frames : s_.frames;
-    if (lame_ && !s_.truncatedLastFrame && announced == s_.frames && trimmed >= 0)
+    if (lame_ && !s_.truncatedLastFrame && announced == s_.frames && trimmed >= 0) {
         s_.gaplessDurationMs = RoundDiv(trimmed * 1000, SampleRateOf(ref_));
+        s_.gaplessSamples = trimmed;
+    }
 }
 
 }  // namespace walk

@@ -65,6 +65,7 @@ struct StreamSummary {
     // Without LAME's encoder delay and padding; only when the LAME header
     // describes the stream as found (same frame count, last frame whole).
     std::optional<int64_t> gaplessDurationMs;
+    std::optional<int64_t> gaplessSamples;  // the same in samples, unrounded
     BitrateMode bitrateMode = BitrateMode::Cbr;
     int32_t minKbps = 0, maxKbps = 0, avgKbps = 0;
     // 1, 2 or 3 (Layer I, II, III), of the stream's first frame.
