@@ -19,7 +19,7 @@ bool StatOf(const std::string& path, int64_t& size, int64_t& modifiedNs) {
 
 }  // namespace
 
-LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit) {
+LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit, const CodePage* textCodePage) {
     LibraryFile f;
     f.path = path;
     StatOf(path, f.size, f.modifiedNs);
@@ -27,6 +27,7 @@ LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit) {
     TForm1 form(host);
     form.Form2.PixelsWanted = false;  // the table wants only the picture's size
     form.PictureBytesLimit = pictureBytesLimit;
+    form.TextCodePage = textCodePage;
     form.Facts.level = FactsLevel::Summary;  // the table shows the summary and the problems
     try {
         form.OpenFile(path);
@@ -51,7 +52,8 @@ LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit) {
     return f;
 }
 
-StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel, int32_t pictureBytesLimit) {
+StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel, int32_t pictureBytesLimit,
+                         const CodePage* textCodePage) {
     StreamFinding s;
     int64_t size = -1, modified = 0;
     if (!StatOf(file.path, size, modified)) {
@@ -59,7 +61,7 @@ StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel, 
         return s;
     }
     if (size != file.size || modified != file.modifiedNs) {
-        s.redone = FirstPass(file.path, pictureBytesLimit);
+        s.redone = FirstPass(file.path, pictureBytesLimit, textCodePage);
         s.stream = AnalyseStream(file.path, s.redone->origin, cancel);
         return s;
     }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "facts/Facts.h"
+#include "io/CodePage.h"
 #include "form/Unit1.h"
 #include "stream/StreamWalk.h"
 
@@ -30,8 +31,9 @@ struct LibraryFile {
 };
 
 // The analysis as opening the file would run it, with the window's limit
-// on the size of a cover.
-LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit = MaxPictureBytes);
+// on the size of a cover and its code page of old text (nothing: a guess).
+LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit = MaxPictureBytes,
+                      const CodePage* textCodePage = &CodePage::Western());
 
 // A file of the first pass as the engine hands it on: on the heap, so that
 // it goes from thread to thread and into the table by its pointer (a file's
@@ -64,7 +66,8 @@ struct StreamFinding {
 // Walks the stream; `cancel` stops a long walk half way (it then gives nothing).
 // A file changed since the first pass has its first pass again, under the same limit.
 StreamFinding SecondPass(const FileSeen& file, const std::atomic<bool>* cancel = nullptr,
-                         int32_t pictureBytesLimit = MaxPictureBytes);
+                         int32_t pictureBytesLimit = MaxPictureBytes,
+                         const CodePage* textCodePage = &CodePage::Western());
 
 // Puts what the second pass found into the file.
 void ApplySecondPass(LibraryFile& file, StreamFinding&& finding);

@@ -2,6 +2,9 @@
 
 #include "gui/common/Severity.h"
 #include "gui/details/DetailsWords.h"
+#include "io/CodePage.h"
+#include "io/CodePageGuess.h"
+#include "io/Text.h"
 
 #include <cctype>
 #include <cinttypes>
@@ -235,6 +238,25 @@ DetailsNode Leaf(std::string label, std::string value, std::string key) {
 
 std::string TextOr(const std::optional<std::string>& v) { return v ? *v : "—"; }
 
+// "WINDOWS-1251 (devinée, confiance 98 %)"
+std::string CodePageText(const TextCodePageFacts& p) {
+    if (!p.guessed) return p.name;
+    return p.name + " (devinée" + (p.confidence ? ", confiance " + Decimal(*p.confidence) + " %" : std::string()) + ")";
+}
+
+// "CA E8 ED EE"
+std::string HexBytes(std::string_view bytes) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        if (!out.empty()) out.push_back(' ');
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 15]);
+    }
+    return out;
+}
+
 std::string GainText(const std::optional<double>& db) { return db ? Fixed(*db, 2) + " dB" : "—"; }
 std::string PeakText(const std::optional<double>& peak) { return peak ? Real(*peak, 6) : "—"; }
 
@@ -311,6 +333,32 @@ DetailsNode SummaryNode(const Summary& s) {
     if (s.replaygain) FillGain(*gain, *s.replaygain);
     DetailsNode* gapless = add("Sans blanc (gapless)", "—", "gapless");
     if (s.gapless) FillGapless(*gapless, *s.gapless);
+    add("Page de codes du texte ancien", CodePageText(s.textCodePage), "text_codepage");
+    return n;
+}
+
+// Each value of text of no declared encoding that holds a byte over 127:
+// its reading, its bytes, and how the likeliest other pages read them.
+DetailsNode OldTextNode(const FileFacts& facts) {
+    const CodePage& page = facts.TextPage();
+    DetailsNode n{"Texte ancien", "lu en " + CodePageText(facts.summary.textCodePage), "summary.text_codepage", {}};
+    for (size_t i = 0; i < Shown(facts.oldText.size()); ++i) {
+        const OldText& t = facts.oldText[i];
+        const std::string text = DecodeText(t.bytes, TextEncoding::Cp1252, page, Breaks::Drop);
+        DetailsNode value = Leaf(t.where, text, {});
+        value.children.push_back(Leaf("Octets", HexBytes(t.bytes), {}));
+        if (t.offset >= 0) value.children.push_back(Leaf("Position", OffsetText(t.offset), {}));
+        DetailsNode others{"Autres lectures", {}, {}, {}};
+        for (const Reading& r : LikelyReadings(t.bytes, 4)) {
+            if (others.children.size() == 3) break;
+            const std::string reading = DecodeText(t.bytes, TextEncoding::Cp1252, *r.page, Breaks::Drop);
+            if (r.page == &page || reading == text) continue;
+            others.children.push_back(Leaf(r.page->Name(), reading, {}));
+        }
+        if (!others.children.empty()) value.children.push_back(std::move(others));
+        n.children.push_back(std::move(value));
+    }
+    AddMore(n, facts.oldText.size());
     return n;
 }
 
@@ -433,6 +481,7 @@ std::vector<DetailsNode> DetailsTreeOf(const FileFacts& facts) {
         top.push_back(FromFact(f, std::move(label), f.key(), key));
     }
     addChapters();
+    if (!facts.oldText.empty()) top.push_back(OldTextNode(facts));
     top.push_back(ProblemsNode(facts.problems));
     return top;
 }

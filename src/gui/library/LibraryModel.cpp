@@ -29,6 +29,7 @@ constexpr Column kColumns[] = {
     {"Piste", "piste", 80},          {"Année", "annee", 80},        {"Durée", "duree", 100},
     {"Débit", "debit", 160},         {"Fréquence", "frequence", 110}, {"Canaux", "canaux", 80},
     {"Format", "format", 160},       {"Étiquettes", "etiquettes", 200}, {"Pochette", "pochette", 120},
+    {"Page de codes", "page-de-codes", 200},
 };
 static_assert(std::size(kColumns) == static_cast<size_t>(LibraryColumn::Count));
 
@@ -96,6 +97,8 @@ QString Display(const batch::LibraryFile& f, const std::string& root, LibraryCol
             return s.cover ? QString("%1 × %2").arg(s.cover->width).arg(s.cover->height) : QString();
         case LibraryColumn::Health: return RowHealthText(RowHealthOf(f));
         case LibraryColumn::Problems: return ProblemsText(f);
+        case LibraryColumn::CodePage:
+            return Q(s.textCodePage.name) + (s.textCodePage.guessed ? " (devinée)" : QString());
         case LibraryColumn::Count: break;
     }
     return {};

@@ -16,7 +16,7 @@ namespace sondeur::gui {
 // The file, its health and its problems first: what a row is read by.
 enum class LibraryColumn {
     File, Health, Problems, Title, Artist, Album, Track, Year, Duration, Bitrate, SampleRate, Channels, Format, Tags,
-    Cover, Count
+    Cover, CodePage, Count
 };
 
 // What the settings keep a column by, whatever its place among the others.

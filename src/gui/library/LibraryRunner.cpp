@@ -95,7 +95,7 @@ struct LibraryRunner::Shared {
         slot = nullptr;
     }
 
-    void Run(const std::string& root, unsigned jobs, int32_t pictureBytesLimit) {
+    void Run(const std::string& root, unsigned jobs, int32_t pictureBytesLimit, const CodePage* page) {
         batch::FileWalk walk({root}, true);
         // The second pass needs, of each file, a little of what the first found.
         std::vector<batch::FileSeen> seen;
@@ -104,8 +104,9 @@ struct LibraryRunner::Shared {
             // walk's order, and a file that takes long holds up no other.
             batch::OrderedRunOf<batch::FirstPassRow> run(
                 jobs,
-                [pictureBytesLimit](const std::string& path, size_t index) {
-                    batch::FirstPassRow row{std::make_unique<batch::LibraryFile>(batch::FirstPass(path, pictureBytesLimit))};
+                [pictureBytesLimit, page](const std::string& path, size_t index) {
+                    batch::FirstPassRow row{
+                        std::make_unique<batch::LibraryFile>(batch::FirstPass(path, pictureBytesLimit, page))};
                     row.file->index = index;
                     row.ok = row.file->ok;
                     return row;
@@ -140,7 +141,7 @@ struct LibraryRunner::Shared {
         batch::OrderedRunOf<batch::StreamFinding> run(
             jobs,
             [&](const std::string&, size_t index) {
-                batch::StreamFinding f = batch::SecondPass(seen[index], &cancel, pictureBytesLimit);
+                batch::StreamFinding f = batch::SecondPass(seen[index], &cancel, pictureBytesLimit, page);
                 f.index = index;
                 return f;
             },
@@ -196,8 +197,8 @@ void LibraryRunner::Start(const std::string& root) {
     shared_ = std::make_shared<Shared>();
     shared_->owner = this;
     // The thread holds the state too, for as long as it runs.
-    shared_->thread = std::thread([state = shared_, root, jobs = jobs_, limit = pictureBytesLimit_] {
-        state->Run(root, jobs, limit);
+    shared_->thread = std::thread([state = shared_, root, jobs = jobs_, limit = pictureBytesLimit_, page = textCodePage_] {
+        state->Run(root, jobs, limit, page);
         state->ended = true;
     });
     timer_.start();

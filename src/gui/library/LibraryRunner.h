@@ -29,6 +29,9 @@ public:
     // The largest cover taken, as the window takes it: from the next start on.
     void SetPictureBytesLimit(int32_t bytes) { pictureBytesLimit_ = bytes; }
     int32_t PictureBytesLimit() const { return pictureBytesLimit_; }
+    // The code page of old text, nothing for a guess per file.
+    void SetTextCodePage(const CodePage* page) { textCodePage_ = page; }
+    const CodePage* TextCodePage() const { return textCodePage_; }
     // No file is started after this; the passes end as soon as the files
     // under way are done.
     void Stop();
@@ -60,6 +63,7 @@ private:
     LibraryModel& model_;
     const unsigned jobs_;
     int32_t pictureBytesLimit_ = MaxPictureBytes;
+    const CodePage* textCodePage_ = &CodePage::Western();
     QTimer timer_;
     std::shared_ptr<Shared> shared_;
 

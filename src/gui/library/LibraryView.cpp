@@ -105,6 +105,9 @@ void LibraryView::BuildTable() {
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     header->setSortIndicator(-1, Qt::AscendingOrder);  // the walk's order until a column is chosen
     table_->setSortingEnabled(true);
+    // Of use with "Automatique" or for a library of several languages: shown
+    // on demand, from the columns' menu.
+    header->setSectionHidden(static_cast<int>(LibraryColumn::CodePage), true);
     RestoreColumns();
     connect(header, &QHeaderView::sectionMoved, this, &LibraryView::SaveColumns);
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
@@ -189,6 +192,12 @@ void LibraryView::SetPictureBytesLimit(int32_t bytes) {
     if (!model_->Root().empty()) Open(model_->Root());
 }
 
+void LibraryView::SetTextCodePage(const CodePage* page) {
+    if (page == runner_->TextCodePage()) return;
+    runner_->SetTextCodePage(page);
+    if (!model_->Root().empty()) Open(model_->Root());
+}
+
 void LibraryView::Choose(int proxyRow, bool onPurpose) {
     const QModelIndex source = proxy_->mapToSource(proxy_->index(proxyRow, 0));
     if (!source.isValid()) return;
@@ -214,7 +223,9 @@ void LibraryView::Follow(int sourceRow) {
     if (f.vanished) seen.size = -1;  // whatever it was, it is read again
     auto finding = std::make_shared<batch::StreamFinding>();
     const int32_t limit = runner_->PictureBytesLimit();
-    QThread* thread = QThread::create([this, seen, finding, limit] { *finding = batch::SecondPass(seen, &followCancel_, limit); });
+    const CodePage* page = runner_->TextCodePage();
+    QThread* thread = QThread::create(
+        [this, seen, finding, limit, page] { *finding = batch::SecondPass(seen, &followCancel_, limit, page); });
     connect(thread, &QThread::finished, this, [this, thread, finding, index = f.index, table = tables_] {
         follows_.erase(std::remove(follows_.begin(), follows_.end(), thread), follows_.end());
         thread->deleteLater();

@@ -36,6 +36,8 @@ public:
     void Open(const std::string& folder);
     // The largest cover taken, as the panes take it; a table shown is made again under a new one.
     void SetPictureBytesLimit(int32_t bytes);
+    // The table follows the code page that the panes follow (nothing: a guess per file).
+    void SetTextCodePage(const CodePage* page);
     // Room for some fifteen rows above the panes.
     QSize sizeHint() const override { return {900, 380}; }
     LibraryModel& Model() { return *model_; }

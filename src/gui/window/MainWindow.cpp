@@ -194,8 +194,13 @@ void MainWindow::UpdateActions() {
 void MainWindow::SetPreferences(const Preferences& prefs) {
     prefs_ = prefs;
     form_.PictureBytesLimit = prefs.pictureBytes;
+    form_.TextCodePage = prefs.TextCodePage();
     host_.SetBoxes(!prefs.messagesInStatusLine);
-    if (library_) library_->SetPictureBytesLimit(prefs.pictureBytes);
+    if (library_) {
+        library_->SetPictureBytesLimit(prefs.pictureBytes);
+        library_->SetTextCodePage(prefs.TextCodePage());
+    }
+    CheckCodePageItem();
 }
 
 void MainWindow::ShowPreferences() {
@@ -204,12 +209,15 @@ void MainWindow::ShowPreferences() {
     const Preferences chosen = dialog.Chosen();
     if (chosen == prefs_) return;
     const bool tableAgain = library_ && chosen.pictureBytes != prefs_.pictureBytes;
+    const bool readAgain = library_ && !tableAgain && chosen.textCodePage != prefs_.textCodePage;
     SetPreferences(chosen);
     prefs_.Store(*settings_);
     StoreSettings();
-    status_->ShowNotice(tableAgain ? "Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci) "
-                                     "et le tableau est refait avec la nouvelle taille de pochette."
-                                   : "Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci).");
+    status_->ShowNotice(tableAgain  ? "Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci) "
+                                      "et le tableau est refait avec la nouvelle taille de pochette."
+                        : readAgain ? "Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci) "
+                                      "et le tableau est refait dans la nouvelle page de codes."
+                                    : "Préférences enregistrées ; elles valent dès le prochain fichier ouvert (F5 pour celui-ci).");
 }
 
 void MainWindow::SetZoom(int zoom) {

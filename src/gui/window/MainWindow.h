@@ -129,6 +129,11 @@ private:
     void BuildFileMenu();
     // Affichage: the picture window again, the search, the zoom.
     void BuildViewMenu();
+    // Affichage > Page de codes du texte ancien: one checked item, the preference's.
+    void BuildCodePageMenu(QMenu* view);
+    void CheckCodePageItem();
+    // A page chosen in the menu: kept, and the file shown read again in it.
+    void ChooseCodePage(const std::string& name);
     // An action of the window, whose shortcut works in the picture window too.
     template <class Slot>
     QAction* WindowAction(const QString& text, const char* name, QKeySequence keys, Slot slot);
@@ -180,6 +185,7 @@ private:
     QAction* next_ = nullptr;
     QAction* reload_ = nullptr;
     QAction* showPicture_ = nullptr;
+    QMenu* codePageMenu_ = nullptr;
     bool busy_ = false;
     std::string captionBefore_;  // the window's caption when the analysis under way began
 

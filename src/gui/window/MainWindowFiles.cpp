@@ -225,6 +225,7 @@ void MainWindow::OpenFolder(const QString& folder) {
     if (!library_) {
         library_ = AttachLibrary(*this, *settings_);
         library_->SetPictureBytesLimit(prefs_.pictureBytes);
+        library_->SetTextCodePage(prefs_.TextCodePage());
     }
     if (auto* dock = library_->parentWidget()) dock->show();
     library_->Open(QFile::encodeName(folder).toStdString());

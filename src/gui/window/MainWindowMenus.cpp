@@ -1,4 +1,5 @@
 // The main window's menus and the shortcuts that every window of it shares.
+#include <QActionGroup>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -10,6 +11,7 @@
 #include "gui/window/MainWindow.h"
 #include "gui/window/Pane.h"
 #include "gui/window/PaneSearch.h"
+#include "gui/window/Preferences.h"
 #include "gui/window/RecentFiles.h"
 
 namespace sondeur::gui {
@@ -51,6 +53,45 @@ void MainWindow::BuildViewMenu() {
     view->addAction(zoomIn);
     view->addAction(WindowAction("Ré&duire le texte", "Reduire", QKeySequence(Qt::CTRL | Qt::Key_Minus), [this] { SetZoom(zoom_ - 1); }));
     view->addAction(WindowAction("&Taille normale", "TailleNormale", QKeySequence(Qt::CTRL | Qt::Key_0), [this] { SetZoom(0); }));
+    view->addSeparator();
+    BuildCodePageMenu(view);
+}
+
+void MainWindow::BuildCodePageMenu(QMenu* view) {
+    codePageMenu_ = view->addMenu("&Page de codes du texte ancien");
+    codePageMenu_->setObjectName("MenuPageDeCodes");
+    codePageMenu_->setToolTipsVisible(true);
+    auto* group = new QActionGroup(codePageMenu_);
+    group->setExclusive(true);
+    for (const CodePageChoice& c : CodePageChoices()) {
+        QAction* a = codePageMenu_->addAction(c.label);
+        a->setObjectName(QString("PageDeCodes-") + QString::fromStdString(c.name));
+        a->setData(QString::fromStdString(c.name));
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, name = c.name] { ChooseCodePage(name); });
+        if (c.name == kAutomaticPage) {
+            a->setToolTip("Devinée pour chaque fichier d'après ses octets");
+            codePageMenu_->addSeparator();
+        }
+    }
+    CheckCodePageItem();
+}
+
+void MainWindow::CheckCodePageItem() {
+    if (!codePageMenu_) return;
+    for (QAction* a : codePageMenu_->actions())
+        if (a->isCheckable()) a->setChecked(a->data().toString().toStdString() == prefs_.textCodePage);
+}
+
+void MainWindow::ChooseCodePage(const std::string& name) {
+    if (name == prefs_.textCodePage) return;
+    Preferences chosen = prefs_;
+    chosen.textCodePage = name;
+    SetPreferences(chosen);
+    prefs_.Store(*settings_);
+    StoreSettings();
+    Reload();
 }
 
 void MainWindow::BuildFileMenu() {

@@ -1,9 +1,14 @@
-// What the user sets once and keeps: the largest cover taken, and whether the
-// analysis messages go to the status line instead of boxes. Kept in the
-// window's settings file.
+// What the user sets once and keeps: the largest cover taken, whether the
+// analysis messages go to the status line instead of boxes, and the code page
+// of old text. Kept in the window's settings file.
 #pragma once
 #include <QDialog>
+#include <QString>
+#include <vector>
 #include <cstdint>
+#include <string>
+
+#include "io/CodePage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,6 +19,12 @@ namespace sondeur::gui {
 struct Preferences {
     int32_t pictureBytes = 500000;  // the designed limit
     bool messagesInStatusLine = false;
+    // The code page of text of no declared encoding, as iconv names it, or
+    // kAutomaticPage for a guess per file.
+    std::string textCodePage = "WINDOWS-1252";
+
+    // The page to read with, or nothing for "Automatique".
+    const CodePage* TextCodePage() const;
 
     // Values that are not one of the dialog's, from a hand-edited file,
     // are brought back to the nearest sound one.
@@ -29,6 +40,15 @@ struct PictureLimitChoice {
 };
 extern const PictureLimitChoice kPictureLimitChoices[3];
 
+inline constexpr const char* kAutomaticPage = "auto";
+// "Automatique", then the offered pages by their French label, each with the
+// name a preference keeps.
+struct CodePageChoice {
+    QString label;
+    std::string name;
+};
+std::vector<CodePageChoice> CodePageChoices();
+
 class PreferencesDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +58,7 @@ public:
 private:
     QComboBox* pictureBytes_;
     QCheckBox* messagesInStatusLine_;
+    QComboBox* textCodePage_;
 };
 
 }  // namespace sondeur::gui
