@@ -126,15 +126,19 @@ TEST(StreamChecks, AFrameTooShortForItsProtectedPartIsNotChecked) {
     EXPECT_TRUE(ComputeFrameCrc(ones.data(), ones.size(), *h2));
 }
 
-// Bytes of no audio, named .mp3, hold a header by chance now and then: the
-// walk finds no stream after it, and the summary tells of none.
+// Bytes of no audio, named .mp3, hold a header by chance now and then: no
+// frame follows it, nor does the walk find a stream, and the summary tells
+// of none either way.
 TEST(StreamChecks, ALoneHeaderInOtherBytesMakesNoStreamInTheSummary) {
     Bytes noise;
     uint32_t x = 2027;
     for (int i = 0; i < 4000; ++i) noise.u8(static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24));
     const Bytes file = Bytes().raw(noise).raw(MpegFrame(0xFFFB9064u, 60)).raw(noise);
     const AnalysedBytes f(file);
-    ASSERT_FALSE(f.a.form.Facts.summary.format.empty());  // the header taken by the analysis
+    ASSERT_TRUE(f.a.form.ShownHeaderPosition);  // the pane shows a header
+    EXPECT_EQ(f.a.form.Facts.summary.format, "");
+    EXPECT_FALSE(f.a.form.Facts.summary.durationS);
+    EXPECT_TRUE(f.a.form.Facts.HasProblem("stream_shown_header_apart"));
     FileFacts facts = f.a.form.Facts;
     AddStreamFacts(facts, AnalyseStream(f.path, StreamOriginOf(f.a.form)));
     EXPECT_TRUE(facts.HasProblem("no_stream"));

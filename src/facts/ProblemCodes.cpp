@@ -65,7 +65,7 @@ constexpr ProblemCode kCodes[] = {
     {"picture_no_front_cover", Info, "several pictures, none of them a front cover"},
     {"no_stream", Error, "`--stream`: no audio stream found"},
     {"stream_junk_before", Warning, "`--stream`: bytes between the ID3v2 tag and the stream"},
-    {"stream_shown_header_apart", Warning, "`--stream`: the header that the pane shows is not one of the stream's"},
+    {"stream_shown_header_apart", Warning, "the header that the pane shows is not one of the stream's (without `--stream`: no frame of its stream follows it)"},
     {"vbr_frames_mismatch", Warning, "`--stream`: the Xing, Info or VBRI header's count of frames against the frames"},
     {"vbr_bytes_mismatch", Warning, "`--stream`: the Xing, Info or VBRI header's count of bytes against the stream"},
     {"layer_extension_mismatch", Warning, "`--stream`: a stream of another layer than the extension's"},

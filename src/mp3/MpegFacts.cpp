@@ -155,6 +155,33 @@ std::optional<double> GaplessSeconds(int64_t samples, const GaplessFacts& gaples
     return static_cast<double>(kept) / sampleRate;
 }
 
+// Whether a frame of the header's stream follows its frame: always for a
+// free-format one (the walk alone measures it) and for the last one or one
+// that the end cuts.
+bool FollowedByFrame(TInputFile& file, const FrameHeaderFields& d, int64_t pos, std::optional<int32_t> length,
+                     int64_t audioEnd) {
+    if (!length) return true;
+    const int64_t next = pos + *length;
+    if (next + 4 > std::min(audioEnd, file.Size())) return true;
+    uint8_t b[4];
+    file.Seek(next);
+    file.Read(b, 4);
+    const std::optional<FrameHeaderFields> n =
+        DecodeFrameHeader(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+    return n && n->version == d.version && n->layer == d.layer && n->sampleRateIndex == d.sampleRateIndex;
+}
+
+void ForgetStreamSummary(Summary& s) {
+    s.format.clear();
+    s.durationS.reset();
+    s.durationSource.clear();
+    s.bitrateKbps.reset();
+    s.bitrateMode.reset();
+    s.sampleRateHz.reset();
+    s.channels.reset();
+    s.gaplessDurationS.reset();
+}
+
 void AddFreeFormatProblem(FileFacts& facts, int64_t offset) {
     facts.AddProblem("stream_free_format", offset,
                      "flux en format libre : son débit n'est écrit dans aucun en-tête");
@@ -256,6 +283,12 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     s.gaplessDurationS.reset();
     if (vbr.frames && s.gapless)
         s.gaplessDurationS = GaplessSeconds(static_cast<int64_t>(*vbr.frames) * shape.samples, *s.gapless, sampleRate);
+    if (!FollowedByFrame(file, d, h.position, frameLength, audioEnd)) {
+        // A sync by chance in other bytes: it makes no stream of the summary.
+        ForgetStreamSummary(s);
+        facts.AddProblem("stream_shown_header_apart", h.position,
+                         "aucune trame de son flux ne suit l'en-tête affiché à " + HexOffset(h.position));
+    }
     facts.CheckChaptersAgainstDuration();
 }
 

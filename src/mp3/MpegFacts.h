@@ -17,6 +17,10 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
 std::optional<std::string> LameBitrateMode(const FileFacts& facts);
 // The duration of these samples less the encoder's delay and padding; nothing when they leave none.
 std::optional<double> GaplessSeconds(int64_t samples, const GaplessFacts& gapless, int32_t sampleRate);
+// The format, rates and duration that a header gave the summary, taken back
+// when no stream stands behind it.
+void ForgetStreamSummary(Summary& s);
+
 // A stream in free format, its first frame at `offset`: sound, and said as such.
 void AddFreeFormatProblem(FileFacts& facts, int64_t offset);
 

@@ -13,6 +13,8 @@ std::string Grouped(int64_t n) { return GroupedDigits(IntToStr(n)); }
 
 // Where the stream lies against the tags and the header shown.
 void PlaceProblems(FileFacts& facts, const StreamSummary& s) {
+    // The walk's word on the header shown stands over the first header's own.
+    std::erase_if(facts.problems, [](const Problem& p) { return p.code == "stream_shown_header_apart"; });
     if (s.junkBeforeBytes > 0)
         facts.AddProblem("stream_junk_before", s.streamOffset - s.junkBeforeBytes,
                          Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + HexOffset(s.streamOffset));
@@ -143,17 +145,7 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
         facts.AddProblem("no_stream", std::nullopt, "aucun flux audio trouvé");
         // A lone MPEG header (a false sync in other bytes) made no stream: the
         // summary keeps no format, rate or duration of its own.
-        Summary& sum = facts.summary;
-        if (sum.format.starts_with("MPEG")) {
-            sum.format.clear();
-            sum.durationS.reset();
-            sum.durationSource.clear();
-            sum.bitrateKbps.reset();
-            sum.bitrateMode.reset();
-            sum.sampleRateHz.reset();
-            sum.channels.reset();
-            sum.gaplessDurationS.reset();
-        }
+        if (facts.summary.format.starts_with("MPEG")) ForgetStreamSummary(facts.summary);
         return;
     }
     const StreamSummary& s = *stream;
