@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
+#include "report/Report.h"
+#include "stream/StreamFacts.h"
 #include "support/Fixtures.h"
 
 using namespace sondeur;
@@ -122,6 +125,30 @@ TEST(Sample, FillsTheId3v1ApeAndAudioSections) {
                                                "Genre -- Rock", "fin des Tag APE"}));
     EXPECT_TRUE(Has(a.memo3(), "Type: Xing"));
     EXPECT_EQ(a.memo3().back().rfind("DuréeX : ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Files the encoders made as they should be: nothing a player or a tagger
+// would stumble on, with the stream walked (ffmpeg's LAME tag checks its CRC
+// over 190 bytes, LAME's own over the bytes before the field).
+TEST(EncoderFiles, SoundFilesHaveNoWarning) {
+    for (const char* name : {"lame-cbr128-44100-stereo.mp3", "lame-vbr-44100-stereo.mp3", "lame-vbr-44100-mono.mp3",
+                             "lame-vbr-22050-stereo.mp3", "lame-vbr-24000-mono.mp3", "lame-cbr32-16000-mono.mp3",
+                             "lame-vbr-11025-mono.mp3", "lame-cbr16-8000-mono.mp3", "ffmpeg-lame-32-44100-mono.mp3"}) {
+        SCOPED_TRACE(name);
+        Analysis a;
+        const std::string path = Data(name);
+        a.open(path);
+        AddStreamFacts(a.form.Facts, AnalyseStream(path, StreamOriginOf(a.form)));
+        Report r{path, a.form, a.host, false, std::nullopt};
+        std::string out;
+        AppendJson(out, r);
+        const nlohmann::json j = nlohmann::json::parse(out);
+        EXPECT_TRUE(j["summary"]["health"] == "ok" || j["summary"]["health"] == "info") << j["problems"].dump();
+    }
 }
 
 }  // namespace

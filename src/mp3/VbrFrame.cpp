@@ -1,10 +1,29 @@
 #include "mp3/VbrFrame.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "mp3/Crc16.h"
 
 namespace sondeur {
+
+namespace {
+
+// LAME's rule: the bytes of the frame before the CRC field. ffmpeg's writer
+// takes the first 190 bytes whatever the frame's layout, the field and what
+// lies past a shorter frame counted as zeros (the rules agree for MPEG-1
+// stereo only): a file of either rule is sound.
+bool TagCrcChecks(const uint8_t* frame, size_t n, size_t field, uint16_t stored) {
+    if (Crc16Lame(frame, field) == stored) return true;
+    constexpr size_t kFfmpegSpan = 190;
+    if (field + 2 > kFfmpegSpan) return false;
+    uint8_t span[kFfmpegSpan] = {};
+    std::memcpy(span, frame, std::min(n, kFfmpegSpan));
+    span[field] = span[field + 1] = 0;
+    return Crc16Lame(span, kFfmpegSpan) == stored;
+}
+
+}  // namespace
 
 namespace {
 
@@ -50,7 +69,7 @@ std::optional<VbrFrame> ReadVbrFrame(const uint8_t* frame, size_t n, const Frame
                 const uint8_t* crc = frame + at + kLameTagCrcAt;
                 v.musicLength = Be32(frame + at + kLameMusicLengthAt);
                 v.musicCrc = static_cast<uint16_t>(frame[at + kLameMusicCrcAt] << 8 | frame[at + kLameMusicCrcAt + 1]);
-                v.tagCrcOk = Crc16Lame(frame, at + kLameTagCrcAt) == (crc[0] << 8 | crc[1]);
+                v.tagCrcOk = TagCrcChecks(frame, n, at + kLameTagCrcAt, static_cast<uint16_t>(crc[0] << 8 | crc[1]));
             }
         }
         return v;
