@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "facts/FactsBudget.h"
 #include "io/RecordingHost.h"
 #include "stream/StreamFacts.h"
 
@@ -23,6 +24,8 @@ LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit, const 
     LibraryFile f;
     f.path = path;
     StatOf(path, f.size, f.modifiedNs);
+    // Counts the window's facts, which go with it at the end of the pass.
+    FactsMemoryHold memory;
     RecordingHost host;
     TForm1 form(host);
     form.Form2.PixelsWanted = false;  // the table wants only the picture's size
@@ -49,6 +52,7 @@ LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit, const 
     std::vector<OldText>().swap(f.facts.oldText);
     std::vector<StoredText>().swap(f.facts.id3v2Texts);
     f.facts.problems.shrink_to_fit();
+    memory.GiveBack();
     return f;
 }
 

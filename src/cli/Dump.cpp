@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "facts/FactsBudget.h"
 #include "facts/ProblemCodes.h"
 #include "pictures/PngUnit.h"
 #include "report/Csv.h"
@@ -74,13 +75,20 @@ void SetUp(TForm1& form, const Options& opt) {
 
 void SetSoundStep(SoundStep step) { soundStep = step; }
 
-Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first) {
-    RecordingHost host;
-    TForm1 form(host);
-    SetUp(form, opt);
-    form.Form2.PixelsWanted = false;  // a window of its own, never the one saved
-    form.OpenFile(path);
-    return Render(path, form, host, opt, first);
+Rendered AnalyseAlone(const std::string& path, const Options& opt, size_t index) {
+    // Made before the window, whose facts it counts; the walk's first file never waits.
+    FactsMemoryHold memory(index + 1);
+    Rendered out;
+    {
+        RecordingHost host;
+        TForm1 form(host);
+        SetUp(form, opt);
+        form.Form2.PixelsWanted = false;  // a window of its own, never the one saved
+        form.OpenFile(path);
+        out = Render(path, form, host, opt, index == 0);
+    }
+    memory.GiveBack();
+    return out;
 }
 
 int RunInParallel(FileWalk& walk, const Options& opt, unsigned jobs, Progress& progress, batch::Tally& tally) {
@@ -95,7 +103,7 @@ int RunInParallel(FileWalk& walk, const Options& opt, unsigned jobs, Progress& p
                 const std::lock_guard<std::mutex> hold(lastLock);
                 if (lastPath.empty() || index > lastIndex) lastIndex = index, lastPath = path;
             }
-            return AnalyseAlone(path, opt, index == 0);
+            return AnalyseAlone(path, opt, index);
         },
         [&progress, &tally](std::vector<Rendered>& next) {
             for (const Rendered& r : next) {

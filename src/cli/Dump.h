@@ -22,8 +22,9 @@ using SoundStep = bool (*)(const std::string& path, TForm1& form, const Options&
 void SetSoundStep(SoundStep step);
 
 // The file analysed in a fresh window, its report rendered as the options
-// say; `first` is the walk's first file (text reports are separated by a blank line).
-Rendered AnalyseAlone(const std::string& path, const Options& opt, bool first);
+// say; `index` is its place in the walk (text reports after the first are
+// separated by a blank line).
+Rendered AnalyseAlone(const std::string& path, const Options& opt, size_t index);
 
 // Reports in order on this thread: each file in a fresh window, or all of
 // them in one with --session; then the picture of the last window, if asked.

@@ -7,6 +7,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "facts/FactsBudget.h"
 #include "facts/ProblemCodes.h"
 #include "io/ReadField.h"
 
@@ -139,11 +140,22 @@ void Fact::Grow(std::vector<Fact>& members) {
     // what a frame or a header holds, then twice as many.
     const size_t n = members.size();
     members.reserve(n == 0 ? 4 : n == 4 ? 12 : 2 * n);
+    Counted(n, members.capacity());
+}
+
+// What a table of members grown from `before` to `after` places took, with
+// the header of its block: counted against the budget of the facts.
+void Fact::Counted(size_t before, size_t after) {
+    if (after > before)
+        CountFactBytes(static_cast<int64_t>((after - before) * sizeof(Fact) + (before == 0 ? kBlock : 0)));
 }
 
 Fact& Fact::Reserve(size_t n) {
     if (discard_) return *this;
-    Members().reserve(n);
+    std::vector<Fact>& members = Members();
+    const size_t before = members.capacity();
+    members.reserve(n);
+    Counted(before, members.capacity());
     return *this;
 }
 
@@ -151,6 +163,7 @@ Fact& Fact::SetTextValue(std::string v) {
     if (discard_) return *this;
     Hold(Held::Text);
     text_ = std::move(v);
+    if (text_.capacity() > kInPlace) CountFactBytes(static_cast<int64_t>(text_.capacity() + 1 + kBlock));
     return *this;
 }
 
@@ -166,10 +179,8 @@ size_t Fact::Nodes() const {
 }
 
 size_t Fact::Bytes() const {
-    // A block of the heap costs its header besides what it holds.
-    constexpr size_t kBlock = 16;
     size_t n = sizeof(Fact);
-    if (held_ == Held::Text && text_.capacity() > std::string().capacity()) n += text_.capacity() + 1 + kBlock;
+    if (held_ == Held::Text && text_.capacity() > kInPlace) n += text_.capacity() + 1 + kBlock;
     if (held_ == Held::Children) {
         if (children_.capacity()) n += (children_.capacity() - children_.size()) * sizeof(Fact) + kBlock;
         for (const Fact& c : children_) n += c.Bytes();

@@ -142,6 +142,10 @@ private:
         return f;
     }
     static void Grow(std::vector<Fact>& members);
+    static void Counted(size_t before, size_t after);
+    // A block of the heap costs its header besides what it holds; a short
+    // text sits in its node.
+    static constexpr size_t kBlock = 16, kInPlace = 15;
     Fact& SetInt(int64_t v) {
         if (discard_) return *this;
         Hold(Held::Number);
