@@ -398,8 +398,9 @@ enum class Kind { Text, Described, Comment, Lyrics, SyncLyrics, Url, UserUrl, Pi
                   PlayCounter, UniqueId, Private, Object, RelativeVolume, Podcast, Feed, Other };
 
 struct FrameKind {
-    const char* v2;
-    const char* v3;
+    // Views, not pointers: a comparison looks at the lengths before the letters.
+    std::string_view v2;
+    std::string_view v3;
     Kind kind;
 };
 constexpr FrameKind kKinds[] = {
