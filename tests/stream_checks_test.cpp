@@ -111,6 +111,28 @@ TEST(StreamChecks, TheTwoCrc16GiveTheirCatalogueCheckValues) {
         EXPECT_EQ(Crc16Bits(p + bits / 8, 72 - bits / 8 * 8, Crc16Bits(p, bits / 8 * 8, 0xFFFF)), 0xAEE7);
 }
 
+// Long runs take sixteen bytes a step where the processor multiplies without
+// carries: the same CRC as the tables, at every length and starting value,
+// and 0xBB3D for "123456789" repeated, cut anywhere.
+TEST(StreamChecks, TheFastMusicCrcIsTheTablesCrc) {
+    std::vector<uint8_t> bytes(5000);
+    uint32_t x = 12345;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 16);
+    for (size_t n : {0, 1, 63, 64, 127, 128, 129, 143, 144, 191, 192, 255, 256, 1000, 4096, 4999, 5000})
+        for (uint16_t seed : {0, 1, 0xBB3D, 0xFFFF}) {
+            SCOPED_TRACE(n);
+            EXPECT_EQ(Crc16Lame(bytes.data(), n, seed), Crc16LameBytewise(bytes.data(), n, seed));
+        }
+    for (size_t start = 0; start < 40; ++start)
+        EXPECT_EQ(Crc16Lame(bytes.data() + start, 3000, 7), Crc16LameBytewise(bytes.data() + start, 3000, 7));
+    std::string nines;
+    for (int i = 0; i < 100; ++i) nines += "123456789";
+    const auto* p = reinterpret_cast<const uint8_t*>(nines.data());
+    const uint16_t whole = Crc16LameBytewise(p, nines.size());
+    for (size_t cut : {0, 5, 200, 450, 899, 900})
+        EXPECT_EQ(Crc16Lame(p + cut, nines.size() - cut, Crc16Lame(p, cut)), whole);
+}
+
 // A protected frame too short for what its CRC covers cannot be checked,
 // nor can a Layer II frame whose allocation runs past the bytes.
 TEST(StreamChecks, AFrameTooShortForItsProtectedPartIsNotChecked) {

@@ -1,6 +1,10 @@
 #include "mp3/Crc16.h"
 
 #include <array>
+#include <cstring>
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace sondeur {
 
@@ -45,7 +49,9 @@ uint16_t Crc16Bits(const uint8_t* p, size_t bits, uint16_t crc) {
     return crc;
 }
 
-uint16_t Crc16Lame(const uint8_t* p, size_t n, uint16_t crc) {
+namespace {
+
+uint16_t Crc16LameTables(const uint8_t* p, size_t n, uint16_t crc) {
     const Table& t = kLameTables;
     uint32_t c = crc;
     for (; n >= 8; n -= 8, p += 8) {
@@ -55,5 +61,77 @@ uint16_t Crc16Lame(const uint8_t* p, size_t n, uint16_t crc) {
     for (; n > 0; --n, ++p) c = (c >> 8) ^ t[0][(c ^ *p) & 0xFF];
     return static_cast<uint16_t>(c);
 }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// x^k modulo x^16 + x^15 + x^2 + 1, its bits reversed into the top of 64: the
+// form a carry-less product of bytes read as they lie (least significant
+// bit first, as this CRC takes them) wants.
+constexpr uint64_t ReflectedPowerOfX(int k) {
+    uint32_t r = 1;
+    for (int i = 0; i < k; ++i) {
+        r <<= 1;
+        if (r & 0x10000) r ^= 0x18005;
+    }
+    uint64_t out = 0;
+    for (int d = 0; d < 16; ++d)
+        if (r >> d & 1) out |= uint64_t{1} << (63 - d);
+    return out;
+}
+
+// A block of 16 bytes read as they lie stands for a polynomial whose first
+// byte is the highest; a product of two reflected halves lands one degree
+// low, hence x^(n-1). Folding a block over n bits keeps what it leaves the
+// same modulo the polynomial, so the CRC of the folded bytes is the CRC of
+// the bytes.
+[[gnu::target("pclmul,sse2")]] inline __m128i Fold(__m128i a, __m128i k) {
+    return _mm_xor_si128(_mm_clmulepi64_si128(a, k, 0x00), _mm_clmulepi64_si128(a, k, 0x11));
+}
+
+[[gnu::target("pclmul,sse2")]] uint16_t Crc16LameFolded(const uint8_t* p, size_t n, uint16_t crc) {
+    // Lanes of the constants: the block's first eight bytes (its high half) move
+    // by n + 64 bits, its last eight by n.
+    const __m128i by128 = _mm_set_epi64x(static_cast<long long>(ReflectedPowerOfX(127)),
+                                         static_cast<long long>(ReflectedPowerOfX(191)));
+    const __m128i by512 = _mm_set_epi64x(static_cast<long long>(ReflectedPowerOfX(511)),
+                                         static_cast<long long>(ReflectedPowerOfX(575)));
+    auto load = [](const uint8_t* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+    // The starting value is the first two bytes' share, as the tables take it.
+    __m128i a0 = _mm_xor_si128(load(p), _mm_cvtsi32_si128(crc));
+    __m128i a1 = load(p + 16), a2 = load(p + 32), a3 = load(p + 48);
+    p += 64;
+    n -= 64;
+    for (; n >= 64; n -= 64, p += 64) {
+        a0 = _mm_xor_si128(Fold(a0, by512), load(p));
+        a1 = _mm_xor_si128(Fold(a1, by512), load(p + 16));
+        a2 = _mm_xor_si128(Fold(a2, by512), load(p + 32));
+        a3 = _mm_xor_si128(Fold(a3, by512), load(p + 48));
+    }
+    __m128i a = _mm_xor_si128(Fold(a0, by128), a1);
+    a = _mm_xor_si128(Fold(a, by128), a2);
+    a = _mm_xor_si128(Fold(a, by128), a3);
+    for (; n >= 16; n -= 16, p += 16) a = _mm_xor_si128(Fold(a, by128), load(p));
+    uint8_t last[16];
+    std::memcpy(last, &a, sizeof last);
+    return Crc16LameTables(p, n, Crc16LameTables(last, sizeof last, 0));
+}
+
+bool HasCarrylessMultiply() {
+    static const bool pclmul = __builtin_cpu_supports("pclmul");
+    return pclmul;
+}
+#endif
+
+}  // namespace
+
+uint16_t Crc16Lame(const uint8_t* p, size_t n, uint16_t crc) {
+#if defined(__GNUC__) && defined(__x86_64__)
+    // The music CRC runs over every byte of a stream: sixteen bytes a step,
+    // four blocks at a time.
+    if (n >= 128 && HasCarrylessMultiply()) return Crc16LameFolded(p, n, crc);
+#endif
+    return Crc16LameTables(p, n, crc);
+}
+
+uint16_t Crc16LameBytewise(const uint8_t* p, size_t n, uint16_t crc) { return Crc16LameTables(p, n, crc); }
 
 }  // namespace sondeur
