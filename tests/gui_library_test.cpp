@@ -186,9 +186,10 @@ TEST(LibraryView, TwoPassesFillTheTableAsSondeurDumpSeesIt) {
     view.Table().horizontalHeader()->setSectionHidden(static_cast<int>(LibraryColumn::Title), true);
     view.Table().selectRow(0);
     const QStringList cells = view.SelectedRowsText().split('\t');
-    // The title hidden here, the code page hidden until asked for.
+    // The title hidden here, the code page and the sound's columns hidden until asked for.
     ASSERT_TRUE(view.Table().horizontalHeader()->isSectionHidden(static_cast<int>(LibraryColumn::CodePage)));
-    ASSERT_EQ(cells.size(), static_cast<int>(LibraryColumn::Count) - 2);
+    for (LibraryColumn c : kSoundColumns) ASSERT_TRUE(view.Table().horizontalHeader()->isSectionHidden(static_cast<int>(c)));
+    ASSERT_EQ(cells.size(), static_cast<int>(LibraryColumn::Count) - 2 - static_cast<int>(std::size(kSoundColumns)));
     EXPECT_EQ(cells.front(), "10 b.mp3");
     EXPECT_EQ(cells.back(), "\n");  // no problems, and the end of the row
 

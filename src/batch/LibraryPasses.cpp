@@ -20,7 +20,8 @@ bool StatOf(const std::string& path, int64_t& size, int64_t& modifiedNs) {
 
 }  // namespace
 
-LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit, const CodePage* textCodePage) {
+LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit, const CodePage* textCodePage,
+                      const FactsStep& step) {
     LibraryFile f;
     f.path = path;
     StatOf(path, f.size, f.modifiedNs);
@@ -46,6 +47,7 @@ LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit, const 
         f.failure = host.messages.front();
     f.origin = StreamOriginOf(form);
     f.facts = std::move(form.Facts);
+    if (step) step(f.facts, f.origin, f.outcome);
     // What the table reads is the summary and the problems; the texts kept
     // for reading them again in another code page go with the structures.
     f.facts.fields = Fact::Object();

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,14 +27,19 @@ struct LibraryFile {
     StreamOrigin origin;
     int64_t size = -1, modifiedNs = 0;  // as the first pass found the file
     bool streamed = false;              // the second pass has been
+    bool sounded = false;               // the sound's pass has been
     bool vanished = false;              // gone before the second pass
     bool ok = true;                     // something of it could be read
 };
 
+// Run on a file's facts before their structures are dropped: what needs
+// them (the sound's claims) adds to the facts there.
+using FactsStep = std::function<void(FileFacts& facts, const StreamOrigin& origin, RunOutcome outcome)>;
+
 // The analysis as opening the file would run it, with the window's limit
 // on the size of a cover and its code page of old text (nothing: a guess).
 LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit = MaxPictureBytes,
-                      const CodePage* textCodePage = &CodePage::Western());
+                      const CodePage* textCodePage = &CodePage::Western(), const FactsStep& step = {});
 
 // A file of the first pass as the engine hands it on: on the heap, so that
 // it goes from thread to thread and into the table by its pointer (a file's

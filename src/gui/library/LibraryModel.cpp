@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 #include "batch/Tally.h"
@@ -29,7 +30,8 @@ constexpr Column kColumns[] = {
     {"Piste", "piste", 80},          {"Année", "annee", 80},        {"Durée", "duree", 100},
     {"Débit", "debit", 160},         {"Fréquence", "frequence", 110}, {"Canaux", "canaux", 80},
     {"Format", "format", 160},       {"Étiquettes", "etiquettes", 200}, {"Pochette", "pochette", 120},
-    {"Page de codes", "page-de-codes", 200},
+    {"Page de codes", "page-de-codes", 200}, {"Décodé", "decode", 110}, {"Plafond", "plafond", 110},
+    {"Transcodage", "transcodage", 120},
 };
 static_assert(std::size(kColumns) == static_cast<size_t>(LibraryColumn::Count));
 
@@ -99,6 +101,10 @@ QString Display(const batch::LibraryFile& f, const std::string& root, LibraryCol
         case LibraryColumn::Problems: return ProblemsText(f);
         case LibraryColumn::CodePage:
             return Q(s.textCodePage.name) + (s.textCodePage.guessed ? " (devinée)" : QString());
+        case LibraryColumn::Decoded: return s.decoded ? GroupedNumber(s.decoded->samples) : QString();
+        case LibraryColumn::Ceiling:
+            return s.decoded && s.decoded->ceilingHz ? GroupedNumber(*s.decoded->ceilingHz) + " Hz" : QString();
+        case LibraryColumn::Transcode: return s.decoded ? Q(s.decoded->transcode) : QString();
         case LibraryColumn::Count: break;
     }
     return {};
@@ -115,6 +121,8 @@ QVariant SortValue(const batch::LibraryFile& f, const std::string& root, Library
         case LibraryColumn::Channels: return Number(s.channels);
         case LibraryColumn::Cover:
             return s.cover ? QVariant(double(s.cover->width) * double(s.cover->height)) : QVariant();
+        case LibraryColumn::Decoded: return s.decoded ? QVariant(double(s.decoded->samples)) : QVariant();
+        case LibraryColumn::Ceiling: return s.decoded ? Number(s.decoded->ceilingHz) : QVariant();
         case LibraryColumn::Health: return double(RowHealthOf(f));
         case LibraryColumn::Problems:
             // Files that could not be read come after those with problems.
@@ -206,13 +214,29 @@ void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
     Append(held);
 }
 
-void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding&& finding) {
+int LibraryModel::RowOfIndex(size_t walkIndex) const {
     const auto at = std::lower_bound(files_.begin(), files_.end(), walkIndex,
                                      [](const std::unique_ptr<batch::LibraryFile>& f, size_t i) { return f->index < i; });
-    if (at == files_.end() || (*at)->index != walkIndex) return;
-    batch::ApplySecondPass(**at, std::move(finding));
-    const int r = static_cast<int>(at - files_.begin());
+    if (at == files_.end() || (*at)->index != walkIndex) return -1;
+    return static_cast<int>(at - files_.begin());
+}
+
+void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding&& finding) {
+    const int r = RowOfIndex(walkIndex);
+    if (r < 0) return;
+    batch::ApplySecondPass(*files_[static_cast<size_t>(r)], std::move(finding));
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+void LibraryModel::ApplySound(size_t walkIndex, SoundFinding&& finding) {
+    const int r = RowOfIndex(walkIndex);
+    if (r < 0) return;
+    ApplySoundPass(*files_[static_cast<size_t>(r)], std::move(finding));
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
+bool LibraryModel::AnySounded() const {
+    return std::any_of(files_.begin(), files_.end(), [](const auto& f) { return f->facts.summary.decoded.has_value(); });
 }
 
 QString LibraryModel::SummaryLine() const {
@@ -252,6 +276,7 @@ QVariant LibraryModel::data(const QModelIndex& index, int role) const {
         switch (c) {
             case LibraryColumn::Duration: case LibraryColumn::Bitrate: case LibraryColumn::SampleRate:
             case LibraryColumn::Channels: case LibraryColumn::Track: case LibraryColumn::Year:
+            case LibraryColumn::Decoded: case LibraryColumn::Ceiling:
                 return QVariant(Qt::AlignRight | Qt::AlignVCenter);
             default: break;
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/library/LibrarySound.h"
 #include "batch/LibraryPasses.h"
 
 namespace sondeur::gui {
@@ -16,8 +17,11 @@ namespace sondeur::gui {
 // The file, its health and its problems first: what a row is read by.
 enum class LibraryColumn {
     File, Health, Problems, Title, Artist, Album, Track, Year, Duration, Bitrate, SampleRate, Channels, Format, Tags,
-    Cover, CodePage, Count
+    Cover, CodePage, Decoded, Ceiling, Transcode, Count
 };
+
+// The columns of the decoded sound: hidden until the sound's pass is asked for.
+inline constexpr LibraryColumn kSoundColumns[] = {LibraryColumn::Decoded, LibraryColumn::Ceiling, LibraryColumn::Transcode};
 
 // What the settings keep a column by, whatever its place among the others.
 const char* ColumnKey(int column);
@@ -39,6 +43,9 @@ public:
     void Append(std::vector<std::unique_ptr<batch::LibraryFile>>& files);
     void Append(std::vector<batch::LibraryFile>& files);
     void ApplyStream(size_t walkIndex, batch::StreamFinding&& finding);
+    void ApplySound(size_t walkIndex, SoundFinding&& finding);
+    // Whether a row holds its decoded sound: the export then has its columns.
+    bool AnySounded() const;
 
     const batch::LibraryFile& File(int row) const { return *files_[static_cast<size_t>(row)]; }
     size_t Size() const { return files_.size(); }
@@ -52,6 +59,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The file at that index of the walk, or nothing.
+    int RowOfIndex(size_t walkIndex) const;
+
     std::string root_;
     std::vector<std::unique_ptr<batch::LibraryFile>> files_;
 };

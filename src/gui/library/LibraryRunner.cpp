@@ -9,6 +9,7 @@
 #include <malloc.h>
 #endif
 
+#include "audio/DecoderMessages.h"
 #include "batch/LibraryPasses.h"
 #include "batch/OrderedRun.h"
 #include "gui/library/LibraryModel.h"
@@ -22,7 +23,7 @@ namespace {
 // answered what else it has to do.
 constexpr size_t kRowsPerTick = 10000, kFindingsPerTick = 4000;
 constexpr int kTickMs = 20;
-constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3;
+constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3, kPhaseSound = 4;
 
 // The table keeps every file's row, made by the workers: their heaps grow
 // all through the first pass, and each growth holds the process's memory
@@ -57,6 +58,24 @@ std::vector<T> TakeSome(std::deque<std::vector<T>>& waiting, size_t most) {
     }
     return some;
 }
+// Hands at most `most` of what waits to `apply`, first come first; `taken`
+// is how far the first batch went. Gives how many it handed.
+template <class T, class Apply>
+size_t TakeEach(std::deque<std::vector<T>>& waiting, size_t& taken, size_t most, Apply apply) {
+    size_t handed = 0;
+    while (!waiting.empty() && handed < most) {
+        auto& batch = waiting.front();
+        const size_t n = std::min(batch.size() - taken, most - handed);
+        for (size_t k = taken; k < taken + n; ++k) apply(batch[k]);
+        handed += n;
+        taken += n;
+        if (taken == batch.size()) {
+            waiting.pop_front();
+            taken = 0;
+        }
+    }
+    return handed;
+}
 }  // namespace
 
 struct LibraryRunner::Shared {
@@ -74,6 +93,8 @@ struct LibraryRunner::Shared {
     std::atomic<size_t> secondTotal = 0;
     batch::OrderedRunOf<batch::FirstPassRow>* firstRun = nullptr;
     batch::OrderedRunOf<batch::StreamFinding>* secondRun = nullptr;
+    std::vector<std::vector<SoundFinding>> sounded;
+    batch::OrderedRunOf<SoundFinding>* soundRun = nullptr;
     LibraryRunner* owner = nullptr;  // told when a pass ends; nobody once let go
     std::thread thread;
 
@@ -154,6 +175,30 @@ struct LibraryRunner::Shared {
         if (!stop) phase = kPhaseDone;
         Wake();
     }
+
+    // The sound of the table's files, each given by its place in the walk.
+    void RunSound(std::vector<batch::FileSeen> seen, std::vector<size_t> indices, unsigned jobs,
+                  int32_t pictureBytesLimit, const CodePage* page) {
+        std::vector<std::string> paths;
+        paths.reserve(seen.size());
+        for (const auto& f : seen) paths.push_back(f.path);
+        batch::FileWalk files(std::move(paths), false);
+        batch::OrderedRunOf<SoundFinding> run(
+            jobs,
+            [&](const std::string&, size_t at) {
+                SoundFinding f = SoundPass(seen[at], &cancel, pictureBytesLimit, page);
+                f.index = indices[at];
+                return f;
+            },
+            [&](std::vector<SoundFinding>& next) {
+                std::lock_guard lock(m);
+                sounded.push_back(std::move(next));
+            },
+            batch::OrderedRunOf<SoundFinding>::Order::AsDone);
+        RunStoppable(run, soundRun, files);
+        if (!stop) phase = kPhaseDone;
+        Wake();
+    }
 };
 
 LibraryRunner::LibraryRunner(LibraryModel& model, unsigned jobs, QObject* parent)
@@ -188,7 +233,9 @@ void LibraryRunner::Start(const std::string& root) {
     notices_.clear();
     rowsWaiting_.clear();
     findingsWaiting_.clear();
+    soundsWaiting_.clear();
     findingsTaken_ = 0;
+    stoppedIn_ = Phase::Idle;
     model_.Reset(root);
     phase_ = Phase::Tags;
     done_ = total_ = 0;
@@ -205,16 +252,58 @@ void LibraryRunner::Start(const std::string& root) {
     emit Progressed();
 }
 
+bool LibraryRunner::CanStartSound() const {
+    const bool ended = phase_ == Phase::Done || (phase_ == Phase::Stopped && !timer_.isActive());
+    return ended && model_.Size() > 0;
+}
+
+bool LibraryRunner::StartSound() {
+    if (!CanStartSound()) return false;
+    Release();
+    // Every row's file, as the table holds it now.
+    std::vector<batch::FileSeen> seen;
+    std::vector<size_t> indices;
+    seen.reserve(model_.Size());
+    indices.reserve(model_.Size());
+    for (size_t r = 0; r < model_.Size(); ++r) {
+        const batch::LibraryFile& f = model_.File(static_cast<int>(r));
+        seen.emplace_back(f);
+        indices.push_back(f.index);
+    }
+    soundsWaiting_.clear();
+    findingsWaiting_.clear();
+    findingsTaken_ = 0;
+    stoppedIn_ = Phase::Idle;
+    phase_ = Phase::Sound;
+    done_ = 0;
+    total_ = seen.size();
+    phaseStart_ = std::chrono::steady_clock::now();
+    audio::InstallMessageRoutes();  // before any thread decodes
+    shared_ = std::make_shared<Shared>();
+    shared_->owner = this;
+    shared_->phase = kPhaseSound;
+    shared_->thread = std::thread([state = shared_, seen = std::move(seen), indices = std::move(indices), jobs = jobs_,
+                                   limit = pictureBytesLimit_, page = textCodePage_]() mutable {
+        state->RunSound(std::move(seen), std::move(indices), jobs, limit, page);
+        state->ended = true;
+    });
+    timer_.start();
+    emit Progressed();
+    return true;
+}
+
 void LibraryRunner::Stop() {
-    if (phase_ != Phase::Tags && phase_ != Phase::Stream) return;
+    if (phase_ != Phase::Tags && phase_ != Phase::Stream && phase_ != Phase::Sound) return;
     {
         std::lock_guard lock(shared_->m);
         shared_->stop = true;
         shared_->cancel = true;
         if (shared_->firstRun) shared_->firstRun->Stop();
         if (shared_->secondRun) shared_->secondRun->Stop();
+        if (shared_->soundRun) shared_->soundRun->Stop();
     }
     // Said at once, even when a file under way takes long: the window does not wait for it.
+    stoppedIn_ = phase_;
     phase_ = Phase::Stopped;
     emit Progressed();
 }
@@ -229,6 +318,8 @@ void LibraryRunner::Drain() {
         s.found.clear();
         for (auto& batch : s.walked) findingsWaiting_.push_back(std::move(batch));
         s.walked.clear();
+        for (auto& batch : s.sounded) soundsWaiting_.push_back(std::move(batch));
+        s.sounded.clear();
         phase = s.phase;
         for (auto& notice : s.notices) notices_.push_back(std::move(notice));
         s.notices.clear();
@@ -245,12 +336,14 @@ void LibraryRunner::Drain() {
         phaseStart_ = std::chrono::steady_clock::now();
     }
     TakeFindings();
-    const bool more = !rowsWaiting_.empty() || (!findingsWaiting_.empty() && phase_ != Phase::Stopped);
+    TakeSounds();
+    const bool more = !rowsWaiting_.empty() ||
+                      ((!findingsWaiting_.empty() || !soundsWaiting_.empty()) && phase_ != Phase::Stopped);
     bool ended = false;
     if (phase_ == Phase::Stopped) {
         // The rows of files under way still come.
         ended = s.ended && !more;
-    } else if (phase_ == Phase::Stream && phase == kPhaseDone && !more && done_ >= total_) {
+    } else if ((phase_ == Phase::Stream || phase_ == Phase::Sound) && phase == kPhaseDone && !more && done_ >= total_) {
         phase_ = Phase::Done;
         ended = true;
     }
@@ -270,26 +363,25 @@ void LibraryRunner::Drain() {
 void LibraryRunner::TakeFindings() {
     // The second pass's findings are taken once every row is in, where they
     // lie; after a stop, they may be of walks cut short and say nothing true.
-    for (size_t taken = 0; phase_ == Phase::Stream && !findingsWaiting_.empty() && taken < kFindingsPerTick;) {
-        auto& batch = findingsWaiting_.front();
-        const size_t n = std::min(batch.size() - findingsTaken_, kFindingsPerTick - taken);
-        for (size_t k = findingsTaken_; k < findingsTaken_ + n; ++k) model_.ApplyStream(batch[k].index, std::move(batch[k]));
-        taken += n;
-        done_ += n;
-        findingsTaken_ += n;
-        if (findingsTaken_ == batch.size()) {
-            findingsWaiting_.pop_front();
-            findingsTaken_ = 0;
-        }
-    }
+    if (phase_ == Phase::Stream)
+        done_ += TakeEach(findingsWaiting_, findingsTaken_, kFindingsPerTick,
+                          [this](batch::StreamFinding& f) { model_.ApplyStream(f.index, std::move(f)); });
+}
+
+void LibraryRunner::TakeSounds() {
+    if (phase_ == Phase::Sound)
+        done_ += TakeEach(soundsWaiting_, findingsTaken_, kFindingsPerTick,
+                          [this](SoundFinding& f) { model_.ApplySound(f.index, std::move(f)); });
 }
 
 QString LibraryRunner::ProgressText() const {
     switch (phase_) {
         case Phase::Idle: return {};
         case Phase::Tags: return "Étiquettes et en-têtes : " + GroupedNumber(static_cast<int64_t>(done_)) + " fichiers";
-        case Phase::Stream: {
-            QString text = "Flux : " + GroupedNumber(static_cast<int64_t>(done_)) + " sur " + GroupedNumber(static_cast<int64_t>(total_));
+        case Phase::Stream:
+        case Phase::Sound: {
+            QString text = QString(phase_ == Phase::Stream ? "Flux : " : "Son : ") + GroupedNumber(static_cast<int64_t>(done_)) +
+                           " sur " + GroupedNumber(static_cast<int64_t>(total_));
             const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - phaseStart_).count();
             if (done_ > 0 && done_ < total_ && elapsed > 1) {
                 const double left = elapsed / double(done_) * double(total_ - done_);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/library/LibrarySound.h"
 #include "batch/LibraryPasses.h"
 
 namespace sondeur::gui {
@@ -19,7 +20,7 @@ class LibraryModel;
 class LibraryRunner : public QObject {
     Q_OBJECT
 public:
-    enum class Phase { Idle, Tags, Stream, Done, Stopped };
+    enum class Phase { Idle, Tags, Stream, Done, Stopped, Sound };
 
     LibraryRunner(LibraryModel& model, unsigned jobs = 0, QObject* parent = nullptr);
     ~LibraryRunner() override;
@@ -32,10 +33,16 @@ public:
     // The code page of old text, nothing for a guess per file.
     void SetTextCodePage(const CodePage* page) { textCodePage_ = page; }
     const CodePage* TextCodePage() const { return textCodePage_; }
+    // Decodes the sound of every file of the table, once its passes have
+    // ended: false (and nothing started) while they run or with no file.
+    bool StartSound();
+    bool CanStartSound() const;
     // No file is started after this; the passes end as soon as the files
     // under way are done.
     void Stop();
     Phase CurrentPhase() const { return phase_; }
+    // The phase that Stop cut short.
+    Phase StoppedIn() const { return stoppedIn_; }
     // Files handed to the model in this phase, and (in the second) how many there are.
     size_t Done() const { return done_; }
     size_t Total() const { return total_; }
@@ -57,6 +64,7 @@ private:
     void Drain();
     // At most a tick's share of the second pass's findings into the model.
     void TakeFindings();
+    void TakeSounds();
     // Lets go of the passes under way: joined if they have ended, else left to end alone.
     void Release();
 
@@ -68,11 +76,13 @@ private:
     std::shared_ptr<Shared> shared_;
 
     Phase phase_ = Phase::Idle;
+    Phase stoppedIn_ = Phase::Idle;
     size_t done_ = 0, total_ = 0;
     std::vector<std::string> notices_;
     // Taken from the passes, not yet in the model: at most a tick's share goes in at a time.
     std::deque<std::vector<batch::FirstPassRow>> rowsWaiting_;
     std::deque<std::vector<batch::StreamFinding>> findingsWaiting_;
+    std::deque<std::vector<SoundFinding>> soundsWaiting_;
     size_t findingsTaken_ = 0;  // of the first batch that waits
     std::chrono::steady_clock::time_point phaseStart_;
     bool drainPosted_ = false;  // a Drain waits in the event queue

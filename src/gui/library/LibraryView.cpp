@@ -59,6 +59,7 @@ LibraryView::LibraryView(QSettings& settings, QWidget* parent, unsigned jobs)
     top->addWidget(bar_);
     top->addWidget(progress_);
     top->addWidget(stop_);
+    top->addWidget(sound_);
     top->addWidget(export_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -84,6 +85,9 @@ void LibraryView::BuildBar() {
     progress_->setObjectName("ProgresBibliotheque");
     stop_ = new QPushButton("Arrêter", this);
     stop_->setObjectName("Arreter");
+    sound_ = new QPushButton("Analyser le son de la bibliothèque", this);
+    sound_->setObjectName("AnalyserSonBibliotheque");
+    sound_->setToolTip("Décode chaque fichier du tableau : plafond du spectre, transcodage, erreurs de décodage");
     export_ = new QPushButton("Exporter…", this);
     export_->setObjectName("ExporterBibliotheque");
 }
@@ -108,6 +112,8 @@ void LibraryView::BuildTable() {
     // Of use with "Automatique" or for a library of several languages: shown
     // on demand, from the columns' menu.
     header->setSectionHidden(static_cast<int>(LibraryColumn::CodePage), true);
+    // Empty until the sound is decoded, which only the user asks for.
+    for (LibraryColumn c : kSoundColumns) header->setSectionHidden(static_cast<int>(c), true);
     RestoreColumns();
     connect(header, &QHeaderView::sectionMoved, this, &LibraryView::SaveColumns);
     connect(header, &QHeaderView::sectionResized, this, [this](int column) {
@@ -138,6 +144,8 @@ void LibraryView::Wire() {
         ShowProgress();
     });
     connect(stop_, &QPushButton::clicked, runner_, &LibraryRunner::Stop);
+    connect(sound_, &QPushButton::clicked, this, &LibraryView::AnalyseSound);
+    connect(runner_, &LibraryRunner::Finished, this, &LibraryView::ShowProgress);
     connect(export_, &QPushButton::clicked, this, &LibraryView::ExportAs);
     connect(runner_, &LibraryRunner::Progressed, this, &LibraryView::ShowProgress);
     // A row passed through is shown; one opened (Entrée, a double click) is
@@ -155,6 +163,9 @@ void LibraryView::BuildActions() {
     copy->setShortcutContext(Qt::WidgetShortcut);
     connect(copy, &QAction::triggered, this, &LibraryView::CopyRows);
     table_->addAction(copy);
+    auto* soundAction = new QAction("Analyser le son de la bibliothèque", table_);
+    connect(soundAction, &QAction::triggered, this, &LibraryView::AnalyseSound);
+    table_->addAction(soundAction);
     auto* exportAction = new QAction("Exporter le tableau…", table_);
     connect(exportAction, &QAction::triggered, this, &LibraryView::ExportAs);
     table_->addAction(exportAction);
@@ -196,6 +207,13 @@ void LibraryView::SetTextCodePage(const CodePage* page) {
     if (page == runner_->TextCodePage()) return;
     runner_->SetTextCodePage(page);
     if (!model_->Root().empty()) Open(model_->Root());
+}
+
+void LibraryView::AnalyseSound() {
+    if (!runner_->StartSound()) return;
+    QHeaderView* header = table_->horizontalHeader();
+    for (LibraryColumn c : kSoundColumns) header->setSectionHidden(static_cast<int>(c), false);
+    SaveColumns();
 }
 
 void LibraryView::Choose(int proxyRow, bool onPurpose) {
@@ -253,6 +271,9 @@ QString LibraryView::SummaryOf(LibraryRunner::Phase phase) const {
     const QString line = model_->SummaryLine();
     if (phase != LibraryRunner::Phase::Stopped) return line;
     // A stopped table says that it is not the whole folder, and how far it went.
+    if (runner_->StoppedIn() == LibraryRunner::Phase::Sound)
+        return "Arrêté : son analysé pour " + GroupedNumber(static_cast<int64_t>(runner_->Done())) + " sur " +
+               GroupedNumber(static_cast<int64_t>(runner_->Total())) + " · " + line;
     if (runner_->Total() == 0) return "Arrêté avant la fin du parcours : " + line;
     return "Arrêté : flux lu pour " + GroupedNumber(static_cast<int64_t>(runner_->Done())) + " sur " +
            GroupedNumber(static_cast<int64_t>(runner_->Total())) + " · " + line;
@@ -264,12 +285,14 @@ void LibraryView::ShowProgress() {
     // Every row is in: the widths fit all of them.
     if (shownPhase_ == LibraryRunner::Phase::Tags && phase != LibraryRunner::Phase::Tags) FitColumns();
     shownPhase_ = phase;
-    const bool running = phase == LibraryRunner::Phase::Tags || phase == LibraryRunner::Phase::Stream;
+    const bool running = phase == LibraryRunner::Phase::Tags || phase == LibraryRunner::Phase::Stream ||
+                         phase == LibraryRunner::Phase::Sound;
     stop_->setEnabled(running);
+    sound_->setEnabled(runner_->CanStartSound());
     bar_->setVisible(running);
     if (phase == LibraryRunner::Phase::Tags) {
         bar_->setRange(0, 0);  // how many files there are is known only once the walk ends
-    } else if (phase == LibraryRunner::Phase::Stream) {
+    } else if (phase == LibraryRunner::Phase::Stream || phase == LibraryRunner::Phase::Sound) {
         bar_->setRange(0, static_cast<int>(std::min<size_t>(runner_->Total(), INT32_MAX)));
         bar_->setValue(static_cast<int>(std::min<size_t>(runner_->Done(), INT32_MAX)));
     }
@@ -292,14 +315,16 @@ void LibraryView::ShowProgress() {
 
 std::string LibraryView::ExportText(bool json) const {
     std::string out;
-    if (!json) AppendCsvHeader(out);
+    // As sondeur-dump --decode gives them: the sound's columns once decoded.
+    const bool sound = model_->AnySounded();
+    if (!json) AppendCsvHeader(out, sound);
     for (int r = 0; r < proxy_->rowCount(); ++r) {
         const auto& f = model_->File(proxy_->mapToSource(proxy_->index(r, 0)).row());
         if (json) {
-            AppendTableJson(out, RowOf(f));
+            AppendTableJson(out, RowOf(f), sound);
             out.push_back('\n');
         } else {
-            AppendCsvRow(out, RowOf(f));
+            AppendCsvRow(out, RowOf(f), sound);
         }
     }
     // For a spreadsheet, which runs a cell that begins like a formula.

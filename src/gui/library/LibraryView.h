@@ -47,6 +47,7 @@ public:
     QLineEdit& Filter() { return *filter_; }
     QCheckBox& ProblemsOnly() { return *problemsOnly_; }
     QPushButton& StopButton() { return *stop_; }
+    QPushButton& SoundButton() { return *sound_; }
     QString SummaryText() const;
     QString ProgressText() const;
 
@@ -65,6 +66,8 @@ signals:
     void FileChosen(const std::string& path, bool onPurpose);
 
 public slots:
+    // Decodes every file of the table, its sound's columns shown.
+    void AnalyseSound();
     void ExportAs();
     void CopyRows();
 
@@ -96,6 +99,7 @@ private:
     QProgressBar* bar_;
     QLabel* progress_;
     QPushButton* stop_;
+    QPushButton* sound_;
     QPushButton* export_;
     QLabel* summary_;
     QTimer* filterDelay_;

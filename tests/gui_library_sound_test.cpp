@@ -1,0 +1,169 @@
+// The library view's sound: decoded only when asked for, by a third pass on
+// every file of the table, its columns and problems as sondeur-dump --decode
+// gives them.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+
+#include "gui/library/LibraryModel.h"
+#include "gui/library/LibraryRunner.h"
+#include "gui/library/LibraryView.h"
+#include "support/Fixtures.h"
+#include "support/WindowTests.h"
+
+using namespace sondeur;
+using namespace sondeur::gui;
+using namespace sondeur::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Damaged inside its audio data, a transcode, a band-limited master; beside
+// them, a file no decoder reaches.
+const char* const kSoundFiles[] = {"damaged.mp3", "noise-128-320.mp3", "master-fir-320.mp3"};
+
+struct SoundFolder {
+    TempDir dir;
+    SoundFolder() {
+        for (const char* name : kSoundFiles)
+            fs::copy_file(std::string(SONDEUR_TEST_DATA) + "/sound/" + name, dir.path() + "/" + name);
+        dir.write("illisible.mp3", Bytes{1, 2});
+    }
+};
+
+bool WaitFor(LibraryView& view, LibraryRunner::Phase phase) {
+    return QTest::qWaitFor([&] { return view.Runner().CurrentPhase() == phase; }, 60000);
+}
+
+QByteArray Dump(const QStringList& arguments) {
+    QProcess dump;
+    dump.start(SONDEUR_DUMP, arguments);
+    EXPECT_TRUE(dump.waitForFinished(60000));
+    return dump.readAllStandardOutput();
+}
+
+int RowNamed(const LibraryModel& model, const std::string& name) {
+    for (size_t r = 0; r < model.Size(); ++r)
+        if (fs::path(model.File(static_cast<int>(r)).path).filename() == name) return static_cast<int>(r);
+    return -1;
+}
+
+QString Cell(const LibraryModel& model, int row, LibraryColumn c) {
+    return model.index(row, static_cast<int>(c)).data().toString();
+}
+
+bool AnyDecoded(const LibraryModel& model) {
+    for (size_t r = 0; r < model.Size(); ++r)
+        if (model.File(static_cast<int>(r)).sounded || model.File(static_cast<int>(r)).facts.summary.decoded) return true;
+    return false;
+}
+
+TEST(LibrarySound, NothingIsDecodedUntilAskedThenTheThirdPassFillsTheColumnsAsSondeurDumpDecodes) {
+    SoundFolder folder;
+    TempSettings settings;
+    LibraryView view(settings.qsettings, nullptr, 3);
+    QHeaderView* header = view.Table().horizontalHeader();
+    view.Open(folder.dir.path());
+    ASSERT_TRUE(WaitFor(view, LibraryRunner::Phase::Done));
+    ASSERT_EQ(view.Model().Size(), 4u);
+
+    // The two passes decode nothing: the sound's columns hidden and empty, the export as without --decode.
+    EXPECT_FALSE(AnyDecoded(view.Model()));
+    for (LibraryColumn c : kSoundColumns) {
+        EXPECT_TRUE(header->isSectionHidden(static_cast<int>(c)));
+        for (int r = 0; r < view.Model().rowCount(); ++r) EXPECT_TRUE(Cell(view.Model(), r, c).isEmpty());
+    }
+    const std::string folderPath = folder.dir.path();
+    EXPECT_EQ(view.ExportText(false), Dump({"-r", "--csv", "--stream", QString::fromStdString(folderPath)}).toStdString());
+    ASSERT_TRUE(view.SoundButton().isEnabled());
+
+    QSignalSpy finished(&view.Runner(), &LibraryRunner::Finished);
+    QTest::mouseClick(&view.SoundButton(), Qt::LeftButton);
+    EXPECT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Sound);
+    EXPECT_TRUE(view.StopButton().isEnabled());
+    EXPECT_FALSE(view.SoundButton().isEnabled());
+    EXPECT_EQ(view.ProgressText().left(6).toStdString(), "Son : ");
+    ASSERT_TRUE(WaitFor(view, LibraryRunner::Phase::Done));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(view.Runner().Done(), 4u);
+    for (LibraryColumn c : kSoundColumns) EXPECT_FALSE(header->isSectionHidden(static_cast<int>(c)));
+
+    // Each row against the report of its file alone.
+    for (const char* name : kSoundFiles) {
+        SCOPED_TRACE(name);
+        const int row = RowNamed(view.Model(), name);
+        ASSERT_GE(row, 0);
+        const QJsonObject report =
+            QJsonDocument::fromJson(Dump({"--decode", "--json", QString::fromStdString(folderPath + "/" + name)})).object();
+        const QJsonObject summary = report["summary"].toObject();
+        ASSERT_TRUE(summary.contains("decoded_samples"));
+        EXPECT_EQ(Cell(view.Model(), row, LibraryColumn::Decoded),
+                  GroupedNumber(summary["decoded_samples"].toInteger()));
+        EXPECT_EQ(Cell(view.Model(), row, LibraryColumn::Ceiling),
+                  summary["ceiling_hz"].isNull() ? QString() : GroupedNumber(summary["ceiling_hz"].toInteger()) + " Hz");
+        EXPECT_EQ(Cell(view.Model(), row, LibraryColumn::Transcode), summary["transcode"].toString());
+        // The decoder's problems among the row's, and its health the worst of them.
+        QStringList codes, rowCodes;
+        int worst = -1;
+        for (const auto p : report["problems"].toArray()) {
+            codes << p.toObject()["code"].toString();
+            const QString s = p.toObject()["severity"].toString();
+            worst = std::max(worst, s == "info" ? 0 : s == "warning" ? 1 : 2);
+        }
+        const batch::LibraryFile& f = view.Model().File(row);
+        for (const Problem& p : f.facts.problems) rowCodes << QString::fromStdString(p.code);
+        EXPECT_EQ(rowCodes, codes);
+        const RowHealth health[] = {RowHealth::Info, RowHealth::Warning, RowHealth::Error};
+        EXPECT_EQ(RowHealthOf(f), worst < 0 ? RowHealth::Ok : health[worst]);
+    }
+    // What sets the three apart is in the table.
+    EXPECT_NE(view.Model().File(RowNamed(view.Model(), "damaged.mp3")).facts.problems.size(), 0u);
+    EXPECT_EQ(Cell(view.Model(), RowNamed(view.Model(), "noise-128-320.mp3"), LibraryColumn::Transcode), "probable");
+    EXPECT_NE(Cell(view.Model(), RowNamed(view.Model(), "master-fir-320.mp3"), LibraryColumn::Transcode), "probable");
+
+    // The export carries the sound's columns, as the report of the decoded folder does.
+    EXPECT_EQ(view.ExportText(false), Dump({"-r", "--csv", "--decode", QString::fromStdString(folderPath)}).toStdString());
+    EXPECT_NE(view.ExportText(true).find("\"ceiling_hz\":"), std::string::npos);
+
+    // Shown once asked for, and kept so.
+    LibraryView again(settings.qsettings);
+    for (LibraryColumn c : kSoundColumns) EXPECT_FALSE(again.Table().horizontalHeader()->isSectionHidden(static_cast<int>(c)));
+}
+
+TEST(LibrarySound, StoppedAtOnceItDecodesNothingAndSaysSo) {
+    SoundFolder folder;
+    TempSettings settings;
+    LibraryView view(settings.qsettings, nullptr, 2);
+    view.Open(folder.dir.path());
+    ASSERT_TRUE(WaitFor(view, LibraryRunner::Phase::Done));
+    const std::string before = view.ExportText(false);
+    QSignalSpy finished(&view.Runner(), &LibraryRunner::Finished);
+    // Not while the passes run.
+    view.AnalyseSound();
+    ASSERT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Sound);
+    EXPECT_FALSE(view.Runner().StartSound());
+    QTest::mouseClick(&view.StopButton(), Qt::LeftButton);
+    EXPECT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Stopped);
+    EXPECT_EQ(view.Runner().StoppedIn(), LibraryRunner::Phase::Sound);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+    EXPECT_FALSE(AnyDecoded(view.Model()));
+    EXPECT_EQ(view.ExportText(false), before);
+    EXPECT_EQ(view.ProgressText().toStdString(), "Arrêté");
+    EXPECT_EQ(view.SummaryText().left(30).toStdString(), "Arrêté : son analysé pour 0 su");
+    // And it may be asked again.
+    EXPECT_TRUE(view.SoundButton().isEnabled());
+    view.AnalyseSound();
+    ASSERT_TRUE(WaitFor(view, LibraryRunner::Phase::Done));
+    EXPECT_TRUE(view.Model().File(RowNamed(view.Model(), "damaged.mp3")).facts.summary.decoded.has_value());
+}
+
+}  // namespace
