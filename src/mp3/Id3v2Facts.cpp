@@ -7,6 +7,8 @@
 #include <set>
 
 #include "mp3/Genres.h"
+#include "mp3/Id3v2Values.h"
+#include "mp3/Id3v2Content.h"
 #include "mp3/Id3v2Inflate.h"
 #include "mp3/OldText.h"
 #include "io/ReadField.h"
@@ -40,60 +42,7 @@ constexpr SummaryFrame kSummaryFrames[] = {
 // iTunes' compilation flag, which no version of the format defines.
 constexpr const char* kCompilationIds[] = {"TCP", "TCMP"};
 
-// A cursor over a frame's content: every read stays inside it.
-class Content {
-public:
-    // `anchor`: where a fault inside is placed when the bytes were stored otherwise
-    // (unsynchronised): the frame that holds them.
-    Content(std::string_view bytes, int64_t offset, int64_t anchor, const CodePage& page)
-        : bytes_(bytes), offset_(offset), anchor_(offset < 0 ? anchor : offset), page_(page) {}
-    bool AtEnd() const { return pos_ >= bytes_.size(); }
-    size_t Left() const { return bytes_.size() - pos_; }
-    size_t Pos() const { return pos_; }
-    // The file offset of the current byte, or -1 when the content was stored otherwise.
-    int64_t Offset() const { return offset_ < 0 ? -1 : offset_ + static_cast<int64_t>(pos_); }
-    // The place of the current byte for a problem: never unknown.
-    int64_t Where() const { return offset_ < 0 ? anchor_ : Offset(); }
-    std::optional<uint64_t> Number(size_t n) {
-        if (Left() < n) return std::nullopt;
-        uint64_t v = 0;
-        for (size_t i = 0; i < n; ++i) v = v << 8 | static_cast<uint8_t>(bytes_[pos_ + i]);
-        pos_ += n;
-        return v;
-    }
-    // One string up to its terminator (consumed), or to the end.
-    std::string_view Terminated(TextEncoding e) {
-        const std::string_view rest = bytes_.substr(pos_);
-        const size_t n = StringLength(rest, e);
-        if (n == std::string_view::npos) {
-            pos_ = bytes_.size();
-            return rest;
-        }
-        pos_ += n + TerminatorLength(e);
-        return rest.substr(0, n);
-    }
-    std::string Text(TextEncoding e) { return DecodeText(Terminated(e), e, page_, Breaks::Keep); }
-    const CodePage& Page() const { return page_; }
-    std::string_view Peek() const { return bytes_.substr(pos_); }
-    std::string_view Rest() {
-        const std::string_view r = bytes_.substr(pos_);
-        pos_ = bytes_.size();
-        return r;
-    }
-    std::string_view Take(size_t n) {
-        n = std::min(n, Left());
-        const std::string_view r = bytes_.substr(pos_, n);
-        pos_ += n;
-        return r;
-    }
-
-private:
-    std::string_view bytes_;
-    int64_t offset_;
-    int64_t anchor_;
-    const CodePage& page_;
-    size_t pos_ = 0;
-};
+using id3v2::Content;
 
 void SetOffset(Fact& f, std::string_view key, int64_t offset) {
     if (offset < 0)
@@ -122,76 +71,6 @@ bool Encoding(Content& c, Fact& f, TextEncoding& e) {
 
 std::string Latin1(std::string_view bytes) { return DecodeText(bytes, TextEncoding::Cp1252); }
 
-// A genre reference: a number of the table, RX (remix) or CR (cover).
-std::optional<std::string> GenreReference(std::string_view ref) {
-    if (const auto g = GenreNumberOf(ref)) return std::string(StandardGenreName(*g));
-    if (ref == "RX") return "Remix";
-    if (ref == "CR") return "Cover";
-    return std::nullopt;
-}
-
-// The genres of the values of a TCON frame, by their standard names: "17",
-// "(17)", "(17)(18)", "(4)Eurodisco" (a reference, then its refinement),
-// "((texte" (a text that begins with a parenthesis); anything else as written.
-std::string GenreText(const std::vector<std::string>& values) {
-    std::vector<std::string> genres;
-    for (const std::string& value : values) {
-        std::string_view v = value;
-        if (auto whole = GenreReference(v)) {
-            genres.push_back(std::move(*whole));
-            continue;
-        }
-        std::vector<std::string> named;
-        while (v.size() > 2 && v[0] == '(' && v[1] != '(') {
-            const size_t close = v.find(')');
-            if (close == std::string_view::npos) break;
-            auto ref = GenreReference(v.substr(1, close - 1));
-            if (!ref) break;
-            named.push_back(std::move(*ref));
-            v.remove_prefix(close + 1);
-        }
-        if (v.substr(0, 2) == "((") v.remove_prefix(1);
-        if (!v.empty() && std::find(named.begin(), named.end(), v) == named.end()) named.emplace_back(v);
-        genres.insert(genres.end(), named.begin(), named.end());
-    }
-    return JoinStrings(genres);
-}
-
-std::optional<double> Decibels(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    double v = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end == text.data() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-void ReplayGainText(FileFacts& facts, std::string_view source, const std::string& description,
-                    const std::string& value) {
-    static constexpr std::pair<const char*, std::optional<double> ReplayGainFacts::*> kKeys[] = {
-        {"REPLAYGAIN_TRACK_GAIN", &ReplayGainFacts::trackGainDb},
-        {"REPLAYGAIN_TRACK_PEAK", &ReplayGainFacts::trackPeak},
-        {"REPLAYGAIN_ALBUM_GAIN", &ReplayGainFacts::albumGainDb},
-        {"REPLAYGAIN_ALBUM_PEAK", &ReplayGainFacts::albumPeak},
-    };
-    const std::string key = UpperCase(description);
-    for (const auto& [name, field] : kKeys) {
-        if (key != name) continue;
-        const std::optional<double> v = Decibels(value);
-        if (!v) return;
-        if (ReplayGainFacts* rg = facts.ReplayGainFrom(source)) rg->*field = v;
-        return;
-    }
-}
-
-}  // namespace
-
-// Applies a decoded ReplayGain text (TXXX or APE item) to the summary.
-void OfferReplayGainText(FileFacts& facts, std::string_view source, const std::string& key, const std::string& value) {
-    ReplayGainText(facts, source, key, value);
-}
-
-namespace {
 
 void Values(FileFacts& facts, Fact& f, const std::vector<std::string>& strings, size_t first = 0) {
     Fact& values = f.AddArray("values");
@@ -236,7 +115,7 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std
     Values(ctx.facts, f, t.values);
     if (!ctx.topLevel || t.values.empty()) return;
     if (t.shape == Shape::Described) {
-        ReplayGainText(ctx.facts, "TXXX", t.description, t.values.front());
+        OfferReplayGainText(ctx.facts, "TXXX", t.description, t.values.front());
         return;
     }
     for (const SummaryFrame& s : kSummaryFrames) {
@@ -584,123 +463,6 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
     const int32_t idVersion = version != 2 && id.size() == 3 ? 2 : version;
     DecodeContent({facts, idVersion, 0, true}, f, id, c, idVersion == version ? text : nullptr);
     CheckOldText(facts, id, version, content, contentOffset);
-}
-
-namespace {
-
-struct Chapter {
-    const Fact* fact;
-    int64_t start, end;
-};
-
-bool FlagOf(const Fact& f, std::string_view key) {
-    const Fact* v = f.Find(key);
-    return v && v->AsBool();
-}
-
-int64_t OffsetOf(const Fact& f) {
-    const Fact* v = f.Find("offset");
-    return v && v->kind() == Fact::Kind::Int ? v->AsInt() : 0;
-}
-
-// The chapters that a table lists, depth first through nested tables, each
-// table once: a table that lists itself or an ancestor is a cycle. The walk
-// keeps its own stack, so a chain of tables as long as the tag costs no
-// stack of the program's.
-void Collect(FileFacts& facts, const Fact& top, const std::map<std::string, const Fact*>& tocs,
-             const std::map<std::string, Chapter>& chapters, std::vector<Chapter>& out) {
-    struct Step {
-        const Fact* toc;
-        const std::string* id;
-        size_t next;
-    };
-    std::set<std::string_view> open, walked, listed;
-    std::vector<Step> path{{&top, &top.Find("element_id")->AsText(), 0}};
-    open.insert(*path.back().id);
-    walked.insert(*path.back().id);
-    while (!path.empty()) {
-        Step& step = path.back();
-        const Fact* children = step.toc->Find("children");
-        if (!children || step.next >= children->Children().size()) {
-            open.erase(*step.id);
-            path.pop_back();
-            continue;
-        }
-        const Fact& toc = *step.toc;
-        const std::string& id = children->Children()[step.next++].AsText();
-        if (const auto c = chapters.find(id); c != chapters.end()) {
-            if (listed.insert(c->first).second) out.push_back(c->second);
-        } else if (const auto t = tocs.find(id); t != tocs.end()) {
-            if (open.count(t->first)) {
-                facts.AddProblem("id3v2_ctoc_cycle", Severity::Warning, OffsetOf(toc),
-                                 "la table des chapitres « " + id + " » se contient elle-même");
-            } else if (walked.insert(t->first).second) {
-                open.insert(t->first);
-                path.push_back({t->second, &t->first, 0});
-            }
-        } else {
-            facts.AddProblem("id3v2_ctoc_missing_child", Severity::Warning, OffsetOf(toc),
-                             "la table des chapitres nomme « " + id + " », qu'aucune trame CHAP ne porte");
-        }
-    }
-}
-
-std::optional<std::string> ChapterTitle(const Fact& chap) {
-    const Fact* frames = chap.Find("frames");
-    if (!frames) return std::nullopt;
-    for (const Fact& f : frames->Children()) {
-        const Fact* id = f.Find("id");
-        const Fact* values = f.Find("values");
-        if (id && (id->AsText() == "TIT2" || id->AsText() == "TT2") && values && !values->Empty())
-            return values->Children().front().AsText();
-    }
-    return std::nullopt;
-}
-
-}  // namespace
-
-void FinishId3v2Tag(FileFacts& facts, Fact& tag, int64_t tagEnd, int64_t fileSize) {
-    if (tagEnd > fileSize)
-        facts.AddProblem("id3v2_tag_past_end", 0,
-                         "le tag ID3v2 annonce " + GroupedDigits(IntToStr(tagEnd)) +
-                             " octets, plus que le fichier n'en a");
-    std::map<std::string, Chapter> chapters;
-    std::map<std::string, const Fact*> tocs;
-    std::vector<Chapter> byFile;
-    const Fact* top = nullptr;
-    for (const Fact& f : tag.Find("frames")->Children()) {
-        const Fact* kind = f.Find("kind");
-        const Fact* element = f.Find("element_id");
-        if (!kind || !element) continue;
-        if (kind->AsText() == "chapter" && f.Find("start_ms")) {
-            const Chapter c{&f, f.Find("start_ms")->AsInt(), f.Find("end_ms")->AsInt()};
-            if (c.end < c.start)
-                facts.AddProblem("id3v2_chap_backwards", Severity::Warning, OffsetOf(f),
-                                 "le chapitre « " + element->AsText() + " » finit avant de commencer");
-            if (chapters.emplace(element->AsText(), c).second) byFile.push_back(c);
-        } else if (kind->AsText() == "table_of_contents") {
-            tocs.emplace(element->AsText(), &f);
-            if (!top || (FlagOf(f, "top_level") && !FlagOf(*top, "top_level"))) top = &f;
-        }
-    }
-    if (chapters.empty() || !facts.summary.chapters.empty()) return;
-    std::vector<Chapter> ordered;
-    if (top) Collect(facts, *top, tocs, chapters, ordered);
-    // The chapters that the table leaves out follow those it lists, by start: none is lost.
-    std::set<const Fact*> inTable;
-    for (const Chapter& c : ordered) inTable.insert(c.fact);
-    std::vector<Chapter> rest;
-    for (const Chapter& c : byFile)
-        if (!inTable.count(c.fact)) rest.push_back(c);
-    std::stable_sort(rest.begin(), rest.end(), [](const Chapter& a, const Chapter& b) { return a.start < b.start; });
-    if (!ordered.empty() && !rest.empty())
-        facts.AddProblem("id3v2_chap_unlisted", Severity::Info, OffsetOf(*rest.front().fact),
-                         rest.size() == 1
-                             ? std::string("un chapitre qu'aucune table des chapitres ne nomme, placé après les autres")
-                             : GroupedDigits(IntToStr(static_cast<int64_t>(rest.size()))) +
-                                   " chapitres qu'aucune table des chapitres ne nomme, placés après les autres");
-    ordered.insert(ordered.end(), rest.begin(), rest.end());
-    for (const Chapter& c : ordered) facts.summary.chapters.push_back({c.start, c.end, ChapterTitle(*c.fact)});
 }
 
 }  // namespace sondeur
