@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "facts/Facts.h"
+#include "gui/details/DetailsNumbers.h"
 
 namespace sondeur::gui {
 
@@ -25,8 +26,6 @@ std::string NodeLine(const DetailsNode& node);
 std::string BranchText(const DetailsNode& node);
 
 // The renderings of the tree, for those who show a value elsewhere.
-std::string OffsetText(int64_t offset);                   // "0x1F4 (500)"
-std::string DurationText(double seconds);                 // "3 min 28,123 s"
 std::string DurationSourceText(const std::string& source);  // "trames comptées"
 
 }  // namespace sondeur::gui
