@@ -4,14 +4,13 @@
 // tag; small fixtures for what the set cannot hold.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "mp3/Crc16.h"
 #include "mp3/FrameCrc.h"
 #include "stream/StreamFacts.h"
 #include "support/Fixtures.h"
+#include "support/DamageSet.h"
 #include "support/Mp3Builder.h"
 
 using namespace sondeur;
@@ -21,53 +20,15 @@ namespace {
 
 const std::string kSet = std::string(SONDEUR_TEST_DATA) + "/stream-checks/";
 
-// The file analysed as `sondeur-dump --stream` does: the problems as
-// CODE@OFFSET, or CODE alone for those that `placeless` names.
-std::set<std::string> ProblemsOf(const std::string& path, std::vector<Problem>* all = nullptr,
-                                 const std::set<std::string>& placeless = {}, FactsLevel level = FactsLevel::Full) {
-    Analysis a;
-    a.form.Facts.level = level;
-    a.open(path);
-    AddStreamFacts(a.form.Facts, AnalyseStream(path, StreamOriginOf(a.form)));
-    std::set<std::string> out;
-    for (const Problem& p : a.form.Facts.problems)
-        out.insert(placeless.count(p.code) ? p.code : p.code + "@" + (p.offset ? std::to_string(*p.offset) : "null"));
-    if (all) *all = a.form.Facts.problems;
-    return out;
-}
-
-struct Row {
-    std::string file;
-    std::set<std::string> problems;
-};
-
-std::vector<Row> DamageSet() {
-    std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/stream-checks.txt");
-    std::vector<Row> rows;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream s(line);
-        Row r;
-        s >> r.file;
-        for (std::string p; s >> p;)
-            if (p != "-") r.problems.insert(p);
-        rows.push_back(r);
-    }
-    return rows;
-}
-
 TEST(StreamChecks, EveryFaultOfTheDamageSetAtItsByteAndNoOther) {
-    const std::vector<Row> rows = DamageSet();
+    const std::vector<DamageRow> rows = ReadDamageSet("stream-checks.txt");
     ASSERT_GE(rows.size(), 26u);
     int controls = 0;
-    for (const Row& r : rows) {
+    for (const DamageRow& r : rows) {
         SCOPED_TRACE(r.file);
-        std::set<std::string> placeless;
-        for (const std::string& p : r.problems)
-            if (p.find('@') == std::string::npos) placeless.insert(p);
         // The same whether the run builds every structure (JSON) or the summary only (text, CSV).
         for (FactsLevel level : {FactsLevel::Full, FactsLevel::Summary})
-            EXPECT_EQ(ProblemsOf(kSet + r.file, nullptr, placeless, level), r.problems);
+            EXPECT_EQ(ProblemsOf(kSet + r.file, nullptr, r.placeless, level), r.problems);
         if (r.problems.empty()) ++controls;
     }
     EXPECT_GE(controls, 12);  // CBR, VBR, VBRI, free format, Layer II, CRC-protected, stereo switching...
