@@ -8,28 +8,16 @@
 
 #include "report/Report.h"
 #include "support/Mp3Builder.h"
+#include "support/ReportJson.h"
 
 namespace sondeur::test {
 namespace {
 
 using nlohmann::json;
 
-// The file's JSON report, parsed: it must be valid JSON whatever the file.
-json FactsOf(const AnalysedBytes& f) {
-    Report r{f.path, f.a.form, f.a.host, false, std::nullopt};
-    std::string out;
-    AppendJson(out, r);
-    return json::parse(out);
-}
-
+json FactsOf(const AnalysedBytes& f) { return JsonReportOf(f); }
 // The same after the walk of the stream (--stream).
-json WalkedFactsOf(const AnalysedBytes& f) {
-    Report r{f.path, f.a.form, f.a.host, false, std::nullopt};
-    AddStream(r);
-    std::string out;
-    AppendJson(out, r);
-    return json::parse(out);
-}
+json WalkedFactsOf(const AnalysedBytes& f) { return JsonReportOf(f, true); }
 
 std::vector<std::string> Codes(const json& j) {
     std::vector<std::string> codes;

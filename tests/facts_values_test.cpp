@@ -11,19 +11,14 @@
 #include "report/Report.h"
 #include "support/AsfBuilder.h"
 #include "support/Mp3Builder.h"
+#include "support/ReportJson.h"
 
 namespace sondeur::test {
 namespace {
 
 using nlohmann::json;
 
-json ReportOf(const AnalysedBytes& f, bool stream = false) {
-    Report r{f.path, f.a.form, f.a.host, false, std::nullopt};
-    if (stream) AddStream(r);
-    std::string out;
-    AppendJson(out, r);
-    return json::parse(out);
-}
+json ReportOf(const AnalysedBytes& f, bool stream = false) { return JsonReportOf(f, stream); }
 
 // An ID3v1 tag of these 30-byte title, artist, album and 28-byte comment fields.
 Bytes Id3v1Of(const std::string& title, const std::string& artist, const std::string& album,

@@ -10,18 +10,14 @@
 #include "stream/StreamFacts.h"
 #include "support/DamageSet.h"
 #include "support/Mp3Builder.h"
+#include "support/ReportJson.h"
 
 namespace sondeur::test {
 namespace {
 
 using nlohmann::json;
 
-json FactsOf(const AnalysedBytes& f) {
-    Report r{f.path, f.a.form, f.a.host, false, std::nullopt};
-    std::string out;
-    AppendJson(out, r);
-    return json::parse(out);
-}
+json FactsOf(const AnalysedBytes& f) { return JsonReportOf(f); }
 
 // The problems of that code: their offsets, in the report's order.
 std::vector<json> OffsetsOf(const json& j, std::string_view code) {
