@@ -56,11 +56,24 @@ TEST(FactsBudget, HoldsStayWithinTheBudgetAndAllAreServed) {
     std::atomic<int> served{0};
     std::vector<std::thread> threads;
     constexpr int64_t kEach = kFactsBudgetBytes / 3 + 1;
+    auto grow = [&](FactsMemoryHold& hold) {
+        for (int64_t grown = 0; grown < kEach; grown += int64_t{1} << 20) hold.Grew(int64_t{1} << 20);
+    };
+    {
+        // Two such holds fit together: the second is served while the first holds.
+        FactsMemoryHold first;
+        grow(first);
+        std::thread([&] {
+            FactsMemoryHold second;
+            grow(second);
+            EXPECT_GT(FactsMemoryHeld(), kFactsBudgetBytes / 2);
+        }).join();
+    }
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&] {
             for (int i = 0; i < 10; ++i) {
                 FactsMemoryHold hold;
-                for (int64_t grown = 0; grown < kEach; grown += int64_t{1} << 20) hold.Grew(int64_t{1} << 20);
+                grow(hold);
                 Raise(most, FactsMemoryHeld());
                 std::this_thread::yield();
                 ++served;
@@ -68,7 +81,7 @@ TEST(FactsBudget, HoldsStayWithinTheBudgetAndAllAreServed) {
         });
     for (auto& t : threads) t.join();
     EXPECT_EQ(served.load(), 80);
-    EXPECT_GT(most.load(), kFactsBudgetBytes / 2);
+    // How many held at once depends on the scheduler; never more than the budget allows.
     EXPECT_LE(most.load(), kFactsBudgetBytes + kEach + (int64_t{1} << 20));
     EXPECT_EQ(FactsMemoryHeld(), 0);
 }
