@@ -3,10 +3,13 @@
 // gives them.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QDockWidget>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,6 +20,8 @@
 #include "gui/library/LibraryModel.h"
 #include "gui/library/LibraryRunner.h"
 #include "gui/library/LibraryView.h"
+#include "gui/window/MainWindow.h"
+#include "gui/window/StreamStatus.h"
 #include "support/Fixtures.h"
 #include "support/WindowTests.h"
 
@@ -164,6 +169,146 @@ TEST(LibrarySound, StoppedAtOnceItDecodesNothingAndSaysSo) {
     view.AnalyseSound();
     ASSERT_TRUE(WaitFor(view, LibraryRunner::Phase::Done));
     EXPECT_TRUE(view.Model().File(RowNamed(view.Model(), "damaged.mp3")).facts.summary.decoded.has_value());
+}
+
+// What the reports of the folder's files, decoded one by one, say of them:
+// the end of the window's pass is to say as much.
+QString SoundPassLineOfReports(const std::string& folder) {
+    int decoded = 0, probable = 0, possible = 0, damaged = 0, failed = 0, rest = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const QJsonObject report =
+            QJsonDocument::fromJson(Dump({"--decode", "--json", QString::fromStdString(entry.path().string())})).object();
+        const QJsonObject summary = report["summary"].toObject();
+        if (!summary.contains("decoded_samples")) {
+            ++rest;
+            continue;
+        }
+        QStringList codes;
+        for (const auto p : report["problems"].toArray()) codes << p.toObject()["code"].toString();
+        if (codes.contains("decode_failed")) {
+            ++failed;
+            continue;
+        }
+        ++decoded;
+        probable += summary["transcode"].toString() == "probable";
+        possible += summary["transcode"].toString() == "possible";
+        damaged += codes.contains("decode_error");
+    }
+    const auto counted = [](int n, const char* one, const char* many) {
+        return QString::number(n) + " " + (n < 2 ? one : many);
+    };
+    QString line = "Son de la bibliothèque analysé : " + counted(decoded, "fichier décodé", "fichiers décodés");
+    if (probable) line += " · " + counted(probable, "transcodage probable", "transcodages probables");
+    if (possible) line += " · " + counted(possible, "transcodage possible", "transcodages possibles");
+    if (damaged) line += " · " + QString::number(damaged) + " avec des erreurs de décodage";
+    if (failed) line += " · " + counted(failed, "impossible à décoder", "impossibles à décoder");
+    if (rest) line += " · " + counted(rest, "non lu", "non lus");
+    return line;
+}
+
+class LibrarySoundMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        analyse = window.findChild<QAction*>("AnalyserSonBibliothequeMenu");
+        stop = window.findChild<QAction*>("ArreterBibliothequeMenu");
+        ASSERT_TRUE(analyse && stop);
+    }
+    // The folder opened, its two passes left to end.
+    LibraryView& Opened() {
+        window.OpenFolder(QString::fromStdString(folder.dir.path()));
+        EXPECT_TRUE(window.Library());
+        EXPECT_TRUE(WaitFor(*window.Library(), LibraryRunner::Phase::Done));
+        return *window.Library();
+    }
+    SoundFolder folder;
+    TempSettings settings;
+    MainWindow window{&settings.qsettings};
+    QAction* analyse = nullptr;
+    QAction* stop = nullptr;
+};
+
+TEST_F(LibrarySoundMenu, BesideTheFilesOwnAnalysisWithAKeyAndOnlyWhileALibraryIsShown) {
+    QMenu* file = window.findChild<QMenu*>("MenuFichier");
+    ASSERT_TRUE(file);
+    const QList<QAction*> items = file->actions();
+    const qsizetype own = items.indexOf(window.findChild<QAction*>("AnalyserSon"));
+    ASSERT_GE(own, 0);
+    ASSERT_LT(own + 2, items.size());
+    EXPECT_EQ(items[own + 1], analyse);
+    EXPECT_EQ(items[own + 2], stop);
+    EXPECT_EQ(analyse->text(), "Analyser le son de la &bibliothèque");
+    EXPECT_EQ(analyse->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    EXPECT_EQ(stop->text(), "Arrê&ter l'analyse de la bibliothèque");
+    // No library yet, nothing to stop.
+    EXPECT_FALSE(analyse->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    window.AnalyseLibrarySound();
+    EXPECT_FALSE(window.Library());
+
+    window.OpenFolder(QString::fromStdString(folder.dir.path()));
+    ASSERT_TRUE(window.Library());
+    LibraryView& view = *window.Library();
+    // Not while the table is being made.
+    EXPECT_FALSE(analyse->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    ASSERT_TRUE(WaitFor(view, LibraryRunner::Phase::Done));
+    EXPECT_TRUE(analyse->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+
+    // Its panel closed, the library is not shown: the item waits for it.
+    auto* dock = qobject_cast<QDockWidget*>(view.parentWidget());
+    ASSERT_TRUE(dock);
+    dock->close();
+    EXPECT_FALSE(analyse->isEnabled());
+    QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Done);
+    window.OpenFolder(QString::fromStdString(folder.dir.path()));
+    ASSERT_TRUE(WaitFor(view, LibraryRunner::Phase::Done));
+    EXPECT_TRUE(analyse->isEnabled());
+}
+
+TEST_F(LibrarySoundMenu, TheKeyDecodesTheTableInTheBackgroundAndTheWindowSaysWhatItFound) {
+    LibraryView& view = Opened();
+    QSignalSpy finished(&view.Runner(), &LibraryRunner::Finished);
+    QTest::keyClick(&window, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Sound);
+    EXPECT_FALSE(analyse->isEnabled());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_EQ(view.ProgressText().left(6).toStdString(), "Son : ");
+    for (LibraryColumn c : kSoundColumns) EXPECT_FALSE(view.Table().horizontalHeader()->isSectionHidden(static_cast<int>(c)));
+    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Done);
+    EXPECT_EQ(view.ProgressText().toStdString(), "Son analysé");
+    const QString expected = SoundPassLineOfReports(folder.dir.path());
+    EXPECT_EQ(window.Status().Label()->text(), expected);
+    // The files are of four kinds: the line tells each of them.
+    EXPECT_TRUE(expected.contains("3 fichiers décodés · 1 transcodage probable") &&
+                expected.contains("1 avec des erreurs de décodage") && expected.endsWith(" · 1 impossible à décoder"))
+        << expected.toStdString();
+    EXPECT_TRUE(analyse->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+}
+
+TEST_F(LibrarySoundMenu, StoppedFromTheMenuItDecodesNothingAndMayBeAskedAgain) {
+    LibraryView& view = Opened();
+    const std::string before = view.ExportText(false);
+    QSignalSpy finished(&view.Runner(), &LibraryRunner::Finished);
+    analyse->trigger();
+    ASSERT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Sound);
+    stop->trigger();
+    EXPECT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Stopped);
+    EXPECT_EQ(view.Runner().StoppedIn(), LibraryRunner::Phase::Sound);
+    EXPECT_FALSE(stop->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+    EXPECT_EQ(view.ExportText(false), before);
+    EXPECT_FALSE(window.Status().Label()->text().startsWith("Son de la bibliothèque analysé"));
+    EXPECT_TRUE(analyse->isEnabled());
+    analyse->trigger();
+    EXPECT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Sound);
 }
 
 }  // namespace

@@ -344,6 +344,7 @@ void LibraryRunner::Drain() {
         // The rows of files under way still come.
         ended = s.ended && !more;
     } else if ((phase_ == Phase::Stream || phase_ == Phase::Sound) && phase == kPhaseDone && !more && done_ >= total_) {
+        doneAfter_ = phase_;
         phase_ = Phase::Done;
         ended = true;
     }
@@ -391,7 +392,7 @@ QString LibraryRunner::ProgressText() const {
             }
             return text;
         }
-        case Phase::Done: return "Terminé";
+        case Phase::Done: return doneAfter_ == Phase::Sound ? "Son analysé" : "Terminé";
         case Phase::Stopped: return "Arrêté";
     }
     return {};

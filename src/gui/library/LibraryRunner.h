@@ -77,6 +77,7 @@ private:
 
     Phase phase_ = Phase::Idle;
     Phase stoppedIn_ = Phase::Idle;
+    Phase doneAfter_ = Phase::Idle;  // the pass whose end made it Done
     size_t done_ = 0, total_ = 0;
     std::vector<std::string> notices_;
     // Taken from the passes, not yet in the model: at most a tick's share goes in at a time.

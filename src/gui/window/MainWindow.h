@@ -110,6 +110,8 @@ public slots:
     void ShowPreferences();
     // « Analyser le son »: the file shown decoded in the background, its spectrogram in « Spectre ».
     void AnalyseSound();
+    // « Analyser le son de la bibliothèque »: the library's third pass, every file of its table decoded.
+    void AnalyseLibrarySound();
     // A dropped folder, or one chosen: every file under it in the library view, above the panes.
     void OpenFolder(const QString& folder);
 
@@ -146,6 +148,9 @@ private:
     bool Analyse(const std::string& path, bool onPurpose);
     void ShowPosition();
     void UpdateActions();
+    // The library's items follow its panel and its passes; the end of its sound's pass is said.
+    void WatchLibrary();
+    void UpdateLibraryActions();
     void Warn(const std::string& text);
     // What stops a step: a box, or the status line when the user asked for
     // the messages there.
@@ -175,6 +180,9 @@ private:
     DetailsWindow* details_ = nullptr;
     SpectrumWindow* spectrum_ = nullptr;
     QAction* analyseSound_ = nullptr;
+    QAction* analyseLibrary_ = nullptr;
+    QAction* stopLibrary_ = nullptr;
+    bool librarySounding_ = false;  // its sound's pass ran when the library last said where it was
     StreamStatus* status_ = nullptr;  // the status line in the gap under the panes
     QMenu* fileMenu_ = nullptr;
     QMenu* recentMenu_ = nullptr;

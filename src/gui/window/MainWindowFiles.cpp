@@ -226,6 +226,7 @@ void MainWindow::OpenFolder(const QString& folder) {
         library_ = AttachLibrary(*this, *settings_);
         library_->SetPictureBytesLimit(prefs_.pictureBytes);
         library_->SetTextCodePage(prefs_.TextCodePage());
+        WatchLibrary();
     }
     if (auto* dock = library_->parentWidget()) dock->show();
     library_->Open(QFile::encodeName(folder).toStdString());

@@ -1,18 +1,23 @@
 // The main window's menus and the shortcuts that every window of it shares.
 #include <QActionGroup>
+#include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "gui/details/DetailsWindow.h"
+#include "gui/library/LibraryRunner.h"
+#include "gui/library/LibraryView.h"
 #include "gui/spectrum/SpectrumWindow.h"
 #include "gui/picture/PictureWindow.h"
 #include "gui/window/About.h"
 #include "gui/window/FilePaths.h"
+#include "gui/window/Library.h"
 #include "gui/window/MainWindow.h"
 #include "gui/window/Pane.h"
 #include "gui/window/PaneSearch.h"
 #include "gui/window/Preferences.h"
 #include "gui/window/RecentFiles.h"
+#include "gui/window/StreamStatus.h"
 
 namespace sondeur::gui {
 
@@ -131,6 +136,15 @@ void MainWindow::BuildFileMenu() {
                            &MainWindow::AnalyseSound);
     analyseSound_->setEnabled(false);
     fileMenu_->addAction(analyseSound_);
+    analyseLibrary_ = action("Analyser le son de la &bibliothèque", "AnalyserSonBibliothequeMenu",
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), &MainWindow::AnalyseLibrarySound);
+    stopLibrary_ = action("Arrê&ter l'analyse de la bibliothèque", "ArreterBibliothequeMenu", QKeySequence(), [this] {
+        if (library_) library_->Runner().Stop();
+    });
+    analyseLibrary_->setEnabled(false);
+    stopLibrary_->setEnabled(false);
+    fileMenu_->addAction(analyseLibrary_);
+    fileMenu_->addAction(stopLibrary_);
     fileMenu_->addAction(action("Pré&férences…", "Preferences", QKeySequence(), &MainWindow::ShowPreferences));
     fileMenu_->addSeparator();
     fileMenu_->addAction(action("&Quitter", "Quitter", QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::close));
@@ -228,6 +242,35 @@ namespace sondeur::gui {
 void MainWindow::AnalyseSound() {
     if (!reportPath_) return;
     spectrum_->Analyse(*reportPath_, StreamOriginOf(form_), form_.Facts);
+}
+
+void MainWindow::AnalyseLibrarySound() {
+    if (analyseLibrary_->isEnabled()) library_->AnalyseSound();
+}
+
+void MainWindow::WatchLibrary() {
+    connect(&library_->Runner(), &LibraryRunner::Progressed, this, [this] {
+        const auto phase = library_->Runner().CurrentPhase();
+        // Said once at its end; a stop is said by the table's own line.
+        if (librarySounding_ && phase == LibraryRunner::Phase::Done) status_->ShowNotice(SoundPassText(library_->Model()));
+        librarySounding_ = phase == LibraryRunner::Phase::Sound;
+        UpdateLibraryActions();
+    });
+    // A stopped pass may be asked again only once its files under way are done.
+    connect(&library_->Runner(), &LibraryRunner::Finished, this, &MainWindow::UpdateLibraryActions);
+    if (auto* dock = qobject_cast<QDockWidget*>(library_->parentWidget()))
+        connect(dock, &QDockWidget::visibilityChanged, this, &MainWindow::UpdateLibraryActions);
+    UpdateLibraryActions();
+}
+
+void MainWindow::UpdateLibraryActions() {
+    if (!library_) return;
+    const QWidget* panel = library_->parentWidget();
+    const bool shown = panel && !panel->isHidden();
+    const auto phase = library_->Runner().CurrentPhase();
+    analyseLibrary_->setEnabled(shown && library_->Runner().CanStartSound());
+    stopLibrary_->setEnabled(phase == LibraryRunner::Phase::Tags || phase == LibraryRunner::Phase::Stream ||
+                             phase == LibraryRunner::Phase::Sound);
 }
 
 }  // namespace sondeur::gui
