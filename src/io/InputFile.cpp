@@ -1,11 +1,8 @@
 #include "io/InputFile.h"
 
+#include "io/Processor.h"
+
 #include <fcntl.h>
-// glibc's header is C: clang reads its _Bool only as C, so it is g++'s alone.
-#if defined(__x86_64__) && !defined(__clang__) && __has_include(<sys/platform/x86.h>)
-#define SONDEUR_LOADER_CPU_FEATURES 1
-#include <sys/platform/x86.h>
-#endif
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,20 +54,6 @@ template <size_t Width>
 // Twice as fast where the processor has AVX2.
 [[gnu::target("avx2")]] size_t FindPairAvx2(const uint8_t* p, size_t n, uint8_t value, uint8_t mask) {
     return FindPairIn<32>(p, n, value, mask);
-}
-#endif
-
-#if defined(__GNUC__) && defined(__x86_64__)
-bool HasAvx2() {
-#ifdef SONDEUR_LOADER_CPU_FEATURES
-    // What the C library's loader found at start: asking the processor again,
-    // as the compiler's own test does at every start, costs a trap to the
-    // hypervisor per question in a virtual machine.
-    static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
-#else
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-#endif
-    return avx2;
 }
 #endif
 

@@ -1,5 +1,7 @@
 #include "mp3/Crc16.h"
 
+#include "io/Processor.h"
+
 #include <array>
 #include <cstring>
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -113,11 +115,6 @@ constexpr uint64_t ReflectedPowerOfX(int k) {
     uint8_t last[16];
     std::memcpy(last, &a, sizeof last);
     return Crc16LameTables(p, n, Crc16LameTables(last, sizeof last, 0));
-}
-
-bool HasCarrylessMultiply() {
-    static const bool pclmul = __builtin_cpu_supports("pclmul");
-    return pclmul;
 }
 #endif
 
