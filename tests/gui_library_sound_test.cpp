@@ -242,7 +242,7 @@ TEST_F(LibrarySoundMenu, BesideTheFilesOwnAnalysisWithAKeyAndOnlyWhileALibraryIs
     EXPECT_EQ(items[own + 2], stop);
     EXPECT_EQ(analyse->text(), "Analyser le son de la &bibliothèque");
     EXPECT_EQ(analyse->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
-    EXPECT_EQ(stop->text(), "Arrê&ter l'analyse de la bibliothèque");
+    EXPECT_EQ(stop->text(), "Arrêter l'anal&yse de la bibliothèque");
     // No library yet, nothing to stop.
     EXPECT_FALSE(analyse->isEnabled());
     EXPECT_FALSE(stop->isEnabled());

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <functional>
+#include <map>
 
 #include "gui/window/DroppedFiles.h"
 #include "gui/window/MainWindow.h"
@@ -95,6 +96,42 @@ TEST_F(Window, ShowsTheDesignedWindow) {
     EXPECT_EQ(actions[2]->text(), "Affic&hage");
     EXPECT_EQ(actions[3]->text(), "&Aide");
     EXPECT_FALSE(window.Picture().isVisible());
+}
+
+// A letter underlined in a menu reaches its item at once only when no other
+// item of the menu has it: two items with the same letter each want Entrée.
+TEST_F(Window, NoTwoItemsOfAMenuShareTheirLetter) {
+    const auto letterOf = [](const QString& text) -> QChar {
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '&') continue;
+            if (text[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            return text[i + 1].toLower();
+        }
+        return {};
+    };
+    QList<QMenu*> menus = window.findChildren<QMenu*>();
+    ASSERT_GE(menus.size(), 3);
+    // The letters of the menu bar's own items too.
+    std::map<QChar, QString> bar;
+    for (QAction* a : window.menuBar()->actions()) {
+        const QChar c = letterOf(a->text());
+        if (c.isNull()) continue;
+        const auto [at, alone] = bar.emplace(c, a->text());
+        EXPECT_TRUE(alone) << a->text().toStdString() << " ~ " << at->second.toStdString();
+    }
+    for (QMenu* menu : menus) {
+        std::map<QChar, QString> seen;
+        for (QAction* a : menu->actions()) {
+            const QChar c = letterOf(a->text());
+            if (c.isNull()) continue;
+            const auto [at, alone] = seen.emplace(c, a->text());
+            EXPECT_TRUE(alone) << menu->title().toStdString() << ": « " << a->text().toStdString() << " » ~ « "
+                               << at->second.toStdString() << " »";
+        }
+    }
 }
 
 TEST_F(Window, ResizeRuleLaysOutThePanesAndTheirHeightsFollow) {

@@ -131,14 +131,14 @@ void MainWindow::BuildFileMenu() {
     fileMenu_->addAction(saveReport_);
     fileMenu_->addAction(savePicture_);
     fileMenu_->addSeparator();
-    fileMenu_->addAction(action("&Détails…", "Details", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { details_->Open(); }));
-    analyseSound_ = action("Analyser le &son", "AnalyserSon", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+    fileMenu_->addAction(action("Dé&tails…", "Details", QKeySequence(Qt::CTRL | Qt::Key_I), [this] { details_->Open(); }));
+    analyseSound_ = action("Analyser le so&n", "AnalyserSon", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
                            &MainWindow::AnalyseSound);
     analyseSound_->setEnabled(false);
     fileMenu_->addAction(analyseSound_);
     analyseLibrary_ = action("Analyser le son de la &bibliothèque", "AnalyserSonBibliothequeMenu",
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B), &MainWindow::AnalyseLibrarySound);
-    stopLibrary_ = action("Arrê&ter l'analyse de la bibliothèque", "ArreterBibliothequeMenu", QKeySequence(), [this] {
+    stopLibrary_ = action("Arrêter l'anal&yse de la bibliothèque", "ArreterBibliothequeMenu", QKeySequence(), [this] {
         if (library_) library_->Runner().Stop();
     });
     analyseLibrary_->setEnabled(false);
