@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
+#include "audio/Spectrogram.h"
 #include "audio/Spectrum.h"
 #include "gui/details/DetailsWindow.h"
 #include "gui/spectrum/SpectrumWindow.h"
@@ -37,7 +40,7 @@ protected:
 TEST_F(Spectre, TheMenuAnalysesTheFileShownInTheBackgroundAndShowsItsSpectrogram) {
     QAction* analyse = window.findChild<QAction*>("AnalyserSon");
     ASSERT_TRUE(analyse);
-    EXPECT_EQ(analyse->text(), "Analyser le &son");
+    EXPECT_EQ(analyse->text(), "Analyser le so&n");
     EXPECT_EQ(analyse->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
     EXPECT_FALSE(analyse->isEnabled());  // no file yet
     window.OpenFile(kTranscode);
@@ -112,6 +115,92 @@ TEST(SpectrogramReadOut, ReadsTheColumnAndBandUnderThePoint) {
         {{30, 6}, ""},                          {{15, 9}, ""},
     };
     for (const Case& k : cases) EXPECT_EQ(SpectrogramReadOut(c, l, k.p), QString::fromUtf8(k.text)) << k.text;
+    // A plot twice as high as the bands: two rows a band.
+    const audio::SpectrogramLayout tall{10, 5, 20, 8};
+    const Case tallCases[] = {
+        {{10, 12}, "0,50 s · 500 Hz · −10 dB"},         {{10, 11}, "0,50 s · 500 Hz · −10 dB"},
+        {{10, 10}, "0,50 s · 1\u202F500 Hz · −20 dB"}, {{10, 9}, "0,50 s · 1\u202F500 Hz · −20 dB"},
+        {{25, 5}, "1,50 s · 3\u202F500 Hz · < −120 dB"}, {{10, 13}, ""},
+    };
+    for (const Case& k : tallCases) EXPECT_EQ(SpectrogramReadOut(c, tall, k.p), QString::fromUtf8(k.text)) << k.text;
+}
+
+TEST(SpectrogramPlot, APixelForEachColumnAndBandTheHighestOnTopInTheScalesColours) {
+    audio::SpectrogramColumns c;
+    c.bands = 3;
+    c.sampleRate = 6000;
+    c.blockSamples = 100;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    c.db = {0, -60, -200, -30, nan, -120.04f};  // two columns, lowest band first
+    const QImage plot = SpectrogramPlot(c);
+    ASSERT_EQ(plot.size(), QSize(2, 3));
+    struct Case {
+        int x, y;
+        double db;  // of the scale's colour
+    };
+    const Case cases[] = {{0, 2, 0}, {0, 1, -60}, {0, 0, -120}, {1, 2, -30}, {1, 1, -120}, {1, 0, -120}};
+    for (const Case& k : cases) {
+        uint8_t rgb[3];
+        audio::LevelColour(k.db, rgb);
+        EXPECT_EQ(plot.pixelColor(k.x, k.y), QColor(rgb[0], rgb[1], rgb[2])) << k.x << "," << k.y;
+    }
+    EXPECT_TRUE(SpectrogramPlot(audio::SpectrogramColumns{}).isNull());
+}
+
+TEST(SpectrogramTimes, RoundAndFrench) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0 s"},       {0.5, "0,5 s"},           {45, "45 s"},          {60, "1 min"},
+        {90, "1 min 30 s"}, {300, "5 min"},         {3900, "1 h 05 min"},  {7200, "2 h 00 min"},
+    };
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeLabel(seconds), QString::fromUtf8(text)) << seconds;
+}
+
+// The view draws its scales at its own size: a loud band where its frequency
+// is, the ceiling's line where the ceiling is, and the cursor reads them.
+TEST(SpectrogramView, ThePlotFillsTheWidgetAndItsMarksLieAtTheirFrequencies) {
+    audio::SpectrogramColumns c;
+    c.bands = 8;
+    c.sampleRate = 16000;  // 1 kHz a band, Nyquist 8 kHz
+    c.blockSamples = 1600;  // 0.1 s a column
+    for (int col = 0; col < 40; ++col)
+        for (int band = 0; band < c.bands; ++band) c.db.push_back(band == 2 ? -6.0f : -130.0f);
+    audio::SpectrogramMarks marks;
+    marks.ceilingHz = 6000;
+    for (const QSize size : {QSize(500, 300), QSize(1100, 700)}) {
+        SCOPED_TRACE(size.width());
+        SpectrogramView view(nullptr);
+        view.resize(size);
+        view.Show(c, marks, SpectrogramPlot(c));
+        const audio::SpectrogramLayout l = view.Plot();
+        // The scales take what their labels need, the plot the rest.
+        EXPECT_GT(l.width, size.width() * 3 / 5);
+        EXPECT_GT(l.height, size.height() * 3 / 4);
+        EXPECT_LE(l.left + l.width, size.width());
+        EXPECT_LE(l.top + l.height, size.height());
+        const QImage shot = view.grab().toImage();
+        const int middle = l.left + l.width * 41 / 80;  // inside column 20 of 40
+        // Band 2 is 2 to 3 kHz: three eighths of the plot's height down from... its bottom.
+        const int loudY = l.top + l.height - 1 - static_cast<int>(2.5 / 8 * l.height);
+        const int quietY = l.top + l.height - 1 - static_cast<int>(4.5 / 8 * l.height);
+        uint8_t loud[3], quiet[3];
+        audio::LevelColour(-6, loud);
+        audio::LevelColour(-130, quiet);
+        // Smoothed as it is stretched, by a few steps of colour at most.
+        const QColor seen = shot.pixelColor(middle, loudY);
+        EXPECT_LE(std::abs(seen.red() - loud[0]) + std::abs(seen.green() - loud[1]) + std::abs(seen.blue() - loud[2]), 12)
+            << seen.name().toStdString();
+        EXPECT_EQ(shot.pixelColor(middle, quietY), QColor(quiet[0], quiet[1], quiet[2]));
+        EXPECT_EQ(view.ReadOut(QPoint(middle, loudY)), QString::fromUtf8("2,05 s · 2\u202F500 Hz · −6 dB"));
+        // The ceiling's green line at 6 kHz, somewhere along its dashes.
+        const int ceilingY = l.top + l.height - 1 - static_cast<int>(std::lround(6.0 / 8 * (l.height - 1)));
+        int green = 0;
+        for (int x = l.left; x < l.left + l.width; ++x)
+            for (int y = ceilingY - 1; y <= ceilingY + 1; ++y) green += shot.pixelColor(x, y) == QColor(0, 255, 120);
+        EXPECT_GT(green, l.width / 3);
+        // Outside the plot, on the scales: nothing read.
+        EXPECT_TRUE(view.ReadOut(QPoint(l.left - 1, loudY)).isEmpty());
+        EXPECT_TRUE(view.ReadOut(QPoint(middle, l.top + l.height)).isEmpty());
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // stops it; the window answers all the while.
 #pragma once
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <atomic>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "stream/StreamWalk.h"
 
 class QLabel;
+class QPainter;
 class QProgressBar;
 class QPushButton;
 class QSettings;
@@ -29,10 +31,14 @@ namespace sondeur::gui {
 class KeptGeometry;
 class SpectrogramView;
 
-// What the cursor reads at a point of the picture: "12,35 s · 16 796 Hz ·
-// −72 dB"; empty outside the plot.
+// What the cursor reads at a point of a plot of the columns laid out at
+// `layout`, whatever its size: "12,35 s · 16 796 Hz · −72 dB"; empty outside it.
 QString SpectrogramReadOut(const audio::SpectrogramColumns& columns, const audio::SpectrogramLayout& layout,
-                           QPoint picturePoint);
+                           QPoint point);
+// The columns as a picture, a pixel for each column and band, the highest band on top.
+QImage SpectrogramPlot(const audio::SpectrogramColumns& columns);
+// A time of the axis: "0,5 s", "45 s", "2 min", "1 min 30 s", "1 h 05 min".
+QString TimeLabel(double seconds);
 
 class SpectrumWindow : public QWidget {
     Q_OBJECT
@@ -48,6 +54,7 @@ public:
     void Stop();
     bool Running() const { return worker_.joinable(); }
 
+    // The plot of the columns decoded, a pixel for each column and band.
     const QImage& Image() const { return image_; }
     QString Verdict() const;
     QString ReadOut() const;
@@ -80,22 +87,24 @@ private:
     std::shared_ptr<Job> job_;
     std::thread worker_;
     QImage image_;
-    std::optional<audio::SpectrogramColumns> columns_;
-    audio::SpectrogramLayout layout_;
     bool placed_ = false;
 };
 
-// The picture, stretched to the widget; the cursor's point told as it moves.
+// The plot, stretched to the widget, and around it its scales drawn at the
+// widget's own size in its font: they stay readable however long the file.
 class SpectrogramView : public QWidget {
     Q_OBJECT
 public:
     explicit SpectrogramView(QWidget* parent);
-    void SetImage(const QImage& image);
-    // The point of the picture under a point of the widget.
-    QPoint PicturePoint(QPoint viewPoint) const;
+    void Show(audio::SpectrogramColumns columns, const audio::SpectrogramMarks& marks, const QImage& plot);
+    void Clear();
+    // Where the plot lies in the widget.
+    audio::SpectrogramLayout Plot() const;
+    // What the cursor at this point of the widget reads.
+    QString ReadOut(QPoint point) const;
 
 signals:
-    void Hovered(QPoint picturePoint);
+    void Hovered(QPoint point);
     void Left();
 
 protected:
@@ -104,7 +113,15 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QImage image_;
+    void DrawFrequencies(QPainter& painter, const QRect& plot) const;
+    void DrawTimes(QPainter& painter, const QRect& plot) const;
+    void DrawLevels(QPainter& painter, const QRect& plot) const;
+    void DrawMarks(QPainter& painter, const QRect& plot) const;
+
+    std::optional<audio::SpectrogramColumns> columns_;
+    audio::SpectrogramMarks marks_;
+    QImage plot_;
+    QPixmap scaled_;  // the plot at its size in the widget, made again when that changes
 };
 
 }  // namespace sondeur::gui
