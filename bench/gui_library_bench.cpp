@@ -21,6 +21,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "batch/OrderedRun.h"
 #include "gui/library/LibraryModel.h"
@@ -205,6 +208,9 @@ int Replace(const std::string& large, const std::string& small, unsigned jobs) {
     LibraryView view(settings, nullptr, jobs);
     view.resize(1200, 600);
     view.show();
+    QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+    qApp->exec();
+    std::printf("no folder: resident memory %.1f MB\n", RssKb() / 1024.0);
     for (const std::string& dir : {large, small}) {
         QObject::connect(&view.Runner(), &LibraryRunner::Finished, qApp, &QCoreApplication::quit,
                          Qt::SingleShotConnection);
@@ -213,6 +219,11 @@ int Replace(const std::string& large, const std::string& small, unsigned jobs) {
         QTimer::singleShot(200, qApp, &QCoreApplication::quit);  // what the window does once a pass is done
         qApp->exec();
         std::printf("%zu rows: resident memory %.1f MB\n", view.Model().Size(), RssKb() / 1024.0);
+        std::printf("  the rows' store: %.1f MB\n", view.Model().Store()->Bytes() / 1048576.0);
+#ifdef __GLIBC__
+        const struct mallinfo2 m = mallinfo2();
+        std::printf("  the heaps: %.1f MB in use, %.1f MB free\n", m.uordblks / 1048576.0, m.fordblks / 1048576.0);
+#endif
     }
     return 0;
 }

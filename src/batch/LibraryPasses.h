@@ -41,14 +41,6 @@ using FactsStep = std::function<void(FileFacts& facts, const StreamOrigin& origi
 LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit = MaxPictureBytes,
                       const CodePage* textCodePage = &CodePage::Western(), const FactsStep& step = {});
 
-// A file of the first pass as the engine hands it on: on the heap, so that
-// it goes from thread to thread and into the table by its pointer (a file's
-// facts are a kilobyte, and the window's thread would copy them all).
-struct FirstPassRow {
-    std::unique_ptr<LibraryFile> file;
-    bool ok = true;
-};
-
 // What the second pass needs of a file of the first: small, so that the
 // engine keeps one for every file without holding up the rows.
 struct FileSeen {

@@ -169,88 +169,112 @@ int ColumnWidestFit(int column) {
     return column >= 0 && column < static_cast<int>(LibraryColumn::Count) ? kColumns[column].widestFit : 200;
 }
 
-LibraryModel::LibraryModel(QObject* parent) : QAbstractTableModel(parent) {}
+LibraryModel::LibraryModel(QObject* parent)
+    : QAbstractTableModel(parent), store_(std::make_shared<batch::RowStore>()) {}
 
 void LibraryModel::Reset(const std::string& root) {
     beginResetModel();
     root_ = root;
-    std::vector<std::unique_ptr<batch::LibraryFile>>().swap(files_);
+    std::vector<batch::PackedFile>().swap(rows_);
+    // The rows' blocks go back whole; passes still under way keep their own.
+    store_ = std::make_shared<batch::RowStore>();
+    unpackedAt_ = nullptr;
+    unpacked_ = {};
     endResetModel();
-    // The rows were made on the workers' heaps, which keep what is freed for
-    // their next rows: a small folder after a large one gives it back.
+    // What the window's thread freed of the last table's sorting and filtering.
 #ifdef __GLIBC__
     malloc_trim(0);
 #endif
 }
 
-void LibraryModel::Append(std::vector<std::unique_ptr<batch::LibraryFile>>& files) {
-    if (files.empty()) return;
-    auto byIndex = [](const std::unique_ptr<batch::LibraryFile>& a, const std::unique_ptr<batch::LibraryFile>& b) {
-        return a->index < b->index;
-    };
-    if (!std::is_sorted(files.begin(), files.end(), byIndex)) std::sort(files.begin(), files.end(), byIndex);
+void LibraryModel::Append(std::vector<batch::PackedFile>& rows) {
+    if (rows.empty()) return;
+    auto byIndex = [](const batch::PackedFile& a, const batch::PackedFile& b) { return a.index < b.index; };
+    if (!std::is_sorted(rows.begin(), rows.end(), byIndex)) std::sort(rows.begin(), rows.end(), byIndex);
     // Files come mostly in order, the late ones of a slow file apart: each
     // run of them goes in at its place in the walk's order at one go.
-    for (size_t k = 0; k < files.size();) {
-        const auto at = std::lower_bound(files_.begin(), files_.end(), files[k], byIndex);
-        const size_t row = static_cast<size_t>(at - files_.begin());
+    for (size_t k = 0; k < rows.size();) {
+        const auto at = std::lower_bound(rows_.begin(), rows_.end(), rows[k], byIndex);
+        const size_t row = static_cast<size_t>(at - rows_.begin());
         size_t end = k + 1;
-        if (at == files_.end())
-            end = files.size();
+        if (at == rows_.end())
+            end = rows.size();
         else
-            while (end < files.size() && files[end]->index < (*at)->index) ++end;
+            while (end < rows.size() && rows[end].index < at->index) ++end;
         beginInsertRows({}, static_cast<int>(row), static_cast<int>(row + end - k - 1));
-        files_.insert(files_.begin() + static_cast<std::ptrdiff_t>(row), std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(k)),
-                      std::make_move_iterator(files.begin() + static_cast<std::ptrdiff_t>(end)));
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(row), rows.begin() + static_cast<std::ptrdiff_t>(k),
+                     rows.begin() + static_cast<std::ptrdiff_t>(end));
         endInsertRows();
         k = end;
     }
 }
 
 void LibraryModel::Append(std::vector<batch::LibraryFile>& files) {
-    std::vector<std::unique_ptr<batch::LibraryFile>> held;
-    held.reserve(files.size());
-    for (auto& f : files) held.push_back(std::make_unique<batch::LibraryFile>(std::move(f)));
-    Append(held);
+    std::vector<batch::PackedFile> packed;
+    packed.reserve(files.size());
+    for (const auto& f : files) packed.push_back(batch::Pack(f, *store_));
+    Append(packed);
 }
 
 int LibraryModel::RowOfIndex(size_t walkIndex) const {
-    const auto at = std::lower_bound(files_.begin(), files_.end(), walkIndex,
-                                     [](const std::unique_ptr<batch::LibraryFile>& f, size_t i) { return f->index < i; });
-    if (at == files_.end() || (*at)->index != walkIndex) return -1;
-    return static_cast<int>(at - files_.begin());
+    const auto at = std::lower_bound(rows_.begin(), rows_.end(), walkIndex,
+                                     [](const batch::PackedFile& f, size_t i) { return f.index < i; });
+    if (at == rows_.end() || at->index != walkIndex) return -1;
+    return static_cast<int>(at - rows_.begin());
+}
+
+const batch::LibraryFile& LibraryModel::Unpacked(int row) const {
+    const batch::PackedFile& packed = Row(row);
+    if (unpackedAt_ != packed.bytes.data()) {
+        unpacked_ = batch::Unpack(packed.bytes);
+        unpacked_.index = packed.index;
+        unpackedAt_ = packed.bytes.data();
+    }
+    return unpacked_;
+}
+
+void LibraryModel::Replace(int row, const batch::LibraryFile& file) {
+    // The row's old bytes stay in the store until the table goes: a row
+    // changes once a pass, a few times at most.
+    batch::PackedFile& packed = rows_[static_cast<size_t>(row)];
+    const size_t index = packed.index;
+    packed = batch::Pack(file, *store_);
+    packed.index = index;
+    emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
 }
 
 void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding&& finding) {
     const int r = RowOfIndex(walkIndex);
     if (r < 0) return;
-    batch::ApplySecondPass(*files_[static_cast<size_t>(r)], std::move(finding));
-    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    batch::LibraryFile f = File(r);
+    batch::ApplySecondPass(f, std::move(finding));
+    Replace(r, f);
 }
 
 void LibraryModel::ApplySound(size_t walkIndex, SoundFinding&& finding) {
     const int r = RowOfIndex(walkIndex);
     if (r < 0) return;
-    ApplySoundPass(*files_[static_cast<size_t>(r)], std::move(finding));
-    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+    batch::LibraryFile f = File(r);
+    ApplySoundPass(f, std::move(finding));
+    Replace(r, f);
 }
 
 bool LibraryModel::AnySounded() const {
-    return std::any_of(files_.begin(), files_.end(), [](const auto& f) { return f->facts.summary.decoded.has_value(); });
+    return std::any_of(rows_.begin(), rows_.end(), [](const batch::PackedFile& f) { return f.decoded; });
 }
 
 QString LibraryModel::SummaryLine() const {
     batch::Tally tally;
     double seconds = 0;
-    for (const auto& f : files_) {
-        tally.Add(f->ok && !f->vanished, !f->facts.problems.empty());
-        seconds += f->facts.summary.durationS.value_or(0);
+    for (const auto& f : rows_) {
+        tally.Add(f.readable, f.problems);
+        seconds += f.seconds;
     }
     return Q(tally.Line() + " · durée totale " + batch::TotalDuration(seconds));
 }
 
 int LibraryModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(files_.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int LibraryModel::columnCount(const QModelIndex& parent) const {
@@ -259,7 +283,7 @@ int LibraryModel::columnCount(const QModelIndex& parent) const {
 
 QVariant LibraryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const auto& f = *files_[static_cast<size_t>(index.row())];
+    const batch::LibraryFile& f = Unpacked(index.row());
     const auto c = static_cast<LibraryColumn>(index.column());
     if (role == Qt::DisplayRole) return Display(f, root_, c);
     if (role == kSortRole) return SortValue(f, root_, c);
@@ -367,7 +391,7 @@ bool LibraryProxy::lessThan(const QModelIndex& left, const QModelIndex& right) c
 
 bool LibraryProxy::filterAcceptsRow(int row, const QModelIndex& parent) const {
     const auto* model = static_cast<const LibraryModel*>(sourceModel());
-    if (problemsOnly_ && !HasProblems(model->File(row))) return false;
+    if (problemsOnly_ && !model->RowHasProblems(row)) return false;
     if (text_.isEmpty()) return true;
     for (int c = 0; c < model->columnCount(); ++c)
         if (model->index(row, c, parent).data().toString().contains(text_, Qt::CaseInsensitive)) return true;

@@ -11,6 +11,7 @@
 
 #include "gui/library/LibrarySound.h"
 #include "batch/LibraryPasses.h"
+#include "batch/LibraryRows.h"
 
 namespace sondeur::gui {
 
@@ -39,16 +40,22 @@ public:
     // Empties the table for the files under `root`, whose path the first
     // column gives relative to it.
     void Reset(const std::string& root);
-    // Files in any order: each takes its place by its index in the walk.
-    void Append(std::vector<std::unique_ptr<batch::LibraryFile>>& files);
+    // Where the rows of this table are packed, for the passes that make them.
+    const std::shared_ptr<batch::RowStore>& Store() const { return store_; }
+    // Rows packed in Store(), in any order: each takes its place by its index in the walk.
+    void Append(std::vector<batch::PackedFile>& rows);
     void Append(std::vector<batch::LibraryFile>& files);
     void ApplyStream(size_t walkIndex, batch::StreamFinding&& finding);
     void ApplySound(size_t walkIndex, SoundFinding&& finding);
     // Whether a row holds its decoded sound: the export then has its columns.
     bool AnySounded() const;
 
-    const batch::LibraryFile& File(int row) const { return *files_[static_cast<size_t>(row)]; }
-    size_t Size() const { return files_.size(); }
+    // The row's file, unpacked.
+    batch::LibraryFile File(int row) const { return Unpacked(row); }
+    const batch::PackedFile& Row(int row) const { return rows_[static_cast<size_t>(row)]; }
+    batch::FileSeen Seen(int row) const { return batch::SeenOf(Row(row).bytes); }
+    bool RowHasProblems(int row) const { return !Row(row).readable || Row(row).problems; }
+    size_t Size() const { return rows_.size(); }
     const std::string& Root() const { return root_; }
     // "20 000 fichiers · 37 avec problèmes · 3 illisibles · durée totale 1 412 h"
     QString SummaryLine() const;
@@ -61,9 +68,16 @@ public:
 private:
     // The file at that index of the walk, or nothing.
     int RowOfIndex(size_t walkIndex) const;
+    // The row unpacked, kept until another is asked for: the cells of a row
+    // are asked for one after the other.
+    const batch::LibraryFile& Unpacked(int row) const;
+    void Replace(int row, const batch::LibraryFile& file);
 
     std::string root_;
-    std::vector<std::unique_ptr<batch::LibraryFile>> files_;
+    std::shared_ptr<batch::RowStore> store_;
+    std::vector<batch::PackedFile> rows_;
+    mutable const char* unpackedAt_ = nullptr;
+    mutable batch::LibraryFile unpacked_;
 };
 
 // "20 000": a count as the table and its lines give it.

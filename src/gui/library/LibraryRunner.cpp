@@ -25,18 +25,19 @@ constexpr size_t kRowsPerTick = 10000, kFindingsPerTick = 4000;
 constexpr int kTickMs = 20;
 constexpr int kPhaseTags = 1, kPhaseStream = 2, kPhaseDone = 3, kPhaseSound = 4;
 
-// The table keeps every file's row, made by the workers: their heaps grow
-// all through the first pass, and each growth holds the process's memory
-// lock, which stops every thread that touches a new page. In steps of 16 MB
-// rather than of what one allocation wants, they grow a few times, not a
-// thousand; pages not touched take no memory.
+// The workers' heaps hold a file's analysis while it runs (the rows go to
+// the table's own store): each growth of a heap holds the process's memory
+// lock, which stops every thread that touches a new page, so a heap grows
+// by a megabyte at least, a few times in a pass rather than a thousand. A
+// heap keeps that much free at its top for good, which a larger step would
+// multiply by the workers once the passes are over.
 // Setting it also stops glibc from raising by itself the size from which a
 // block gets pages of its own (it does so after the first such block is
 // freed): that size is set where glibc would take it, or every picture the
 // window decodes afterwards would cost a mapping and its page faults.
-void LetHeapsGrowInLargeSteps() {
+void LetHeapsGrowInSteps() {
 #ifdef __GLIBC__
-    static const bool once = [] { return mallopt(M_TOP_PAD, 16 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1; }();
+    static const bool once = [] { return mallopt(M_TOP_PAD, 1 << 20) == 1 && mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1; }();
     (void)once;
 #endif
 }
@@ -95,6 +96,7 @@ struct LibraryRunner::Shared {
     batch::OrderedRunOf<batch::StreamFinding>* secondRun = nullptr;
     std::vector<std::vector<SoundFinding>> sounded;
     batch::OrderedRunOf<SoundFinding>* soundRun = nullptr;
+    std::shared_ptr<batch::RowStore> store;  // the table's, where the first pass packs its rows
     LibraryRunner* owner = nullptr;  // told when a pass ends; nobody once let go
     std::thread thread;
 
@@ -125,18 +127,16 @@ struct LibraryRunner::Shared {
             // walk's order, and a file that takes long holds up no other.
             batch::OrderedRunOf<batch::FirstPassRow> run(
                 jobs,
-                [pictureBytesLimit, page](const std::string& path, size_t index) {
-                    batch::FirstPassRow row{
-                        std::make_unique<batch::LibraryFile>(batch::FirstPass(path, pictureBytesLimit, page))};
-                    row.file->index = index;
-                    row.ok = row.file->ok;
-                    return row;
+                [this, pictureBytesLimit, page](const std::string& path, size_t index) {
+                    batch::LibraryFile f = batch::FirstPass(path, pictureBytesLimit, page);
+                    f.index = index;
+                    return batch::FirstPassRow{batch::Pack(f, *store), f.ok};
                 },
                 [&](std::vector<batch::FirstPassRow>& next) {
                     for (const auto& row : next) {
-                        const batch::LibraryFile& f = *row.file;
-                        if (f.index >= seen.size()) seen.resize(f.index + 1);
-                        seen[f.index] = batch::FileSeen(f);
+                        const size_t index = row.file.index;
+                        if (index >= seen.size()) seen.resize(index + 1);
+                        seen[index] = batch::SeenOf(row.file.bytes);
                     }
                     auto skipped = walk.TakeNotices();
                     std::lock_guard lock(m);
@@ -240,9 +240,10 @@ void LibraryRunner::Start(const std::string& root) {
     phase_ = Phase::Tags;
     done_ = total_ = 0;
     phaseStart_ = std::chrono::steady_clock::now();
-    LetHeapsGrowInLargeSteps();
+    LetHeapsGrowInSteps();
     shared_ = std::make_shared<Shared>();
     shared_->owner = this;
+    shared_->store = model_.Store();
     // The thread holds the state too, for as long as it runs.
     shared_->thread = std::thread([state = shared_, root, jobs = jobs_, limit = pictureBytesLimit_, page = textCodePage_] {
         state->Run(root, jobs, limit, page);
@@ -266,9 +267,8 @@ bool LibraryRunner::StartSound() {
     seen.reserve(model_.Size());
     indices.reserve(model_.Size());
     for (size_t r = 0; r < model_.Size(); ++r) {
-        const batch::LibraryFile& f = model_.File(static_cast<int>(r));
-        seen.emplace_back(f);
-        indices.push_back(f.index);
+        seen.push_back(model_.Seen(static_cast<int>(r)));
+        indices.push_back(model_.Row(static_cast<int>(r)).index);
     }
     soundsWaiting_.clear();
     findingsWaiting_.clear();
@@ -324,8 +324,8 @@ void LibraryRunner::Drain() {
         for (auto& notice : s.notices) notices_.push_back(std::move(notice));
         s.notices.clear();
     }
-    std::vector<std::unique_ptr<batch::LibraryFile>> rows;
-    for (auto& row : TakeSome(rowsWaiting_, kRowsPerTick)) rows.push_back(std::move(row.file));
+    std::vector<batch::PackedFile> rows;
+    for (auto& row : TakeSome(rowsWaiting_, kRowsPerTick)) rows.push_back(row.file);
     model_.Append(rows);
     const bool allRowsIn = rowsWaiting_.empty() && phase >= kPhaseStream;
     if (phase_ == Phase::Tags) done_ = model_.Size();

@@ -12,6 +12,7 @@
 
 #include "gui/library/LibrarySound.h"
 #include "batch/LibraryPasses.h"
+#include "batch/LibraryRows.h"
 
 namespace sondeur::gui {
 
