@@ -303,7 +303,10 @@ TEST_F(LibrarySoundMenu, StoppedFromTheMenuItDecodesNothingAndMayBeAskedAgain) {
     EXPECT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Stopped);
     EXPECT_EQ(view.Runner().StoppedIn(), LibraryRunner::Phase::Sound);
     EXPECT_FALSE(stop->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 60000));
+    // Said once, whatever the thread's last wake and the window's look raced to.
+    QTest::qWait(200);
+    EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(view.ExportText(false), before);
     EXPECT_FALSE(window.Status().Label()->text().startsWith("Son de la bibliothèque analysé"));
     EXPECT_TRUE(analyse->isEnabled());

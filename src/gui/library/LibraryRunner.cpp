@@ -309,7 +309,8 @@ void LibraryRunner::Stop() {
 }
 
 void LibraryRunner::Drain() {
-    if (!shared_) return;
+    // Ended: a wake the passes' thread queued before it ended would say Finished a second time.
+    if (!shared_ || !timer_.isActive()) return;
     Shared& s = *shared_;
     int phase;
     {
