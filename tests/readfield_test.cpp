@@ -60,6 +60,42 @@ TEST(ReadField, LittleEndianNumberThroughHexToInt) {
     EXPECT_EQ(ReadField(f.file, 1, fmHexPacked), "");
 }
 
+TEST(ReadNumber, EveryModeOnBytesWithZerosInside) {
+    // 12 00 34: a zero byte inside counts in the plain modes and drops out of the packed ones.
+    struct Case { int count; int mode; int32_t expected; };
+    for (const Case& c : {Case{3, fmHex, 0x120034}, Case{3, fmHexRev, 0x340012}, Case{3, fmHexPacked, 0x1234},
+                          Case{3, fmHexPackedRev, 0x3412}, Case{1, fmHex, 0x12}, Case{2, fmHexRev, 0x0012},
+                          Case{4, fmHex, 0x120034FF}, Case{4, fmHexRev, -13369326}, Case{8, fmHexPacked, 0x1234FF},
+                          Case{0, fmHex, 0}}) {
+        FileOf f(Bytes{0x12, 0x00, 0x34, 0xFF, 0, 0, 0, 0});
+        EXPECT_EQ(ReadNumber(f.file, c.count, c.mode), c.expected) << c.count << " bytes, mode " << c.mode;
+        EXPECT_EQ(f.file.Position(), std::max(c.count, 0)) << c.count << " bytes, mode " << c.mode;
+    }
+}
+
+TEST(ReadNumber, MoreThanThirtyTwoBitsOrPastTheEndFails) {
+    {
+        // Nine significant digits: no 32-bit number, said with the digits read.
+        FileOf f(Bytes{0x01, 0x00, 0x00, 0x00, 0x00});
+        try {
+            ReadNumber(f.file, 5, fmHex);
+            ADD_FAILURE() << "a number of 33 bits was read";
+        } catch (const ConvertError& e) {
+            EXPECT_NE(std::string(e.what()).find("0100000000"), std::string::npos) << e.what();
+        }
+        f.file.Seek(0);
+        EXPECT_EQ(ReadNumber(f.file, 5, fmHexPacked), 1) << "packed, the zeros are not digits";
+        f.file.Seek(0);
+        EXPECT_EQ(ReadNumber(f.file, 5, fmHexRev), 1) << "reversed, they lead";
+    }
+    {
+        FileOf f(Bytes{0xAB, 0xCD});
+        f.file.Seek(1);
+        EXPECT_THROW(ReadNumber(f.file, 4, fmHex), IoError);
+        EXPECT_EQ(f.file.Position(), 2) << "what the file holds is consumed, then the read fails";
+    }
+}
+
 TEST(ReadField, BufferBoundariesKeepPositions) {
     Bytes b;
     for (int i = 0; i < TInputFile::kBufferSize * 2 + 10; ++i) b.u8(static_cast<uint8_t>(i * 7));

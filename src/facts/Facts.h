@@ -57,6 +57,9 @@ public:
     // where a run asks for none of the detail, so that the same code gives
     // the same summary and problems without building the structures.
     static Fact& Discarded();
+    // Whether what is set on this node is kept: false on Discarded, where a
+    // value need not even be made.
+    bool Keeps() const { return !discard_; }
     Fact(const Fact& o);
     Fact(Fact&& o) noexcept;
     Fact& operator=(const Fact& o);

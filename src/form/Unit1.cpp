@@ -15,7 +15,13 @@
 namespace sondeur {
 
 void TMemo::Add(std::string_view text) {
-    for (auto& line : SplitLines(text)) lines_.push_back(std::move(line));
+    // Most additions are one line: kept whole, without splitting.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+        if (lines_.capacity() == 0) lines_.reserve(16);
+        lines_.emplace_back(text);
+    } else {
+        for (auto& line : SplitLines(text)) lines_.push_back(std::move(line));
+    }
     ++revision_;
 }
 

@@ -74,7 +74,25 @@ std::string ReadField(TInputFile& file, int32_t count, int mode) {
     }
 }
 
-int32_t ReadNumber(TInputFile& file, int32_t count, int mode) { return HexToInt(ReadField(file, count, mode)); }
+int32_t ReadNumber(TInputFile& file, int32_t count, int mode) {
+    const bool packed = mode == fmHexPacked || mode == fmHexPackedRev;
+    const bool reversed = mode == fmHexRev || mode == fmHexPackedRev;
+    if (count <= 0 || count > 8 || (!packed && !reversed && mode != fmHex)) return HexToInt(ReadField(file, count, mode));
+    // The digits that ReadField would give, in place: a number is read for
+    // every frame header and tag field, and a string for each cost more
+    // than the number.
+    uint8_t bytes[8];
+    for (int32_t i = 0; i < count; ++i) bytes[i] = file.ReadByte();
+    char digits[16];
+    size_t n = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[reversed ? count - 1 - i : i];
+        if (b == 0 && packed) continue;
+        digits[n++] = kHexDigits[b >> 4];
+        digits[n++] = kHexDigits[b & 15];
+    }
+    return HexToInt(std::string_view(digits, n));
+}
 
 int32_t HexToInt(std::string_view text) {
     uint32_t value = 0;

@@ -19,10 +19,9 @@ namespace {
 // A synchsafe size: seven bits a byte, big-endian. A byte with its top bit
 // set (which a synchsafe byte never has) still counts whole.
 int32_t ReadSynchsafe(TInputFile& file) {
-    const std::string hex = ReadField(file, 4, fmHex);
-    int32_t value = 0;
-    for (size_t i = 0; i < 8; i += 2) value = value * 128 + HexToInt(hex.substr(i, 2));
-    return value;
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value * 128 + file.ReadByte();
+    return static_cast<int32_t>(value);
 }
 
 // "(17)..." gets " -- Rock". A number that does not read, or lies outside

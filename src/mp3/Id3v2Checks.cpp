@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 10> kOnce = {"PCNT", "MCDI", "ETCO", "MLL
 bool IdByte(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool Contains(std::span<const std::string_view> list, std::string_view id) {
-    return std::find(list.begin(), list.end(), id) != list.end();
+    return std::any_of(list.begin(), list.end(), [&](std::string_view e) { return SameId(e, id); });
 }
 
 // The key under which a frame may appear once, or nothing when it may repeat.
@@ -78,15 +78,15 @@ void Id3v2Checks::Note(std::string_view code, int64_t offset, std::string messag
 }
 
 void Id3v2Checks::Frame(const Id3v2FrameSeen& f) {
-    const std::string id(f.id);
-    const std::string at = " à " + HexOffset(f.offset);
+    // Said only in a problem's message: most frames have none.
+    const auto at = [&] { return " à " + HexOffset(f.offset); };
     if (!std::all_of(f.id.begin(), f.id.end(), IdByte))
-        Note("id3v2_bad_frame_id", f.offset, "identifiant de trame « " + KeptText(f.id) + " » invalide" + at);
+        Note("id3v2_bad_frame_id", f.offset, "identifiant de trame « " + KeptText(f.id) + " » invalide" + at());
     if (version_ >= 3) {
         const int32_t reserved = f.rawFlags & (version_ == 3 ? kReservedFlags3 : kReservedFlags4);
         if (reserved)
             Note("id3v2_frame_flags_reserved", f.offset,
-                 "la trame " + KeptText(f.id) + at + " a des bits de drapeau réservés à 1 (" + IntToHex(reserved, 4) + ")");
+                 "la trame " + KeptText(f.id) + at() + " a des bits de drapeau réservés à 1 (" + IntToHex(reserved, 4) + ")");
     }
     if (version_ == 4 && (f.rawFlags & kLengthIndicator4) && f.laidOut && !f.content.empty() &&
         !(f.rawFlags & (kCompressed4 | kEncrypted4))) {
@@ -99,23 +99,23 @@ void Id3v2Checks::Frame(const Id3v2FrameSeen& f) {
                                (b[3] & 0x7F);
         if (stated != static_cast<int64_t>(f.content.size()))
             Note("id3v2_data_length_mismatch", f.offset,
-                 "la trame " + KeptText(f.id) + at + " annonce " + IntToStr(stated) + " octets de données, elle en a " +
+                 "la trame " + KeptText(f.id) + at() + " annonce " + IntToStr(stated) + " octets de données, elle en a " +
                      IntToStr(static_cast<int64_t>(f.content.size())));
     }
     // Compressed or encrypted content is not the text it stands for.
     const bool stored = (version_ == 3 && (f.rawFlags & 0x00C0)) || (version_ == 4 && (f.rawFlags & 0x000C));
     const std::string_view content = stored ? std::string_view() : f.content;
     if (const std::string why = Undecodable(f.id, content, version_); !why.empty())
-        Note("id3v2_text_undecodable", f.offset, "la trame " + KeptText(f.id) + at + " ne se décode pas : " + why);
+        Note("id3v2_text_undecodable", f.offset, "la trame " + KeptText(f.id) + at() + " ne se décode pas : " + why);
     if (version_ == 3 && !content.empty() && content[0] == 3 && HoldsDeclaredText(f.id, version_))
-        Note("id3v2_utf8_in_v23", f.offset, "la trame " + id + at + " est en UTF-8, que la version 2.3 ne connaît pas");
+        Note("id3v2_utf8_in_v23", f.offset, "la trame " + std::string(f.id) + at() + " est en UTF-8, que la version 2.3 ne connaît pas");
     if (version_ == 4 && Contains(kDeprecatedIn4, f.id))
-        Note("id3v2_deprecated_frame", f.offset, "la trame " + id + at + " n'est plus de la version 2.4");
+        Note("id3v2_deprecated_frame", f.offset, "la trame " + std::string(f.id) + at() + " n'est plus de la version 2.4");
     if (const std::string key = OnceKey(f.id, f.text, version_); !key.empty() && !once_.insert(key).second)
-        Note("id3v2_frame_repeated", f.offset, "la trame " + KeptText(f.id) + at + " répète une trame qui ne peut paraître qu'une fois");
+        Note("id3v2_frame_repeated", f.offset, "la trame " + KeptText(f.id) + at() + " répète une trame qui ne peut paraître qu'une fois");
     if ((f.id == "TCON" || f.id == "TCO") && f.text &&
         std::all_of(f.text->values.begin(), f.text->values.end(), [](const std::string& v) { return v.empty(); }))
-        Note("id3v2_empty_genre", f.offset, "trame de genre vide" + at);
+        Note("id3v2_empty_genre", f.offset, "trame de genre vide" + at());
     if (f.id == (version_ == 2 ? "PIC" : "APIC")) CheckPicture(f);
 }
 

@@ -26,8 +26,8 @@ constexpr int kMaxDepth = 2;
 
 // The same frame under its version 2.2 and 2.3/2.4 identifiers.
 struct SummaryFrame {
-    const char* v2;
-    const char* v3;
+    std::string_view v2;
+    std::string_view v3;
     std::optional<std::string> Summary::*field;
     TagSource source = TagSource::Id3v2;
 };
@@ -40,7 +40,7 @@ constexpr SummaryFrame kSummaryFrames[] = {
 };
 
 // iTunes' compilation flag, which no version of the format defines.
-constexpr const char* kCompilationIds[] = {"TCP", "TCMP"};
+constexpr std::string_view kCompilationIds[] = {"TCP", "TCMP"};
 
 using id3v2::Content;
 
@@ -74,7 +74,8 @@ std::string Latin1(std::string_view bytes) { return DecodeText(bytes, TextEncodi
 
 void Values(FileFacts& facts, Fact& f, const std::vector<std::string>& strings, size_t first = 0) {
     Fact& values = f.AddArray("values");
-    for (size_t i = first; i < strings.size() && facts.Room(std::nullopt); ++i) values.PushText(strings[i]);
+    for (size_t i = first; i < strings.size() && facts.Room(std::nullopt); ++i)
+        if (values.Keeps()) values.PushText(strings[i]);
 }
 
 struct FrameContext {
@@ -88,7 +89,7 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c);
 
 // A frame of text, a TXXX, a comment, lyrics or a WXXX, from the lister's
 // one decoding of it.
-void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std::optional<DeclaredText>& decoded,
+void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const DeclaredText* decoded,
                        std::string_view content) {
     if (!decoded) {
         if (!content.empty()) f.Set("encoding_byte", int64_t{static_cast<uint8_t>(content[0])});
@@ -107,7 +108,7 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std
         const std::string text = JoinStrings(t.values);
         f.SetText("text", text);
         // iTunes keeps its own values in comments (iTunNORM, iTunSMPB...): they are no comment of the user's.
-        const bool comment = id == (ctx.version == 2 ? "COM" : "COMM");
+        const bool comment = SameId(id, ctx.version == 2 ? "COM" : "COMM");
         if (comment && ctx.topLevel && !text.empty() && t.description.rfind("iTun", 0) != 0)
             ctx.facts.OfferText(&Summary::comment, TagSource::Id3v2, text);
         return;
@@ -119,10 +120,10 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const std
         return;
     }
     for (const SummaryFrame& s : kSummaryFrames) {
-        if (id != (ctx.version == 2 ? s.v2 : s.v3)) continue;
+        if (!SameId(id, ctx.version == 2 ? s.v2 : s.v3)) continue;
         ctx.facts.OfferText(s.field, s.source, s.field == &Summary::genre ? GenreText(t.values) : JoinStrings(t.values));
     }
-    if (id == kCompilationIds[ctx.version == 2 ? 0 : 1]) ctx.facts.OfferCompilation(TagSource::Id3v2, t.values.front());
+    if (SameId(id, kCompilationIds[ctx.version == 2 ? 0 : 1])) ctx.facts.OfferCompilation(TagSource::Id3v2, t.values.front());
 }
 
 void DecodeSynchronisedLyrics(FileFacts& facts, Fact& f, Content& c) {
@@ -293,7 +294,7 @@ constexpr FrameKind kKinds[] = {
 
 Kind KindOf(std::string_view id, int32_t version) {
     for (const FrameKind& k : kKinds)
-        if (id == (version == 2 ? k.v2 : k.v3)) return k.kind;
+        if (SameId(id, version == 2 ? k.v2 : k.v3)) return k.kind;
     if (!id.empty() && id[0] == 'T') return Kind::Text;
     if (!id.empty() && id[0] == 'W') return Kind::Url;
     return Kind::Other;
@@ -304,12 +305,15 @@ constexpr const char* kKindNames[] = {"text", "user_text", "comment", "lyrics", 
                                       "play_counter", "unique_file_id", "private", "object",
                                       "relative_volume", "podcast", "podcast_feed", "other"};
 
-void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, const DeclaredText* text = nullptr) {
+// `kind` is KindOf(id, ctx.version), which the caller has found already.
+void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Kind kind, Content& c,
+                   const DeclaredText* text = nullptr) {
     const std::string_view content = c.Peek();
     auto declared = [&] {
-        DeclaredTextFacts(ctx, f, id, text ? std::optional(*text) : DecodeDeclaredText(id, content, ctx.version, c.Page()), content);
+        if (text) return DeclaredTextFacts(ctx, f, id, text, content);
+        const std::optional<DeclaredText> decoded = DecodeDeclaredText(id, content, ctx.version, c.Page());
+        DeclaredTextFacts(ctx, f, id, decoded ? &*decoded : nullptr, content);
     };
-    const Kind kind = KindOf(id, ctx.version);
     f.SetText("kind", kKindNames[static_cast<int>(kind)]);
     if (ctx.topLevel && (kind == Kind::Lyrics || kind == Kind::SyncLyrics)) ctx.facts.summary.lyrics = true;
     switch (kind) {
@@ -342,10 +346,12 @@ void DecodeContent(FrameContext ctx, Fact& f, std::string_view id, Content& c, c
         case Kind::Podcast: Counter(f, "value", c); break;
         case Kind::Feed:
             // iTunes writes the feed as text, with an encoding byte; other taggers as a bare URL.
-            if (!content.empty() && static_cast<uint8_t>(content[0]) <= 3)
-                DeclaredTextFacts(ctx, f, id, DecodePlainText(content, c.Page()), content);
-            else
+            if (!content.empty() && static_cast<uint8_t>(content[0]) <= 3) {
+                const std::optional<DeclaredText> decoded = DecodePlainText(content, c.Page());
+                DeclaredTextFacts(ctx, f, id, decoded ? &*decoded : nullptr, content);
+            } else {
                 DecodeUrl(f, c);
+            }
             break;
         case Kind::Other: break;
     }
@@ -391,7 +397,7 @@ void DecodeFrames(FrameContext ctx, Fact& list, Content& c) {
         }
         Content sub(c.Take(static_cast<size_t>(size)), c.Offset() < 0 ? -1 : c.Offset() - static_cast<int64_t>(size),
                     where, c.Page());
-        DecodeContent({ctx.facts, ctx.version, ctx.depth + 1, false}, f, id, sub);
+        DecodeContent({ctx.facts, ctx.version, ctx.depth + 1, false}, f, id, KindOf(id, ctx.version), sub);
     }
 }
 
@@ -420,9 +426,11 @@ Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t 
 void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t frameOffset, int32_t size, int32_t flags,
                    std::string_view content, int64_t contentOffset, int32_t version, bool opaque,
                    const DeclaredText* text) {
+    // iTunes writes version 2.2 frames, of three-letter ids, into version 2.3 tags: read as what they are.
+    const int32_t idVersion = version != 2 && id.size() == 3 ? 2 : version;
     // Chapters and tables of contents give the summary's chapters once the
     // tag is read: they are kept whatever the level.
-    const Kind kind = KindOf(id, version);
+    const Kind kind = KindOf(id, idVersion);
     const bool listed = facts.Room(frameOffset) && (facts.Detailed() || kind == Kind::Chapter || kind == Kind::Toc);
     Fact& f = listed ? tag.Find("frames")->PushObject() : Fact::Discarded();
     f.SetText("id", std::string(id));
@@ -459,9 +467,7 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
         return;
     }
     Content c(content, contentOffset, frameOffset, facts.TextPage());
-    // iTunes writes version 2.2 frames, of three-letter ids, into version 2.3 tags: read as what they are.
-    const int32_t idVersion = version != 2 && id.size() == 3 ? 2 : version;
-    DecodeContent({facts, idVersion, 0, true}, f, id, c, idVersion == version ? text : nullptr);
+    DecodeContent({facts, idVersion, 0, true}, f, id, kind, c, idVersion == version ? text : nullptr);
     CheckOldText(facts, id, version, content, contentOffset);
 }
 

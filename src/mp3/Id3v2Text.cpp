@@ -11,8 +11,8 @@ namespace {
 using Shape = DeclaredText::Shape;
 
 struct ShapedId {
-    const char* v2;
-    const char* v3;
+    std::string_view v2;
+    std::string_view v3;
     Shape shape;
 };
 
@@ -25,7 +25,7 @@ constexpr ShapedId kShapes[] = {
 
 std::optional<Shape> ShapeOf(std::string_view id, int32_t version) {
     for (const ShapedId& s : kShapes)
-        if (id == (version == 2 ? s.v2 : s.v3)) return s.shape;
+        if (SameId(id, version == 2 ? s.v2 : s.v3)) return s.shape;
     if (!id.empty() && id[0] == 'T') return Shape::Plain;
     return std::nullopt;
 }

@@ -11,6 +11,15 @@
 
 namespace sondeur {
 
+// Two frame identifiers alike: a few letters compared in place, the
+// lengths first, as the frames' tables are searched once for every frame.
+constexpr bool SameId(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // Whether a frame of this identifier holds text by its encoding byte.
 bool HoldsDeclaredText(std::string_view id, int32_t version);
 

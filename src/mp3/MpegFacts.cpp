@@ -45,41 +45,46 @@ void AddLame(FileFacts& facts, Fact& parent, const uint8_t* frame, size_t availa
     // frame's start when the extension follows a full Xing header.
     if (at + kLameTagBytes > available) return;
     const uint8_t* l = frame + at;
-    Fact& f = parent.AddObject("lame").Reserve(28);
+    // At the summary's level the members that others read back alone: the
+    // offset, the method (the rate mode), the lowpass (the sound's ceiling)
+    // and the music CRC's verdict (the walk's).
+    const bool full = facts.Detailed();
+    Fact& f = parent.AddObject("lame").Reserve(full ? 28 : 4);
+    Fact& d = full ? f : Fact::Discarded();
     f.Set("offset", frameOffset + static_cast<int64_t>(at));
-    f.Set("size", int64_t{36});
+    d.Set("size", int64_t{36});
     std::string shown(reinterpret_cast<const char*>(l), 9);
     while (!shown.empty() && (shown.back() == '\0' || shown.back() == ' ')) shown.pop_back();
     for (char& c : shown)
         if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) > 0x7E) c = '?';
-    f.SetText("encoder", shown);
+    d.SetText("encoder", shown);
     if (!shown.empty()) facts.OfferText(&Summary::encoder, TagSource::Secondary, shown);
-    f.Set("tag_revision", int64_t{l[9] >> 4});
+    d.Set("tag_revision", int64_t{l[9] >> 4});
     const int method = l[9] & 15;
     f.Set("vbr_method", int64_t{method});
-    f.SetText("vbr_method_name", method < 10 ? kVbrMethods[method] : "unknown");
+    d.SetText("vbr_method_name", method < 10 ? kVbrMethods[method] : "unknown");
     f.Set("lowpass_hz", int64_t{l[10]} * 100);
     // The peak in fixed point, 1.0 (full scale) at 2^23; 0 when not measured.
     const uint32_t peakBits = Be(l + 11, 4);
     const double peak = peakBits / 8388608.0;
-    if (peakBits != 0) f.SetReal("peak", peak); else f.SetNull("peak");
+    if (peakBits != 0) d.SetReal("peak", peak); else d.SetNull("peak");
     const auto radio = LameGain(Be(l + 15, 2), 1), audiophile = LameGain(Be(l + 17, 2), 2);
-    if (radio) f.SetReal("track_gain_db", *radio); else f.SetNull("track_gain_db");
-    if (audiophile) f.SetReal("album_gain_db", *audiophile); else f.SetNull("album_gain_db");
-    f.Set("encoding_flags", int64_t{l[19] >> 4});
-    f.Set("ath_type", int64_t{l[19] & 15});
-    f.Set("bitrate_kbps", int64_t{l[20]});
-    f.Set("encoder_delay", v.delay);
-    f.Set("encoder_padding", v.padding);
-    f.Set("misc", int64_t{l[24]});
+    if (radio) d.SetReal("track_gain_db", *radio); else d.SetNull("track_gain_db");
+    if (audiophile) d.SetReal("album_gain_db", *audiophile); else d.SetNull("album_gain_db");
+    d.Set("encoding_flags", int64_t{l[19] >> 4});
+    d.Set("ath_type", int64_t{l[19] & 15});
+    d.Set("bitrate_kbps", int64_t{l[20]});
+    d.Set("encoder_delay", v.delay);
+    d.Set("encoder_padding", v.padding);
+    d.Set("misc", int64_t{l[24]});
     // Sign and magnitude, in steps of 1.5 dB.
-    f.Set("mp3_gain", (l[25] & 0x80) ? -int64_t{l[25] & 0x7F} : int64_t{l[25] & 0x7F});
-    f.Set("preset", int64_t{Be(l + 26, 2) & 0x7FF});
-    f.Set("music_length", v.musicLength);
-    f.Set("music_crc", int64_t{v.musicCrc.value_or(0)});
+    d.Set("mp3_gain", (l[25] & 0x80) ? -int64_t{l[25] & 0x7F} : int64_t{l[25] & 0x7F});
+    d.Set("preset", int64_t{Be(l + 26, 2) & 0x7FF});
+    d.Set("music_length", v.musicLength);
+    d.Set("music_crc", int64_t{v.musicCrc.value_or(0)});
     const uint16_t tagCrc = static_cast<uint16_t>(Be(l + kLameTagCrcAt, 2));
-    f.Set("tag_crc", int64_t{tagCrc});
-    f.SetBool("tag_crc_ok", v.tagCrcOk);
+    d.Set("tag_crc", int64_t{tagCrc});
+    d.SetBool("tag_crc_ok", v.tagCrcOk);
     // The music CRC needs every byte of the stream: the walk checks it.
     f.SetNull("music_crc_ok");
     if (!v.tagCrcOk) {
@@ -210,7 +215,7 @@ void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h
     Fact& m = facts.Detailed() ? facts.Structure("mpeg").Reserve(24) : Fact::Discarded();
     m.Set("offset", h.position);
     m.Set("size", int64_t{4});
-    m.SetText("header", IntToHex(word, 8));
+    if (m.Keeps()) m.SetText("header", IntToHex(word, 8));
     m.Set("version_bits", h.version);
     m.SetText("version", kVersionNames[h.version][0] ? kVersionNames[h.version] : "reserved");
     m.Set("layer", h.layer == 0 ? 0 : 4 - h.layer);

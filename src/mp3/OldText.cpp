@@ -19,8 +19,8 @@ bool HasHighByte(std::string_view bytes) {
 
 bool HasMultiByte(std::string_view bytes) { return HasHighByte(bytes) && IsUtf8(bytes); }
 
-bool IsOneOf(std::string_view id, int32_t version, const char* v2, const char* v3) {
-    return id == (version == 2 ? v2 : v3);
+bool IsOneOf(std::string_view id, int32_t version, std::string_view v2, std::string_view v3) {
+    return SameId(id, version == 2 ? v2 : v3);
 }
 
 // Where the text of a frame of encoding 0 starts in its content, and the
@@ -61,8 +61,8 @@ FrameText Latin1Text(std::string_view id, int32_t version, std::string_view cont
 
 struct CheckedField {
     const char* key;
-    const char* v2;
-    const char* v3;
+    std::string_view v2;
+    std::string_view v3;
     const char* name;
 };
 constexpr CheckedField kChecked[] = {
@@ -83,11 +83,12 @@ std::string_view TrimEnd(std::string_view s) {
     }
 }
 
+// The first of DecodeStrings' values, without decoding the others.
 std::string FirstValue(const StoredText& t, const CodePage& page) {
     TextEncoding e;
     if (!Id3v2TextEncoding(t.encodingByte, e)) return {};
-    const std::vector<std::string> strings = DecodeStrings(t.bytes, e, page);
-    return strings.empty() ? std::string() : strings.front();
+    const std::vector<std::string_view> strings = SplitStrings(t.bytes, e);
+    return strings.empty() ? std::string() : DecodeText(strings.front(), e, page);
 }
 
 std::string Id3v1Bytes(const FileFacts& facts, const Fact& v1, const CheckedField& c) {
