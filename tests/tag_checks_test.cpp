@@ -326,6 +326,26 @@ TEST(Id3v2Checks, OneProblemPerKindAndTag) {
         }
 }
 
+// A repeat is found however many distinct frames come before it: among a
+// few, among hundreds, and a key seen early still counts late.
+TEST(Id3v2Checks, RepeatsFoundAmongManyDistinctFrames) {
+    const auto described = [](int i) { return Frame3("TXXX", Bytes{0}.text("d" + std::to_string(i)).u8(0).text("v")); };
+    const struct {
+        int distinct;  // TXXX frames of distinct descriptions first
+        int repeated;  // then a second one of this description, or none (-1)
+    } cases[] = {{3, -1}, {3, 0}, {3, 2}, {31, 30}, {32, 0}, {33, 32}, {40, 0}, {40, 39}, {300, 150}, {300, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.distinct) + " distinct, repeat of " + std::to_string(c.repeated));
+        Bytes frames;
+        for (int i = 0; i < c.distinct; ++i) frames.raw(described(i));
+        const int64_t repeatAt = 10 + static_cast<int64_t>(frames.size());
+        if (c.repeated >= 0) frames.raw(described(c.repeated));
+        const AnalysedBytes f(Bytes(Id3v2Tag(3, frames)).raw(Audio()));
+        EXPECT_EQ(OffsetsOf(FactsOf(f), "id3v2_frame_repeated"),
+                  c.repeated >= 0 ? std::vector<json>{repeatAt} : std::vector<json>{});
+    }
+}
+
 Bytes DataFile(const std::string& name) {
     std::ifstream in(std::string(SONDEUR_TEST_DATA) + "/" + name, std::ios::binary);
     return Bytes().raw(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {}));

@@ -286,7 +286,10 @@ std::string JoinStrings(const std::vector<std::string>& strings, size_t first) {
 }
 
 bool IsUtf8(std::string_view bytes) {
-    DecodedText out(Breaks::Keep);
+    // The verdict alone: the characters go nowhere.
+    struct Nowhere {
+        void Put(uint32_t) {}
+    } out;
     bool valid;
     DecodeUtf8(bytes, out, valid);
     return valid;

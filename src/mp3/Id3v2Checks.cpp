@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <span>
 
 #include "io/ReadField.h"
@@ -111,12 +112,26 @@ void Id3v2Checks::Frame(const Id3v2FrameSeen& f) {
         Note("id3v2_utf8_in_v23", f.offset, "la trame " + std::string(f.id) + at() + " est en UTF-8, que la version 2.3 ne connaît pas");
     if (version_ == 4 && Contains(kDeprecatedIn4, f.id))
         Note("id3v2_deprecated_frame", f.offset, "la trame " + std::string(f.id) + at() + " n'est plus de la version 2.4");
-    if (const std::string key = OnceKey(f.id, f.text, version_); !key.empty() && !once_.insert(key).second)
+    if (const std::string key = OnceKey(f.id, f.text, version_); !key.empty() && !FirstOfKey(key))
         Note("id3v2_frame_repeated", f.offset, "la trame " + KeptText(f.id) + at() + " répète une trame qui ne peut paraître qu'une fois");
     if ((f.id == "TCON" || f.id == "TCO") && f.text &&
         std::all_of(f.text->values.begin(), f.text->values.end(), [](const std::string& v) { return v.empty(); }))
         Note("id3v2_empty_genre", f.offset, "trame de genre vide" + at());
     if (f.id == (version_ == 2 ? "PIC" : "APIC")) CheckPicture(f);
+}
+
+bool Id3v2Checks::FirstOfKey(std::string key) {
+    constexpr size_t kFew = 32;
+    if (once_.empty()) {
+        if (std::find(onceFew_.begin(), onceFew_.end(), key) != onceFew_.end()) return false;
+        if (onceFew_.size() < kFew) {
+            onceFew_.push_back(std::move(key));
+            return true;
+        }
+        once_.insert(std::make_move_iterator(onceFew_.begin()), std::make_move_iterator(onceFew_.end()));
+        onceFew_.clear();
+    }
+    return once_.insert(std::move(key)).second;
 }
 
 void Id3v2Checks::CheckPicture(const Id3v2FrameSeen& f) {

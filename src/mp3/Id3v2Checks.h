@@ -51,6 +51,10 @@ private:
         int64_t more;
     };
     std::vector<Noted> noted_;
+    // The keys of the frames that may appear once, seen so far: in a list
+    // while a tag holds a few, in a hashed set past them.
+    bool FirstOfKey(std::string key);
+    std::vector<std::string> onceFew_;
     std::unordered_set<std::string> once_;
     struct Picture {
         int32_t type;

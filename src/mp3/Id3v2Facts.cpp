@@ -96,17 +96,20 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const Dec
         return;
     }
     const DeclaredText& t = *decoded;
-    f.SetText("encoding", kEncodingNames[t.encodingByte]);
     using Shape = DeclaredText::Shape;
-    if (t.shape == Shape::Commented) f.SetText("language", t.language);
-    if (t.shape != Shape::Plain) f.SetText("description", t.description);
+    // Where the structures are not kept, their texts are not even copied.
+    if (f.Keeps()) {
+        f.SetText("encoding", kEncodingNames[t.encodingByte]);
+        if (t.shape == Shape::Commented) f.SetText("language", t.language);
+        if (t.shape != Shape::Plain) f.SetText("description", t.description);
+    }
     if (t.shape == Shape::UserUrl) {
-        f.SetText("url", t.values.empty() ? std::string() : t.values.front());
+        if (f.Keeps()) f.SetText("url", t.values.empty() ? std::string() : t.values.front());
         return;
     }
     if (t.shape == Shape::Commented) {
         const std::string text = JoinStrings(t.values);
-        f.SetText("text", text);
+        if (f.Keeps()) f.SetText("text", text);
         // iTunes keeps its own values in comments (iTunNORM, iTunSMPB...): they are no comment of the user's.
         const bool comment = SameId(id, ctx.version == 2 ? "COM" : "COMM");
         if (comment && ctx.topLevel && !text.empty() && t.description.rfind("iTun", 0) != 0)
