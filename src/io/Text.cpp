@@ -87,8 +87,13 @@ constexpr uint32_t kReplacement = 0xFFFD;
 // Appends a decoded character unless the rules of the panes drop it.
 class DecodedText {
 public:
-    explicit DecodedText(Breaks breaks) : breaks_(breaks) {}
+    // Room for as many bytes as the text read: most tags' text is ASCII.
+    DecodedText(Breaks breaks, size_t expected) : breaks_(breaks) { text_.reserve(expected); }
     void Put(uint32_t cp) {
+        if (cp >= 0x20 && cp < 0x7F) {
+            text_.push_back(static_cast<char>(cp));
+            return;
+        }
         if (cp == 0x0D || cp == 0x0A) {
             if (breaks_ == Breaks::Drop) return;
         } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFEFF) {
@@ -207,7 +212,7 @@ std::string DecodeText(std::string_view bytes, TextEncoding encoding, Breaks bre
 }
 
 std::string DecodeText(std::string_view bytes, TextEncoding encoding, const CodePage& page, Breaks breaks) {
-    DecodedText out(breaks);
+    DecodedText out(breaks, IsUtf16(encoding) ? bytes.size() / 2 : bytes.size());
     switch (encoding) {
         case TextEncoding::Cp1252:
             if (page.IsWestern())

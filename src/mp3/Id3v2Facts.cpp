@@ -410,7 +410,8 @@ Fact& Id3v2TagFact(FileFacts& facts, int32_t version, int32_t revision, int32_t 
                    int64_t offset) {
     Fact* list = facts.fields.Find("id3v2");
     if (!list) list = &facts.fields.AddArray("id3v2");
-    Fact& tag = list->PushObject();
+    // Its eleven members at once, and room for what the tag's end adds.
+    Fact& tag = list->PushObject().Reserve(12);
     tag.Set("offset", offset);
     tag.Set("size", int64_t{10} + tagSize + ((version == 4 && (flags & 0x10)) ? 10 : 0));
     tag.Set("version", version);

@@ -21,9 +21,20 @@ std::string TextAt(TInputFile& file, int64_t pos, int32_t count) {
     return ReadField(file, count, fmText);
 }
 
+// Whether the bytes at `pos` are the key: as TextAt's text of as many bytes
+// would be, since a byte that the text drops or widens makes it differ from
+// letters, but without making the text.
+bool KeyAt(TInputFile& file, int64_t pos, std::string_view key) {
+    uint8_t bytes[16];
+    const auto n = static_cast<int32_t>(std::min(key.size(), sizeof bytes));
+    file.Seek(pos);
+    file.Read(bytes, n);
+    return std::string_view(reinterpret_cast<const char*>(bytes), static_cast<size_t>(n)) == key;
+}
+
 // The length of an APE tag whose footer ends at `end`, or 0.
 int64_t ApeTagLength(TInputFile& file, int64_t end, int64_t room) {
-    if (room < kApeFooterSize || TextAt(file, end - kApeFooterSize, 8) != "APETAGEX") return 0;
+    if (room < kApeFooterSize || !KeyAt(file, end - kApeFooterSize, "APETAGEX")) return 0;
     file.Seek(end - kApeFooterSize + 12);
     const int64_t size = static_cast<uint32_t>(ReadNumber(file, 4, fmHexRev));
     file.Seek(end - kApeFooterSize + 23);
@@ -34,19 +45,19 @@ int64_t ApeTagLength(TInputFile& file, int64_t end, int64_t room) {
 
 // A Lyrics3 v2 tag ends with its size in six digits and "LYRICS200".
 int64_t Lyrics3v2Length(TInputFile& file, int64_t end, int64_t room) {
-    if (room < 15 || TextAt(file, end - 9, 9) != "LYRICS200") return 0;
+    if (room < 15 || !KeyAt(file, end - 9, "LYRICS200")) return 0;
     const std::string digits = TextAt(file, end - 15, 6);
     if (digits.size() != 6 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return 0;
     const int64_t length = std::stoll(digits) + 15;
-    if (length > room || TextAt(file, end - length, 11) != kLyricsBegin) return 0;
+    if (length > room || !KeyAt(file, end - length, kLyricsBegin)) return 0;
     return length;
 }
 
 // A Lyrics3 v1 tag ends with "LYRICSEND"; its start is the last
 // "LYRICSBEGIN" within reach.
 int64_t Lyrics3v1Length(TInputFile& file, int64_t end, int64_t room) {
-    if (room < 20 || TextAt(file, end - 9, 9) != "LYRICSEND") return 0;
+    if (room < 20 || !KeyAt(file, end - 9, "LYRICSEND")) return 0;
     const int64_t from = end - std::min(room, kLyrics3v1Span);
     // By bytes: the text of the span drops some, and the key's place with them.
     std::string bytes(static_cast<size_t>(end - from), '\0');
@@ -58,7 +69,7 @@ int64_t Lyrics3v1Length(TInputFile& file, int64_t end, int64_t room) {
 
 // An ID3v2.4 tag with a footer ("3DI", then the header's fields) that ends at `end`.
 int64_t Id3v2FooterLength(TInputFile& file, int64_t end, int64_t room) {
-    if (room < 20 || TextAt(file, end - 10, 3) != "3DI") return 0;
+    if (room < 20 || !KeyAt(file, end - 10, "3DI")) return 0;
     file.Seek(end - 4);
     int64_t size = 0;
     for (int i = 0; i < 4; ++i) {
@@ -67,7 +78,7 @@ int64_t Id3v2FooterLength(TInputFile& file, int64_t end, int64_t room) {
         size = size * 128 + b;
     }
     const int64_t length = size + 20;
-    return length <= room && TextAt(file, end - length, 3) == "ID3" ? length : 0;
+    return length <= room && KeyAt(file, end - length, "ID3") ? length : 0;
 }
 
 }  // namespace
@@ -81,7 +92,7 @@ std::vector<TrailingTag> TrailingTagsOf(TInputFile& file, int64_t start) {
         const int64_t room = end - start;
         // A second ID3v1 tag only right before the first.
         const bool id3Wanted = id3 == 0 || (id3 == 1 && tags.back().kind == TrailingKind::Id3v1);
-        if (id3Wanted && room >= kId3v1Size && TextAt(file, end - kId3v1Size, 3) == "TAG") {
+        if (id3Wanted && room >= kId3v1Size && KeyAt(file, end - kId3v1Size, "TAG")) {
             end -= kId3v1Size;
             tags.push_back({TrailingKind::Id3v1, end, kId3v1Size});
             ++id3;
