@@ -134,6 +134,42 @@ TEST(LibraryModel, ALateRowTakesItsPlaceInTheSortedTable) {
     EXPECT_EQ(Shown(proxy), (std::vector<std::string>{"0.mp3", "2.mp3", "3.mp3", "1.mp3"}));
 }
 
+TEST(LibraryModel, RowsPackedAgainGoToAStoreOfTheirSizeAndStayAsTheyWere) {
+    LibraryModel model;
+    LibraryProxy proxy;
+    proxy.setSourceModel(&model);
+    model.Reset("/m");
+    std::vector<batch::LibraryFile> files;
+    constexpr size_t kRows = 40;
+    auto comment = [](size_t i) { return std::string(150 * 1024, static_cast<char>('a' + i % 26)); };
+    for (size_t i = 0; i < kRows; ++i) {
+        files.push_back(Hand("/m/" + std::to_string(i) + ".mp3", "t", static_cast<double>(i), "1", static_cast<int>(i % 3)));
+        files.back().facts.summary.comment = comment(i);
+        files.back().index = i;
+    }
+    model.Append(files);
+    // Each row packed again, as a pass does with what it found: here, its file gone.
+    for (size_t i = 0; i < kRows; ++i) {
+        batch::StreamFinding gone;
+        gone.vanished = true;
+        model.ApplyStream(i, std::move(gone));
+    }
+    const size_t held = model.Store()->Bytes();
+    model.Compact();
+    EXPECT_LT(model.Store()->Bytes(), held * 6 / 10);
+    ASSERT_EQ(model.Size(), kRows);
+    for (size_t i = 0; i < kRows; ++i) {
+        const batch::LibraryFile f = model.File(static_cast<int>(i));
+        EXPECT_EQ(f.path, "/m/" + std::to_string(i) + ".mp3");
+        EXPECT_TRUE(f.vanished);
+        EXPECT_EQ(f.facts.summary.comment, comment(i));
+        EXPECT_EQ(f.facts.problems.size(), i % 3);
+        EXPECT_EQ(proxy.index(static_cast<int>(i), static_cast<int>(LibraryColumn::Problems)).data().toString(), "Fichier disparu");
+    }
+    // 26 rows of 1 or 2 problems; 0 + 1 + … + 39 s.
+    EXPECT_EQ(model.SummaryLine().toStdString(), "40 fichiers · 26 avec problèmes · 40 illisibles · durée totale 13 min");
+}
+
 struct Folder {
     TempDir dir;
     Folder() {

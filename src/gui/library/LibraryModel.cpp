@@ -259,6 +259,17 @@ void LibraryModel::ApplySound(size_t walkIndex, SoundFinding&& finding) {
     Replace(r, f);
 }
 
+void LibraryModel::Compact() {
+    size_t live = 0;
+    for (const auto& r : rows_) live += r.bytes.size();
+    const size_t held = store_->Bytes();
+    if (held - live < (size_t{4} << 20) || live > held / 2) return;
+    auto fresh = std::make_shared<batch::RowStore>();
+    for (auto& r : rows_) r.bytes = fresh->Keep(r.bytes);
+    store_ = std::move(fresh);
+    unpackedAt_ = nullptr;
+}
+
 bool LibraryModel::AnySounded() const {
     return std::any_of(rows_.begin(), rows_.end(), [](const batch::PackedFile& f) { return f.decoded; });
 }

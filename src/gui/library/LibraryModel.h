@@ -47,6 +47,9 @@ public:
     void Append(std::vector<batch::LibraryFile>& files);
     void ApplyStream(size_t walkIndex, batch::StreamFinding&& finding);
     void ApplySound(size_t walkIndex, SoundFinding&& finding);
+    // Moves the rows into a store of their own size, when rows packed anew
+    // left much behind them: only while no pass packs into the store.
+    void Compact();
     // Whether a row holds its decoded sound: the export then has its columns.
     bool AnySounded() const;
 

@@ -147,6 +147,9 @@ struct LibraryRunner::Shared {
             RunStoppable(run, firstRun, walk);
             std::lock_guard lock(m);
             for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
+            // Every row is packed: the table alone keeps the store from now on,
+            // and may move its rows into a smaller one.
+            store.reset();
         }
         if (stop) return;
         std::vector<std::string> paths;
@@ -348,6 +351,8 @@ void LibraryRunner::Drain() {
         doneAfter_ = phase_;
         phase_ = Phase::Done;
         ended = true;
+        // Each pass packed every row anew: what the earlier ones packed goes.
+        model_.Compact();
     }
     emit Progressed();
     if (ended) {
