@@ -97,6 +97,26 @@ TEST_F(Spectre, AStoppedAnalysisShowsNothingOfIt) {
     EXPECT_EQ(window.Details().Facts().fields.Find("decode"), nullptr);
 }
 
+TEST_F(Spectre, AnotherFilesAnalysisShowsNothingOfTheFileBefore) {
+    window.OpenFile(kTranscode);
+    SpectrumWindow& spectre = window.Spectrum();
+    QSignalSpy finished(&spectre, &SpectrumWindow::Finished);
+    window.AnalyseSound();
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_FALSE(spectre.Image().isNull());
+    const QPoint middle(spectre.View()->width() / 2, spectre.View()->height() / 2);
+    ASSERT_FALSE(spectre.ReadOutAtView(middle).isEmpty());
+    window.OpenFile(std::string(SONDEUR_TEST_DATA) + "/sound/master-fir-320.mp3");
+    window.AnalyseSound();
+    EXPECT_EQ(spectre.windowTitle(), "Spectre — master-fir-320.mp3");
+    // Under way, then stopped: the first file's picture is gone from both.
+    for (int step = 0; step < 2; ++step) {
+        EXPECT_TRUE(spectre.Image().isNull()) << step;
+        EXPECT_TRUE(spectre.ReadOutAtView(middle).isEmpty()) << step;
+        spectre.Stop();
+    }
+}
+
 TEST(SpectrogramReadOut, ReadsTheColumnAndBandUnderThePoint) {
     audio::SpectrogramColumns c;
     c.bands = 4;

@@ -148,6 +148,9 @@ void SpectrumWindow::Analyse(const std::string& path, const StreamOrigin& origin
     setWindowTitle(QString::fromStdString("Spectre — " + name));
     verdict_->setText("Décodage du son…");
     readOut_->clear();
+    // The picture of the file before is not left under this one's title.
+    image_ = QImage();
+    view_->Clear();
     progress_->setValue(0);
     progress_->setVisible(true);
     stop_->setVisible(true);
