@@ -117,6 +117,32 @@ TEST_F(Spectre, AnotherFilesAnalysisShowsNothingOfTheFileBefore) {
     }
 }
 
+// « Quitter » ends the program with « Spectre » open: it goes with the main
+// window, and nothing of it is left once the window is gone.
+TEST(SpectreWindow, GoesWithTheMainWindow) {
+    TempSettings settings;
+    const auto spectres = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<SpectrumWindow*>(w) != nullptr;
+        return n;
+    };
+    const int before = spectres();
+    {
+        MainWindow window(&settings.qsettings);
+        window.show();
+        window.OpenFile(kTranscode);
+        QSignalSpy finished(&window.Spectrum(), &SpectrumWindow::Finished);
+        window.AnalyseSound();
+        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(window.Spectrum().isVisible());
+        EXPECT_FALSE(window.Spectrum().testAttribute(Qt::WA_QuitOnClose));
+        EXPECT_EQ(spectres(), before + 1);
+        window.close();
+        EXPECT_FALSE(window.Spectrum().isVisible());
+    }
+    EXPECT_EQ(spectres(), before);
+}
+
 TEST(SpectrogramReadOut, ReadsTheColumnAndBandUnderThePoint) {
     audio::SpectrogramColumns c;
     c.bands = 4;

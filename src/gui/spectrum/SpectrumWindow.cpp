@@ -101,6 +101,8 @@ SpectrumWindow::SpectrumWindow(QWidget* owner, QSettings& settings)
     audio::InstallMessageRoutes();
     setObjectName("Spectre");
     setWindowTitle("Spectre");
+    // Quitting the main window ends the program, this one open or not.
+    setAttribute(Qt::WA_QuitOnClose, false);
     resize(760, 600);
     auto* layout = new QVBoxLayout(this);
     view_ = new SpectrogramView(this);

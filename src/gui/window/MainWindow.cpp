@@ -116,7 +116,8 @@ MainWindow::MainWindow(QSettings* settings)
     UpdateActions();
 }
 
-MainWindow::~MainWindow() = default;
+// « Spectre » is a window of its own, with no owner to take it along.
+MainWindow::~MainWindow() { delete spectrum_; }
 
 void MainWindow::FormResize() {
     // Qt sizes a window by what lies inside its frame, and the frame is the
@@ -248,6 +249,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     spectrum_->Stop();
     StoreSettings();
     picture_->hide();
+    spectrum_->hide();
     QMainWindow::closeEvent(event);
 }
 
