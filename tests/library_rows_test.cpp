@@ -211,6 +211,18 @@ TEST(LibraryRows, EveryValueComesBackAsItWentIn) {
     }
 }
 
+TEST(LibraryRows, ARowUnpackedOverAnotherLeavesNothingOfIt) {
+    RowStore store;
+    const std::vector<Case> cases = Cases();
+    for (const Case& before : cases)
+        for (const Case& after : cases) {
+            SCOPED_TRACE(std::string(after.name) + " over " + before.name);
+            LibraryFile f = Unpack(Pack(before.file, store).bytes);
+            Unpack(Pack(after.file, store).bytes, f);
+            ExpectSameFile(f, after.file);
+        }
+}
+
 TEST(LibraryRows, WhatTheTableReadsOfEveryRowIsBesideIt) {
     struct Side {
         const char* name;

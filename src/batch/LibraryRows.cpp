@@ -73,21 +73,21 @@ public:
         p_ += std::min<std::ptrdiff_t>(sizeof v, end_ - p_);
         return v;
     }
-    std::string Text() { return Bytes(U()); }
+    // Into a text that may hold one already, whose room it reuses.
+    void Text(std::string& into) { Bytes(U(), into); }
+    void OptText(std::optional<std::string>& into) {
+        const uint64_t n = U();
+        if (n == 0) return into.reset();
+        Bytes(n - 1, into ? *into : into.emplace());
+    }
     // A count of entries, each at least a byte: never more than the bytes left.
     size_t Count() { return static_cast<size_t>(std::min<uint64_t>(U(), static_cast<uint64_t>(end_ - p_))); }
-    std::optional<std::string> OptText() {
-        const uint64_t n = U();
-        if (n == 0) return std::nullopt;
-        return Bytes(n - 1);
-    }
 
 private:
-    std::string Bytes(uint64_t n) {
+    void Bytes(uint64_t n, std::string& into) {
         const auto take = static_cast<size_t>(std::min<uint64_t>(n, static_cast<uint64_t>(end_ - p_)));
-        std::string s(p_, take);
+        into.assign(p_, take);
         p_ += take;
-        return s;
     }
     const char* p_;
     const char* end_;
@@ -130,12 +130,12 @@ void PutHead(Writer& w, const LibraryFile& f) {
 
 // What SeenOf reads too; gives the file's flags.
 uint32_t ReadHead(Reader& r, std::string& path, int64_t& size, int64_t& modifiedNs, StreamOrigin& origin) {
-    path = r.Text();
+    r.Text(path);
     size = r.I();
     modifiedNs = r.I();
     origin.expectedLayer = r.I32();
     const auto flags = static_cast<uint32_t>(r.U());
-    if (flags & kShownHeader) origin.shownHeader = r.I();
+    origin.shownHeader = flags & kShownHeader ? std::optional<int64_t>(r.I()) : std::nullopt;
     return flags;
 }
 
@@ -203,22 +203,27 @@ void PutSummary(Writer& w, const Summary& s) {
 }
 
 void ReadSummary(Reader& r, Summary& s) {
-    s.format = r.Text();
+    r.Text(s.format);
     s.tags.resize(r.Count());
-    for (auto& t : s.tags) t = r.Text();
-    for (auto member : kOptionalTexts) s.*member = r.OptText();
-    s.durationSource = r.Text();
+    for (auto& t : s.tags) r.Text(t);
+    for (auto member : kOptionalTexts) r.OptText(s.*member);
+    r.Text(s.durationSource);
     const auto present = static_cast<uint32_t>(r.U());
-    if (present & kDuration) s.durationS = r.D();
-    if (present & kGaplessDuration) s.gaplessDurationS = r.D();
-    if (present & kBitrate) s.bitrateKbps = r.I32();
-    if (present & kSampleRate) s.sampleRateHz = r.I32();
-    if (present & kChannels) s.channels = r.I32();
-    if (present & kCompilation) s.compilation = (present & kCompilationTrue) != 0;
+    // Each value set or emptied: the summary may be another row's.
+    s.durationS = present & kDuration ? std::optional<double>(r.D()) : std::nullopt;
+    s.gaplessDurationS = present & kGaplessDuration ? std::optional<double>(r.D()) : std::nullopt;
+    s.bitrateKbps = present & kBitrate ? std::optional<int32_t>(r.I32()) : std::nullopt;
+    s.sampleRateHz = present & kSampleRate ? std::optional<int32_t>(r.I32()) : std::nullopt;
+    s.channels = present & kChannels ? std::optional<int32_t>(r.I32()) : std::nullopt;
+    s.compilation = present & kCompilation ? std::optional<bool>((present & kCompilationTrue) != 0) : std::nullopt;
     s.lyrics = (present & kLyrics) != 0;
+    s.cover.reset();
+    s.replaygain.reset();
+    s.gapless.reset();
+    s.decoded.reset();
     if (present & kCover) {
         CoverFacts& c = s.cover.emplace();
-        c.mime = r.Text();
+        r.Text(c.mime);
         c.pictureType = r.I32();
         c.width = r.I32();
         c.height = r.I32();
@@ -232,7 +237,7 @@ void ReadSummary(Reader& r, Summary& s) {
         g.trackPeak = OptReal(r);
         g.albumGainDb = OptReal(r);
         g.albumPeak = OptReal(r);
-        g.source = r.Text();
+        r.Text(g.source);
     }
     if (present & kGapless) {
         GaplessFacts& g = s.gapless.emplace();
@@ -243,16 +248,16 @@ void ReadSummary(Reader& r, Summary& s) {
         DecodedFacts& d = s.decoded.emplace();
         d.samples = r.I();
         if (r.U()) d.ceilingHz = r.I32();
-        d.transcode = r.OptText();
+        r.OptText(d.transcode);
     }
-    s.textCodePage.name = r.Text();
+    r.Text(s.textCodePage.name);
     s.textCodePage.guessed = (present & kCodePageGuessed) != 0;
-    if (present & kCodePageConfidence) s.textCodePage.confidence = r.I32();
+    s.textCodePage.confidence = present & kCodePageConfidence ? std::optional<int32_t>(r.I32()) : std::nullopt;
     s.chapters.resize(r.Count());
     for (ChapterFacts& c : s.chapters) {
         c.startMs = r.I();
         c.endMs = r.I();
-        c.title = r.OptText();
+        r.OptText(c.title);
     }
 }
 
@@ -338,6 +343,11 @@ PackedFile Pack(const LibraryFile& f, RowStore& store) {
 
 LibraryFile Unpack(std::string_view bytes) {
     LibraryFile f;
+    Unpack(bytes, f);
+    return f;
+}
+
+void Unpack(std::string_view bytes, LibraryFile& f) {
     Reader r(bytes);
     const uint32_t flags = ReadHead(r, f.path, f.size, f.modifiedNs, f.origin);
     f.streamed = flags & kStreamed;
@@ -345,18 +355,17 @@ LibraryFile Unpack(std::string_view bytes) {
     f.vanished = flags & kVanished;
     f.ok = flags & kOk;
     f.outcome = static_cast<RunOutcome>(r.U());
-    f.failure = r.Text();
+    r.Text(f.failure);
     f.facts.level = static_cast<FactsLevel>(r.U());
     ReadSummary(r, f.facts.summary);
     f.facts.problems.resize(r.Count());
     for (Problem& p : f.facts.problems) {
-        p.code = r.Text();
+        r.Text(p.code);
         const uint64_t kind = r.U();
         p.severity = static_cast<Severity>(kind & 3);
-        if (kind & 4) p.offset = r.I();
-        p.message = r.Text();
+        p.offset = kind & 4 ? std::optional<int64_t>(r.I()) : std::nullopt;
+        r.Text(p.message);
     }
-    return f;
 }
 
 FileSeen SeenOf(std::string_view bytes) {

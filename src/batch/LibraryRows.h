@@ -67,6 +67,10 @@ struct FirstPassRow {
 // structures (which the passes drop) and the analysis's own state.
 PackedFile Pack(const LibraryFile& file, RowStore& store);
 LibraryFile Unpack(std::string_view bytes);
+// Into a file that held another row: its texts' room is used again. Every
+// value packed is set; the index, the structures and the texts kept for
+// code pages are left as they were.
+void Unpack(std::string_view bytes, LibraryFile& into);
 // What the second pass needs, read from the head of the bytes alone.
 FileSeen SeenOf(std::string_view bytes);
 

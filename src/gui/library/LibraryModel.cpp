@@ -226,7 +226,7 @@ int LibraryModel::RowOfIndex(size_t walkIndex) const {
 const batch::LibraryFile& LibraryModel::Unpacked(int row) const {
     const batch::PackedFile& packed = Row(row);
     if (unpackedAt_ != packed.bytes.data()) {
-        unpacked_ = batch::Unpack(packed.bytes);
+        batch::Unpack(packed.bytes, unpacked_);
         unpacked_.index = packed.index;
         unpackedAt_ = packed.bytes.data();
     }
