@@ -94,6 +94,73 @@ TEST(StreamChecks, TheFastMusicCrcIsTheTablesCrc) {
         EXPECT_EQ(Crc16Lame(p + cut, nines.size() - cut, Crc16Lame(p, cut)), whole);
 }
 
+// LAME's music CRC is taken as the walk goes: over exactly the frames'
+// bytes after LAME's, whatever junk lies between them (junk of no sync, junk
+// that starts like a frame of the stream and is found to be none once a
+// frame begins inside it), in files long enough for frames to straddle the
+// reader's fills. The CRC expected is the frames' own, bit by bit.
+TEST(StreamChecks, TheMusicCrcCoversTheFramesAndLeavesTheJunkOut) {
+    struct Case {
+        const char* name;
+        size_t frames;
+        size_t junkEvery;  // junk after every so many frames past the first four (the stream's start); 0: none
+        Bytes junk;
+        bool flipAByte;  // of a frame after the first junk
+        bool checked;     // too many junk ranges leave the CRC unchecked
+    } const cases[] = {
+        {"no junk", 30, 0, {}, false, true},
+        {"junk of no sync", 30, 7, Bytes().fill(90, 0x11), false, true},
+        {"junk that starts like a frame", 30, 11, Bytes().be32(0xFFFB9064).zeros(200), false, true},
+        {"many fills, junk of no sync", 1500, 97, Bytes().fill(333, 0x22), false, true},
+        {"many fills, junk like a frame", 1500, 131, Bytes().be32(0xFFFB9064).zeros(150), false, true},
+        {"a byte of the music changed", 1500, 200, Bytes().fill(10, 0x33), true, true},
+        {"junk in too many places", 1100, 1, Bytes().fill(5, 0x44), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto junkAfter = [&](size_t i) { return c.junkEvery && i >= 4 && i + 1 < c.frames && (i + 1) % c.junkEvery == 0; };
+        Bytes frames, music;  // the music as found, and as LAME's tag says it is
+        uint32_t x = 77;
+        size_t junkPieces = 0;
+        for (size_t i = 0; i < c.frames; ++i) {
+            Bytes frame = MpegFrame(0xFFFB9064, 417);
+            for (size_t k = 4; k < frame.size(); ++k) frame[k] = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 25);
+            music.raw(frame);
+            if (c.flipAByte && junkPieces == 1 && i % c.junkEvery == 3) frame[100] ^= 0x40;
+            frames.raw(frame);
+            if (junkAfter(i)) {
+                frames.raw(c.junk);
+                ++junkPieces;
+            }
+        }
+        const auto length = static_cast<uint32_t>(417 + music.size());
+        const uint16_t announced = LameCrcBitByBit(music.data().data(), music.size());
+        const AnalysedBytes f(Bytes().raw(LameInfoFrame(length, announced)).raw(frames));
+        const std::optional<StreamSummary> s = AnalyseStream(f.path, StreamOriginOf(f.a.form));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->frames, static_cast<int64_t>(c.frames));
+        EXPECT_EQ(s->junkBytes, static_cast<int64_t>(junkPieces * c.junk.size()));
+        ASSERT_EQ(s->musicCrc.has_value(), c.checked);
+        if (!c.checked) continue;
+        EXPECT_EQ(s->musicCrc->announced, announced);
+        if (!c.flipAByte) {
+            EXPECT_EQ(s->musicCrc->computed, announced);
+            continue;
+        }
+        // The frames as they are in the file, the junk taken out.
+        Bytes found;
+        const std::vector<uint8_t>& all = frames.data();
+        for (size_t at = 0, i = 0; i < c.frames; ++i) {
+            found.raw(std::vector<uint8_t>(all.begin() + static_cast<std::ptrdiff_t>(at),
+                                           all.begin() + static_cast<std::ptrdiff_t>(at + 417)));
+            at += 417 + (junkAfter(i) ? c.junk.size() : 0);
+        }
+        ASSERT_NE(found.data(), music.data());
+        EXPECT_EQ(s->musicCrc->computed, LameCrcBitByBit(found.data().data(), found.size()));
+        EXPECT_NE(s->musicCrc->computed, announced);
+    }
+}
+
 // A protected frame too short for what its CRC covers cannot be checked,
 // nor can a Layer II frame whose allocation runs past the bytes.
 TEST(StreamChecks, AFrameTooShortForItsProtectedPartIsNotChecked) {

@@ -108,4 +108,56 @@ TEST(StreamReader, WideFillsReadTheBytesTheBlocksRead) {
     EXPECT_THROW(again.ReadByte(), IoError);
 }
 
+// A reader that trails the walk (the music CRC) takes the bytes it wants
+// from the buffer: the pages it keeps come along into the next fill, so no
+// byte is fetched twice, up to the bytes a fill keeps; farther behind, it
+// reads them apart, the walk's reads untouched. Either way, the file's bytes.
+TEST(StreamReader, ATrailingReaderGetsItsBytesFromTheFills) {
+    Bytes b;
+    for (int64_t i = 0; i < 700000; ++i) b.u8(static_cast<uint8_t>(i * 13 + i / 251));
+    TempDir dir;
+    const std::string path = dir.write("f.mp3", b);
+    const int64_t size = static_cast<int64_t>(b.size());
+    struct Case {
+        int64_t behind;  // bytes between the walk and the reader that trails it
+        bool apart;      // whether it must read some bytes apart
+    } const cases[] = {{0, false}, {417, false}, {20 * 417, false}, {TInputFile::kKeptBytes - 2 * 4096, false},
+                       {TInputFile::kKeptBytes + 4096, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.behind);
+        TInputFile f;
+        f.Open(path);
+        f.Advise(TInputFile::Access::Sequential);
+        int64_t at = 0, apart = 0;
+        std::vector<uint8_t> got, tmp(1 << 16);
+        auto trail = [&](int64_t to) {
+            while (at < to) {
+                int32_t n = static_cast<int32_t>(std::min<int64_t>(to - at, 1 << 16));
+                const uint8_t* p = f.Buffered(at, n);
+                if (!p) {
+                    f.ReadApart(at, tmp.data(), n);
+                    p = tmp.data();
+                    apart += n;
+                }
+                got.insert(got.end(), p, p + n);
+                at += n;
+            }
+            f.Keep(at);
+        };
+        for (int64_t walk = 0; walk < size; walk += 417) {
+            f.Seek(walk);
+            f.ReadByte();
+            trail(std::max<int64_t>(0, walk - c.behind));
+        }
+        trail(size);
+        ASSERT_EQ(got, b.data());
+        EXPECT_EQ(apart > 0, c.apart);
+        EXPECT_EQ(f.BytesFetched(), size + apart);
+    }
+    TInputFile f;
+    f.Open(path);
+    uint8_t tmp[4];
+    EXPECT_THROW(f.ReadApart(size - 3, tmp, 4), IoError);
+}
+
 }  // namespace

@@ -156,6 +156,7 @@ void TInputFile::Open(const std::string& path) {
     random_ = false;
     wide_ = false;
     holes_ = Holes::Unknown;
+    keep_ = -1;
     if (!slab_) {
         slab_ = TakeSlab();
         buf_ = slab_;
@@ -249,21 +250,29 @@ void TInputFile::FillWide() {
     const bool sequential = bufLen_ > 0 && pos_ >= bufEnd && pos_ - bufEnd < fillSize_;
     fillSize_ = sequential ? std::min(2 * fillSize_, kWideFill) : kFirstFill;
     const int64_t from = pos_ - pos_ % kPage;
-    const int64_t want = std::min<int64_t>(fillSize_, size_ - from);
+    // The buffer starts on a page and, short of the file's end, ends on one:
+    // the pages kept stay in front of the fill that follows them.
+    int64_t kept = 0;
+    if (keep_ >= bufStart_ && keep_ < bufEnd && from == bufEnd) {
+        const int64_t keptFrom = keep_ - keep_ % kPage;
+        if (bufEnd - keptFrom <= kKeptBytes) kept = bufEnd - keptFrom;
+    }
+    if (kept > 0) std::memmove(buf_, buf_ + (bufEnd - kept - bufStart_), static_cast<size_t>(kept));
+    const int64_t want = std::min<int64_t>({fillSize_, kWideFill - kept, size_ - from});
     ssize_t got;
     do {
-        got = ::pread(fd_, buf_, static_cast<size_t>(want), from);
+        got = ::pread(fd_, buf_ + kept, static_cast<size_t>(want), from);
     } while (got < 0 && errno == EINTR);
     if (got <= 0 || from + got <= pos_)
         throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
     fetched_ += got;
-    bufStart_ = from;
-    bufLen_ = static_cast<int32_t>(got);
+    bufStart_ = from - kept;
+    bufLen_ = static_cast<int32_t>(kept + got);
 }
 
-void TInputFile::ReadDirect(uint8_t* dst, int32_t count) {
+void TInputFile::ReadDirect(int64_t at, uint8_t* dst, int32_t count) {
     if (fd_ < 0) throw IoError("Fichier non ouvert");
-    for (int64_t at = pos_; count > 0;) {
+    while (count > 0) {
         const ssize_t got = ::pread(fd_, dst, static_cast<size_t>(count), at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) throw IoError("Erreur d'entrée/sortie : le fichier a changé pendant la lecture");
@@ -272,6 +281,12 @@ void TInputFile::ReadDirect(uint8_t* dst, int32_t count) {
         at += got;
         count -= static_cast<int32_t>(got);
     }
+}
+
+void TInputFile::ReadApart(int64_t pos, uint8_t* dst, int32_t count) {
+    if (count <= 0) return;
+    if (pos < 0 || pos + count > size_) PastEnd();
+    ReadDirect(pos, dst, count);
 }
 
 uint8_t TInputFile::ReadByteSlow() {
@@ -286,7 +301,7 @@ void TInputFile::Read(uint8_t* dst, int32_t count) {
     while (count > 0) {
         // A picture's bytes go straight to their place, not through the buffer.
         if (!InBuffer() && count >= kBufferSize) {
-            ReadDirect(dst, count);
+            ReadDirect(pos_, dst, count);
             pos_ += count;
             return;
         }

@@ -1,6 +1,7 @@
 // The one input file of an analysis: read-only, byte addressed, with a
 // buffer underneath so that byte-by-byte reading stays cheap.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -80,6 +81,23 @@ public:
     // caller then tests that pair as any other.
     void SkipToByteFollowedBy(uint8_t value, uint8_t nextMask);
 
+    // For a reader that wants every byte as the walk passes it without
+    // reading it twice: the bytes at pos that the buffer holds, n of them at
+    // most, in n; nullptr when it holds none. The view lasts until the next read.
+    const uint8_t* Buffered(int64_t pos, int32_t& n) const {
+        if (pos < bufStart_ || pos >= bufStart_ + bufLen_) return nullptr;
+        n = static_cast<int32_t>(std::min<int64_t>(n, bufStart_ + bufLen_ - pos));
+        return buf_ + (pos - bufStart_);
+    }
+    // Reads count bytes at pos straight into dst, the buffer and the
+    // position left as they are; fails like Read past the end.
+    void ReadApart(int64_t pos, uint8_t* dst, int32_t count);
+    // The bytes from pos on are wanted again: a sequential fill that follows
+    // the buffer carries those of its last pages in front of the new ones,
+    // up to kKeptBytes, rather than let a second read fetch them.
+    void Keep(int64_t pos) { keep_ = pos; }
+    static constexpr int32_t kKeptBytes = 3 << 14;
+
 private:
     bool InBuffer() const { return pos_ >= bufStart_ && pos_ < bufStart_ + bufLen_; }
     uint8_t ReadByteSlow();
@@ -94,8 +112,8 @@ private:
     // hole reads as zeros, so a search for another byte need not read it.
     void SkipHole();
     bool StillWhole() const;
-    // Reads count bytes at the position into dst, past the buffer.
-    void ReadDirect(uint8_t* dst, int32_t count);
+    // Reads count bytes at `at` into dst, past the buffer.
+    void ReadDirect(int64_t at, uint8_t* dst, int32_t count);
 
     int fd_ = -1;
     int64_t size_ = 0;
@@ -114,6 +132,7 @@ private:
     int64_t fetched_ = 0;
     bool random_ = false;
     bool wide_ = false;  // the blocks are one buffer
+    int64_t keep_ = -1;
     void AdviseKernel(Access access);
     static constexpr int64_t kHoleWorthy = 16 << 20;
     enum class Holes { Unknown, None, Some } holes_ = Holes::Unknown;

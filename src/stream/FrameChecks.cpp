@@ -2,7 +2,6 @@
 // tag over the frames after its own.
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 #include "mp3/Crc16.h"
 #include "mp3/FrameCrc.h"
@@ -14,8 +13,12 @@ namespace sondeur::walk {
 
 namespace {
 
-// Bytes of the music read at a time for its CRC.
+// Bytes of the music read apart at a time for its CRC.
 constexpr int32_t kMusicChunk = 1 << 16;
+// The frames' bytes wait to be folded into the music CRC until there are
+// this many: the fold costs less over long runs. The reader keeps them with
+// the frame being walked (TInputFile::kKeptBytes).
+constexpr int64_t kMusicBatch = 1 << 14;
 
 bool IsVbrKey(uint32_t key, bool vbri) {
     return vbri ? key == 0x56425249u /* VBRI */ : key == 0x58696E67u /* Xing */ || key == 0x496E666Fu /* Info */;
@@ -89,27 +92,29 @@ void Walker::CheckMusicCrc() {
         s_.musicCrc.reset();
         return;
     }
-    // Left unset: every byte is read before it is used.
-    const auto chunk = std::make_unique_for_overwrite<uint8_t[]>(
-        static_cast<size_t>(std::min<int64_t>(kMusicChunk, s_.walkEnd - musicFrom_)));
-    uint16_t crc = 0;
-    int64_t at = musicFrom_;
-    auto crcTo = [&](int64_t to) {
-        while (at < to) {
-            CheckCancel();
-            const int32_t n = static_cast<int32_t>(std::min<int64_t>(kMusicChunk, to - at));
-            if (!BytesAt(at, chunk.get(), n)) return;
-            crc = Crc16Lame(chunk.get(), static_cast<size_t>(n), crc);
-            at += n;
+    FoldMusicTo(s_.walkEnd);
+    s_.musicCrc->computed = musicCrc_;
+}
+
+// The bytes from musicAt_ to `to` into the music CRC, `now` or once there
+// are enough of them: from the reader's buffer while it holds them, else
+// read apart, so that the walk's reads go on as they were.
+void Walker::FoldMusicTo(int64_t to, bool now) {
+    to = std::min(to, end_);
+    if (!now && to - musicAt_ < kMusicBatch) return;
+    while (musicAt_ < to) {
+        int32_t n = static_cast<int32_t>(std::min<int64_t>(kMusicChunk, to - musicAt_));
+        const uint8_t* p = f_.Buffered(musicAt_, n);
+        if (!p) {
+            // Left unset: every byte is read before it is used.
+            if (!musicBytes_) musicBytes_ = std::make_unique_for_overwrite<uint8_t[]>(kMusicChunk);
+            f_.ReadApart(musicAt_, musicBytes_.get(), n);
+            p = musicBytes_.get();
         }
-    };
-    for (const auto& [from, to] : junkRanges_) {
-        if (to <= at) continue;
-        crcTo(from);
-        at = std::max(at, to);
+        musicCrc_ = Crc16Lame(p, static_cast<size_t>(n), musicCrc_);
+        musicAt_ += n;
     }
-    crcTo(s_.walkEnd);
-    s_.musicCrc->computed = crc;
+    f_.Keep(musicAt_);
 }
 
 }  // namespace sondeur::walk

@@ -76,8 +76,10 @@ void Walker::ProbeVbrFrame(int64_t pos, const Header& h, int64_t length) {
         // A tag that its own CRC vouches for vouches for its music CRC.
         if (v->musicCrc && v->tagCrcOk) {
             s_.musicCrc = MusicCrc{pos + static_cast<int64_t>(*v->lameOffset + kLameMusicCrcAt), *v->musicCrc, 0};
-            musicFrom_ = pos + length;
+            musicFrom_ = musicAt_ = pos + length;
             musicEnd_ = pos + v->musicLength;
+            foldMusic_ = true;
+            f_.Keep(musicAt_);
         }
     }
 }
@@ -151,6 +153,7 @@ void Walker::CommitPending() {
         if (control_.frames) control_.frames->Frame(pending_.pos, pending_.length);
         SeeFrameAt(pending_.pos);
         lastWord_ = pending_.word;
+        if (foldMusic_) FoldMusicTo(pending_.pos + pending_.length, false);
     }
     pending_.pos = -1;
 }
@@ -158,8 +161,15 @@ void Walker::CommitPending() {
 void Walker::Junk(int64_t from, int64_t to) {
     if (!s_.firstJunkOffset) s_.firstJunkOffset = from;
     s_.junkBytes += to - from;
-    if (junkRanges_.size() < kMaxJunkRanges) junkRanges_.push_back({from, to});
-    else junkRangesLost_ = true;
+    if (++junkRanges_ > kMaxJunkRanges) {
+        junkRangesLost_ = true;
+        foldMusic_ = false;
+    }
+    if (foldMusic_) {
+        FoldMusicTo(from);
+        musicAt_ = std::max(musicAt_, to);
+        f_.Keep(musicAt_);
+    }
 }
 
 // Follows the frames from `start`; where the walk stopped.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -121,6 +122,7 @@ private:
     void CheckCrc(int64_t pos, const Header& h, int64_t length);
     void LookForVbrHeader(int64_t pos, const Header& h, int64_t length);
     void CheckMusicCrc();
+    void FoldMusicTo(int64_t to, bool now = true);
     void ProbeApartVbrFrame();
     int64_t WalkFrames(int64_t start);
     void CommitPending();
@@ -149,11 +151,17 @@ private:
     int32_t delay_ = 0, padding_ = 0;
     int64_t musicFrom_ = 0;       // where the music that LAME's CRC covers starts
     int64_t musicEnd_ = 0;        // and where LAME's tag says that it ends
+    // The music CRC is taken as the walk goes, over the bytes it leaves
+    // behind, so that the stream is read once: up to musicAt_, junk left out.
+    bool foldMusic_ = false;
+    int64_t musicAt_ = 0;
+    uint16_t musicCrc_ = 0;
+    std::unique_ptr<uint8_t[]> musicBytes_;  // for bytes the reader no longer holds
     bool firstProtected_ = false;  // the first audio frame's protection
     // The junk between frames, which the music CRC leaves out, as long as
     // there is little of it.
     static constexpr size_t kMaxJunkRanges = 1024;
-    std::vector<std::pair<int64_t, int64_t>> junkRanges_;
+    size_t junkRanges_ = 0;
     bool junkRangesLost_ = false;
     uint32_t lastWord_ = 0;  // the header of the last frame counted
     // The frame met last, counted once the walk has gone past it; its header

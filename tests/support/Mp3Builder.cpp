@@ -8,6 +8,26 @@ Bytes MpegFrame(uint32_t header, size_t length) {
     return b;
 }
 
+uint16_t LameCrcBitByBit(const uint8_t* p, size_t n, uint16_t crc) {
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : crc >> 1;
+    }
+    return crc;
+}
+
+Bytes LameInfoFrame(uint32_t musicLength, uint16_t musicCrc) {
+    Bytes head;
+    head.raw(kMpeg1Layer3Header).zeros(32).text("Info").be32(15).be32(0).be32(0).zeros(100).be32(57);
+    head.text("LAME3.100").u8(0).u8(170).be32(0).be16(0).be16(0);  // CBR, lowpass 17 kHz, no peak nor gain
+    head.u8(0).u8(128).be24(576 << 12 | 1404).u8(0).u8(0).be16(0);  // flags, bitrate, delay and padding
+    head.be32(musicLength).be16(musicCrc);
+    head.be16(LameCrcBitByBit(head.data().data(), head.size()));
+    Bytes frame = MpegFrame(0xFFFB9064, 417);
+    for (size_t i = 0; i < head.size(); ++i) frame[i] = head.data()[i];
+    return frame;
+}
+
 Bytes Id3v2Tag(uint8_t version, const Bytes& frames, uint32_t tagSize) {
     Bytes b;
     b.text("ID3").u8(version).u8(0).u8(0).synchsafe(tagSize ? tagSize : static_cast<uint32_t>(frames.size()));

@@ -17,6 +17,14 @@ inline const Bytes kMpeg1Layer3Header{0xFF, 0xFB, 0x90, 0x64};
 // A frame of `length` bytes: the 32-bit header, then zeros.
 Bytes MpegFrame(uint32_t header, size_t length);
 
+// LAME's CRC-16 (polynomial 0x8005 reflected, from 0) bit by bit, as its
+// encoder computes it: what the program's own ways are checked against.
+uint16_t LameCrcBitByBit(const uint8_t* p, size_t n, uint16_t crc = 0);
+
+// An Info frame of the header above whose LAME tag, its own CRC right,
+// announces the music's length (from this frame's start) and CRC.
+Bytes LameInfoFrame(uint32_t musicLength, uint16_t musicCrc);
+
 // "ID3", the version, revision and flags, a synchsafe tag size (that of the
 // frames unless given), the frames.
 Bytes Id3v2Tag(uint8_t version, const Bytes& frames, uint32_t tagSize = 0);
