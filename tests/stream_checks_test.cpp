@@ -4,6 +4,7 @@
 // tag; small fixtures for what the set cannot hold.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "mp3/Crc16.h"
@@ -92,6 +93,54 @@ TEST(StreamChecks, TheFastMusicCrcIsTheTablesCrc) {
     const uint16_t whole = Crc16LameBytewise(p, nines.size());
     for (size_t cut : {0, 5, 200, 450, 899, 900})
         EXPECT_EQ(Crc16Lame(p + cut, nines.size() - cut, Crc16Lame(p, cut)), whole);
+}
+
+// Each way of the music CRC that the processor has gives the tables' CRC at
+// every length (each fold's loops, its tails and the shorter ways it hands
+// them to), every starting value and alignment. A way the processor lacks is
+// said so, not taken for passed.
+TEST(StreamChecks, EveryWayOfTheMusicCrcIsTheTablesCrc) {
+    std::vector<uint8_t> bytes(9000);
+    uint32_t x = 4242;
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 16);
+    const Crc16Way ways[] = {Crc16Way::Tables, Crc16Way::Carryless, Crc16Way::WideCarryless};
+    int taken = 0;
+    for (Crc16Way way : ways) {
+        SCOPED_TRACE(static_cast<int>(way));
+        if (!Crc16WayAvailable(way)) {
+            std::printf("this processor lacks the music CRC's way %d: left untested here\n", static_cast<int>(way));
+            continue;
+        }
+        ++taken;
+        for (size_t n = 0; n <= 1100; ++n)
+            for (uint16_t seed : {0, 0xBB3D, 0xFFFF})
+                ASSERT_EQ(Crc16LameBy(way, bytes.data(), n, seed), Crc16LameBytewise(bytes.data(), n, seed)) << n;
+        for (size_t start = 0; start < 64; ++start)
+            for (size_t n : {4096, 8191, 8192 + 37})
+                ASSERT_EQ(Crc16LameBy(way, bytes.data() + start, n, 7), Crc16LameBytewise(bytes.data() + start, n, 7))
+                    << start << " " << n;
+    }
+    EXPECT_GE(taken, 1);
+    // The way taken by itself is one of them.
+    EXPECT_EQ(Crc16Lame(bytes.data(), bytes.size(), 3), Crc16LameBytewise(bytes.data(), bytes.size(), 3));
+}
+
+// The folds' constants are x^k modulo the polynomial: the CRC (from 0, as
+// the tables take it) of a message whose polynomial is x^(k - 16), a single
+// bit, is that remainder in the same reflected order.
+TEST(StreamChecks, TheFoldsConstantsArePowersOfXModuloThePolynomial) {
+    for (int k : kCrc16FoldPowers) {
+        SCOPED_TRACE(k);
+        const int j = k - 16;
+        std::vector<uint8_t> message(static_cast<size_t>(j / 8 + 1), 0);
+        message[0] = static_cast<uint8_t>(1u << (7 - j % 8));  // the first byte's lowest bit is the highest degree
+        const uint64_t constant = Crc16LameFoldConstant(k);
+        EXPECT_EQ(constant & 0xFFFFFFFFFFFFull, 0u);
+        EXPECT_EQ(constant >> 48, Crc16LameBytewise(message.data(), message.size()));
+    }
+    // Below 16, the power is its own remainder: one bit, reflected; x^16 is x^15 + x^2 + 1.
+    for (int k : {0, 5, 15}) EXPECT_EQ(Crc16LameFoldConstant(k), uint64_t{1} << (63 - k));
+    EXPECT_EQ(Crc16LameFoldConstant(16), uint64_t{1} << 48 | uint64_t{1} << 61 | uint64_t{1} << 63);
 }
 
 // LAME's music CRC is taken as the walk goes: over exactly the frames'

@@ -8,5 +8,7 @@ namespace sondeur {
 // microseconds a run for a program that lives one millisecond).
 bool HasAvx2();
 bool HasCarrylessMultiply();
+// VPCLMULQDQ with AVX-512: four carry-less products in one instruction.
+bool HasWideCarrylessMultiply();
 
 }  // namespace sondeur
