@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory_resource>
 #include <mutex>
 #include <new>
 #include <unordered_set>
@@ -23,10 +24,18 @@ struct KeyHash {
 };
 
 std::mutex keysMutex;
-// Node-based: a name keeps its address for the life of the process.
-std::unordered_set<std::string, KeyHash, std::equal_to<>>& Keys() {
-    static auto* keys = new std::unordered_set<std::string, KeyHash, std::equal_to<>>();
-    return *keys;
+// Node-based: a name keeps its address for the life of the process. The
+// names are never given back, so their nodes and buckets come one after the
+// other from a few blocks rather than each from the allocator: a one-file
+// run meets some hundred names, and their allocations were a twentieth of
+// its instructions.
+struct KeyTable {
+    std::pmr::monotonic_buffer_resource memory{16 * 1024};
+    std::pmr::unordered_set<std::string, KeyHash, std::equal_to<>> names{&memory};
+};
+std::pmr::unordered_set<std::string, KeyHash, std::equal_to<>>& Keys() {
+    static auto* table = new KeyTable();
+    return table->names;
 }
 
 }  // namespace
@@ -42,7 +51,7 @@ const std::string& FactKeySlow(std::string_view key, SeenKey& slot) {
         if (it == keys.end()) it = keys.emplace(key).first;
         found = &*it;
     }
-    slot = {key.data(), key.size(), found};
+    slot = {key.data(), found};
     return *found;
 }
 

@@ -18,10 +18,10 @@ const std::string& FactKey(std::string_view key);
 
 namespace detail {
 // Most names are literals: each thread remembers where it last saw one, and
-// checks the letters, since a passing string may reuse the place.
+// checks the letters, since a passing string may reuse the place. Two
+// pointers a place, so that the places a run takes fill fewer pages.
 struct SeenKey {
     const char* data;
-    size_t size;
     const std::string* key;
 };
 inline constexpr size_t kSeenKeys = 1024;
@@ -35,7 +35,8 @@ const std::string& FactKeySlow(std::string_view key, SeenKey& slot);
 
 inline const std::string& FactKey(std::string_view key) {
     detail::SeenKey& s = detail::SeenSlot(key);
-    if (s.data == key.data() && s.size == key.size() && s.key && std::memcmp(s.key->data(), key.data(), key.size()) == 0)
+    if (s.data == key.data() && s.key && s.key->size() == key.size() &&
+        std::memcmp(s.key->data(), key.data(), key.size()) == 0)
         return *s.key;
     return detail::FactKeySlow(key, s);
 }
