@@ -94,6 +94,7 @@ struct SpectrumWindow::Job {
     std::atomic<bool> done{false};
     std::atomic<int> percent{0};
     audio::SoundFindings sound;
+    QImage plot;
 };
 
 SpectrumWindow::SpectrumWindow(QWidget* owner, QSettings& settings)
@@ -157,10 +158,14 @@ void SpectrumWindow::Analyse(const std::string& path, const StreamOrigin& origin
     progress_->setVisible(true);
     stop_->setVisible(true);
     std::shared_ptr<Job> job = job_;
-    worker_ = std::thread([job] {
+    worker_ = std::thread([this, job] {
         job->sound = audio::AnalyseSound(job->path, job->origin, job->facts, true,
                                          audio::DecodeControl{&job->cancel, &job->percent});
+        // The picture is made here too: the window's thread only shows it.
+        if (job->sound.columns) job->plot = SpectrogramPlot(*job->sound.columns);
         job->done.store(true, std::memory_order_release);
+        // Shown at once rather than at the next look; the window outlives the thread, which it joins.
+        QMetaObject::invokeMethod(this, &SpectrumWindow::Poll, Qt::QueuedConnection);
     });
     poll_->start();
     if (!isVisible()) {
@@ -191,13 +196,13 @@ void SpectrumWindow::Done() {
     std::shared_ptr<Job> job = std::move(job_);
     progress_->setVisible(false);
     stop_->setVisible(false);
-    const audio::SoundFindings& s = job->sound;
-    if (s.columns && s.columns->Columns() > 0) {
+    audio::SoundFindings& s = job->sound;
+    if (s.columns && !job->plot.isNull()) {
         audio::SpectrogramMarks marks;
         if (s.bandwidth.measured && !s.bandwidth.reachesNyquist) marks.ceilingHz = s.bandwidth.ceilingHz;
         if (s.claim.lowpassHz) marks.lowpassHz = *s.claim.lowpassHz;
-        image_ = SpectrogramPlot(*s.columns);
-        view_->Show(*s.columns, marks, image_);
+        image_ = std::move(job->plot);
+        view_->Show(std::move(*s.columns), marks, image_);  // the facts need no columns
     } else {
         image_ = QImage();
         view_->Clear();
