@@ -183,10 +183,13 @@ int Rows(size_t n) {
         if (batch.size() == 10000) append();
     }
     append();
+    QCoreApplication::processEvents();
+    std::printf("%zu rows appended and shown: %.1f MB more resident memory\n", n, (RssKb() - before) / 1024.0);
     for (LibraryColumn c : {LibraryColumn::File, LibraryColumn::Title, LibraryColumn::Duration}) {
         const auto t = Clock::now();
         view.Proxy().sort(static_cast<int>(c), Qt::DescendingOrder);
-        std::printf("sorted by column %d in %.0f ms\n", static_cast<int>(c), Seconds(Clock::now() - t) * 1000);
+        std::printf("sorted by column %d in %.0f ms (%.1f MB more resident memory)\n", static_cast<int>(c),
+                    Seconds(Clock::now() - t) * 1000, (RssKb() - before) / 1024.0);
     }
     {
         const auto t = Clock::now();

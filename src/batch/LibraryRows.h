@@ -56,9 +56,9 @@ struct PackedFile {
     bool decoded = false;
 };
 
-// A file of the first pass as the engine hands it on: packed by the worker
-// that read it, so that only its few hundred bytes go from thread to thread.
-struct FirstPassRow {
+// A file of a pass as the engine hands it on: packed by the worker that read
+// it, so that only its few hundred bytes go from thread to thread.
+struct PackedRow {
     PackedFile file;
     bool ok = true;
 };

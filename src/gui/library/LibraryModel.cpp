@@ -243,6 +243,13 @@ void LibraryModel::Replace(int row, const batch::LibraryFile& file) {
     emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
 }
 
+void LibraryModel::Update(const batch::PackedFile& row) {
+    const int r = RowOfIndex(row.index);
+    if (r < 0) return;
+    rows_[static_cast<size_t>(r)] = row;
+    emit dataChanged(index(r, 0), index(r, columnCount() - 1));
+}
+
 void LibraryModel::ApplyStream(size_t walkIndex, batch::StreamFinding&& finding) {
     const int r = RowOfIndex(walkIndex);
     if (r < 0) return;

@@ -46,6 +46,8 @@ public:
     void Append(std::vector<batch::PackedFile>& rows);
     void Append(std::vector<batch::LibraryFile>& files);
     void ApplyStream(size_t walkIndex, batch::StreamFinding&& finding);
+    // A row packed anew in Store(), in the place of the one of its index.
+    void Update(const batch::PackedFile& row);
     void ApplySound(size_t walkIndex, SoundFinding&& finding);
     // Moves the rows into a store of their own size, when rows packed anew
     // left much behind them: only while no pass packs into the store.

@@ -84,16 +84,16 @@ struct LibraryRunner::Shared {
     // The engine's batches as they come, handed over whole: the engine's
     // thread must never wait for the window, or the walk and the workers
     // wait for it in turn.
-    std::vector<std::vector<batch::FirstPassRow>> found;
-    std::vector<std::vector<batch::StreamFinding>> walked;  // each with its index
+    std::vector<std::vector<batch::PackedRow>> found;
+    std::vector<std::vector<batch::PackedRow>> walked;  // the rows with their streams
     std::vector<std::string> notices;
     std::atomic<bool> stop = false;
     std::atomic<bool> cancel = false;  // the stream walks under way
     std::atomic<int> phase = kPhaseTags;
     std::atomic<bool> ended = false;
     std::atomic<size_t> secondTotal = 0;
-    batch::OrderedRunOf<batch::FirstPassRow>* firstRun = nullptr;
-    batch::OrderedRunOf<batch::StreamFinding>* secondRun = nullptr;
+    batch::OrderedRunOf<batch::PackedRow>* firstRun = nullptr;
+    batch::OrderedRunOf<batch::PackedRow>* secondRun = nullptr;
     std::vector<std::vector<SoundFinding>> sounded;
     batch::OrderedRunOf<SoundFinding>* soundRun = nullptr;
     std::shared_ptr<batch::RowStore> store;  // the table's, where the first pass packs its rows
@@ -120,36 +120,39 @@ struct LibraryRunner::Shared {
 
     void Run(const std::string& root, unsigned jobs, int32_t pictureBytesLimit, const CodePage* page) {
         batch::FileWalk walk({root}, true);
-        // The second pass needs, of each file, a little of what the first found.
+        // The second pass needs, of each file, a little of what the first
+        // found, and its row to add the stream to.
         std::vector<batch::FileSeen> seen;
+        std::vector<std::string_view> rows;
         {
             // As they are done: the table puts each at its place in the
             // walk's order, and a file that takes long holds up no other.
-            batch::OrderedRunOf<batch::FirstPassRow> run(
+            batch::OrderedRunOf<batch::PackedRow> run(
                 jobs,
                 [this, pictureBytesLimit, page](const std::string& path, size_t index) {
                     batch::LibraryFile f = batch::FirstPass(path, pictureBytesLimit, page);
                     f.index = index;
-                    return batch::FirstPassRow{batch::Pack(f, *store), f.ok};
+                    return batch::PackedRow{batch::Pack(f, *store), f.ok};
                 },
-                [&](std::vector<batch::FirstPassRow>& next) {
+                [&](std::vector<batch::PackedRow>& next) {
                     for (const auto& row : next) {
                         const size_t index = row.file.index;
-                        if (index >= seen.size()) seen.resize(index + 1);
+                        if (index >= seen.size()) {
+                            seen.resize(index + 1);
+                            rows.resize(index + 1);
+                        }
                         seen[index] = batch::SeenOf(row.file.bytes);
+                        rows[index] = row.file.bytes;
                     }
                     auto skipped = walk.TakeNotices();
                     std::lock_guard lock(m);
                     found.push_back(std::move(next));
                     for (auto& n : skipped) notices.push_back(std::move(n));
                 },
-                batch::OrderedRunOf<batch::FirstPassRow>::Order::AsDone);
+                batch::OrderedRunOf<batch::PackedRow>::Order::AsDone);
             RunStoppable(run, firstRun, walk);
             std::lock_guard lock(m);
             for (auto& n : walk.TakeNotices()) notices.push_back(std::move(n));
-            // Every row is packed: the table alone keeps the store from now on,
-            // and may move its rows into a smaller one.
-            store.reset();
         }
         if (stop) return;
         std::vector<std::string> paths;
@@ -160,21 +163,27 @@ struct LibraryRunner::Shared {
         // The window need not wait for its next look to know that every row is in.
         Wake();
         batch::FileWalk files(std::move(paths), false);
-        // The findings go by their index, as they come: a file that takes
-        // seconds to walk holds up no other.
-        batch::OrderedRunOf<batch::StreamFinding> run(
+        // The rows go by their index, as they come: a file that takes
+        // seconds to walk holds up no other. Each worker adds the stream to
+        // the row as the first pass packed it and packs it again, so that
+        // the window only puts it in its place.
+        batch::OrderedRunOf<batch::PackedRow> run(
             jobs,
             [&](const std::string&, size_t index) {
-                batch::StreamFinding f = batch::SecondPass(seen[index], &cancel, pictureBytesLimit, page);
+                batch::LibraryFile f = batch::Unpack(rows[index]);
                 f.index = index;
-                return f;
+                batch::ApplySecondPass(f, batch::SecondPass(seen[index], &cancel, pictureBytesLimit, page));
+                return batch::PackedRow{batch::Pack(f, *store), true};
             },
-            [&](std::vector<batch::StreamFinding>& next) {
+            [&](std::vector<batch::PackedRow>& next) {
                 std::lock_guard lock(m);
                 walked.push_back(std::move(next));
             },
-            batch::OrderedRunOf<batch::StreamFinding>::Order::AsDone);
+            batch::OrderedRunOf<batch::PackedRow>::Order::AsDone);
         RunStoppable(run, secondRun, files);
+        // Every row is packed: the table alone keeps the store from now on,
+        // and may move its rows into a smaller one.
+        store.reset();
         if (!stop) phase = kPhaseDone;
         Wake();
     }
@@ -372,7 +381,7 @@ void LibraryRunner::TakeFindings() {
     // lie; after a stop, they may be of walks cut short and say nothing true.
     if (phase_ == Phase::Stream)
         done_ += TakeEach(findingsWaiting_, findingsTaken_, kFindingsPerTick,
-                          [this](batch::StreamFinding& f) { model_.ApplyStream(f.index, std::move(f)); });
+                          [this](const batch::PackedRow& row) { model_.Update(row.file); });
 }
 
 void LibraryRunner::TakeSounds() {

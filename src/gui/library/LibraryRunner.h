@@ -82,8 +82,8 @@ private:
     size_t done_ = 0, total_ = 0;
     std::vector<std::string> notices_;
     // Taken from the passes, not yet in the model: at most a tick's share goes in at a time.
-    std::deque<std::vector<batch::FirstPassRow>> rowsWaiting_;
-    std::deque<std::vector<batch::StreamFinding>> findingsWaiting_;
+    std::deque<std::vector<batch::PackedRow>> rowsWaiting_;
+    std::deque<std::vector<batch::PackedRow>> findingsWaiting_;
     std::deque<std::vector<SoundFinding>> soundsWaiting_;
     size_t findingsTaken_ = 0;  // of the first batch that waits
     std::chrono::steady_clock::time_point phaseStart_;
