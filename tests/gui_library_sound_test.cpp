@@ -280,7 +280,7 @@ TEST_F(LibrarySoundMenu, TheKeyDecodesTheTableInTheBackgroundAndTheWindowSaysWha
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_EQ(view.ProgressText().left(6).toStdString(), "Son : ");
     for (LibraryColumn c : kSoundColumns) EXPECT_FALSE(view.Table().horizontalHeader()->isSectionHidden(static_cast<int>(c)));
-    ASSERT_TRUE(finished.wait(60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 60000));
     ASSERT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Done);
     EXPECT_EQ(view.ProgressText().toStdString(), "Son analysé");
     const QString expected = SoundPassLineOfReports(folder.dir.path());

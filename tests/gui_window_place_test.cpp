@@ -3,12 +3,14 @@
 // only when the user chose it.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
 #include "gui/common/WindowGeometry.h"
 #include "gui/details/DetailsWindow.h"
 #include "gui/picture/PictureWindow.h"
+#include "gui/spectrum/SpectrumWindow.h"
 #include "gui/window/MainWindow.h"
 #include "support/Images.h"
 #include "support/Mp3Builder.h"
@@ -115,6 +117,48 @@ TEST(WindowPlace, OnlyAPlaceTheUserChoseIsKeptAndOnlyWhereItWasChosen) {
     p.Restart(QRect(300, 100, 1000, 720));
     EXPECT_EQ(p.window->Details().pos(), QPoint(700, 300));
     EXPECT_EQ(p.window->Details().size(), QSize(400, 500));
+}
+
+// « Spectre », the first time: under the main window, shorter if it must,
+// else beside it, never over its panes while the screen has room; its place
+// then kept as the user leaves it.
+TEST(WindowPlace, SpectreUnderOrBesideTheMainWindow) {
+    struct Case {
+        const char* what;
+        QRect main;
+        bool room;
+    };
+    const Case cases[] = {
+        {"the designed window", QRect(274, 79, 660, 284), true},
+        {"a little room under it", QRect(100, 100, 900, 420), true},
+        {"room on the right only", QRect(0, 40, 900, 800), true},
+        {"room on the left only", QRect(700, 40, 900, 800), true},
+        {"the whole screen", QRect(0, 0, 1590, 960), false},
+    };
+    const std::string file = std::string(SONDEUR_TEST_DATA) + "/sound/noise-128-320.mp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempSettings settings;
+        MainWindow window(&settings.qsettings);
+        window.move(c.main.topLeft());
+        window.resize(c.main.size());
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        window.OpenFile(file);
+        QSignalSpy finished(&window.Spectrum(), &SpectrumWindow::Finished);
+        window.AnalyseSound();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window.Spectrum()));
+        // It may have ended while the window was being shown.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 20000));
+        const QRect main = FrameOf(window), spectre = FrameOf(window.Spectrum());
+        const QRect screen = AvailableAround(main);
+        EXPECT_TRUE(screen.contains(spectre)) << spectre.x() << "," << spectre.y() << " " << spectre.width() << "x"
+                                             << spectre.height();
+        EXPECT_EQ(spectre.intersects(main), !c.room) << spectre.x() << "," << spectre.y() << " " << spectre.width()
+                                                     << "x" << spectre.height();
+        EXPECT_GE(window.Spectrum().height(), window.Spectrum().minimumSizeHint().height());
+        window.close();
+    }
 }
 
 }  // namespace

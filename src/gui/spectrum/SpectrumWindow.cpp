@@ -248,10 +248,29 @@ void SpectrumWindow::closeEvent(QCloseEvent* event) {
 
 void SpectrumWindow::PlaceBesideOwner() {
     if (!owner_) return;
-    // Under the main window, inside the screen.
+    // Under the main window, shorter if it must; else beside it; else inside
+    // the screen over it, since there is no room around it.
     const QRect main = FrameOf(*owner_);
-    const QRect frame(main.bottomLeft() + QPoint(0, 1), frameGeometry().size());
-    const QRect place = ClampedTo(frame, AvailableAround(frame));
+    const QRect room = AvailableAround(main);
+    const QSize border = FrameOf(*this).size() - size();
+    const QSize least = minimumSizeHint().expandedTo(minimumSize());
+    const int below = room.bottom() - main.bottom() - border.height();
+    const int right = room.right() - main.right() - border.width();
+    const int left = main.left() - room.left() - border.width();
+    const int tallest = room.height() - border.height();
+    QPoint at;
+    if (below >= least.height()) {
+        resize(width(), std::min(height(), below));
+        at = QPoint(main.left(), main.bottom() + 1);
+    } else if (right >= least.width() || left >= least.width()) {
+        const bool onRight = right >= left;
+        resize(std::min(width(), onRight ? right : left), std::min(height(), tallest));
+        at = QPoint(onRight ? main.right() + 1 : main.left() - width() - border.width(), main.top());
+    } else {
+        at = main.bottomLeft() + QPoint(0, 1);
+    }
+    const QRect place = ClampedTo(QRect(at, size() + border), room);
+    resize(place.size() - border);
     move(place.topLeft());
     kept_->Adopt();
     placed_ = true;
