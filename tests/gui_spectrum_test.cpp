@@ -97,6 +97,25 @@ TEST_F(Spectre, AStoppedAnalysisShowsNothingOfIt) {
     EXPECT_EQ(window.Details().Facts().fields.Find("decode"), nullptr);
 }
 
+TEST_F(Spectre, EscapeClosesItAndStopsWhatItDecodes) {
+    window.OpenFile(kTranscode);
+    SpectrumWindow& spectre = window.Spectrum();
+    QSignalSpy finished(&spectre, &SpectrumWindow::Finished);
+    window.AnalyseSound();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&spectre));
+    Activate(spectre);
+    const int before = finished.count();  // it may have ended while shown
+    QTest::keyClick(spectre.View(), Qt::Key_Escape);
+    EXPECT_FALSE(spectre.isVisible());
+    EXPECT_FALSE(spectre.Running());
+    QTest::qWait(100);
+    EXPECT_EQ(finished.count(), before);
+    // Asked again, it opens again.
+    window.AnalyseSound();
+    EXPECT_TRUE(spectre.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > before; }, 20000));
+}
+
 TEST_F(Spectre, AnotherFilesAnalysisShowsNothingOfTheFileBefore) {
     window.OpenFile(kTranscode);
     SpectrumWindow& spectre = window.Spectrum();

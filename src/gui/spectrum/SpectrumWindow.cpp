@@ -1,5 +1,6 @@
 #include "gui/spectrum/SpectrumWindow.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -135,6 +136,16 @@ SpectrumWindow::SpectrumWindow(QWidget* owner, QSettings& settings)
     });
     connect(view_, &SpectrogramView::Hovered, this, [this](QPoint p) { readOut_->setText(view_->ReadOut(p)); });
     connect(view_, &SpectrogramView::Left, readOut_, &QLabel::clear);
+    // Échap closes it as its title bar's button does (the analysis under way with it), as in « Détails ».
+    auto* away = new QAction("Fermer", this);
+    away->setObjectName("FermerSpectre");
+    away->setShortcut(QKeySequence(Qt::Key_Escape));
+    away->setShortcutContext(Qt::WindowShortcut);
+    connect(away, &QAction::triggered, this, [this] {
+        close();
+        if (owner_) owner_->activateWindow();
+    });
+    addAction(away);
     kept_ = new KeptGeometry(*this, settings, "spectre/geometry");
     placed_ = kept_->Restore();
 }
