@@ -107,7 +107,13 @@ int Measure(const std::string& dir, const std::string& dump, unsigned jobs) {
         if (firstDone == Clock::time_point{} && view.Runner().CurrentPhase() == LibraryRunner::Phase::Stream)
             firstDone = Clock::now();
     });
-    QObject::connect(&view.Runner(), &LibraryRunner::Finished, qApp, &QCoreApplication::quit);
+    // The loop goes on a little after the end, so that the stall counts what
+    // the window does as the passes end.
+    Clock::time_point end;
+    QObject::connect(&view.Runner(), &LibraryRunner::Finished, [&] {
+        end = Clock::now();
+        QTimer::singleShot(100, qApp, &QCoreApplication::quit);
+    });
     // The folder opens in a window already on the screen, as when the user
     // picks it from the menu: the window's first painting is not the pass's.
     QTimer::singleShot(300, [&] {
@@ -116,7 +122,6 @@ int Measure(const std::string& dir, const std::string& dump, unsigned jobs) {
         view.Open(dir);
     });
     qApp->exec();
-    const auto end = Clock::now();
     const double tags = Seconds(firstDone - start), stream = Seconds(end - firstDone);
     std::printf("files: %zu, jobs: %u\n", view.Model().Size(), jobs);
     std::printf("first pass: view %.4f s, sondeur-dump -r -j %u %.4f s, ratio %.2f\n", tags, jobs, dumpTags, tags / dumpTags);

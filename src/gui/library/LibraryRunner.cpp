@@ -120,9 +120,8 @@ struct LibraryRunner::Shared {
 
     void Run(const std::string& root, unsigned jobs, int32_t pictureBytesLimit, const CodePage* page) {
         batch::FileWalk walk({root}, true);
-        // The second pass needs, of each file, a little of what the first
-        // found, and its row to add the stream to.
-        std::vector<batch::FileSeen> seen;
+        // The second pass needs, of each file, its row as the first pass
+        // packed it: where the stream starts, and what to add it to.
         std::vector<std::string_view> rows;
         {
             // As they are done: the table puts each at its place in the
@@ -137,11 +136,7 @@ struct LibraryRunner::Shared {
                 [&](std::vector<batch::PackedRow>& next) {
                     for (const auto& row : next) {
                         const size_t index = row.file.index;
-                        if (index >= seen.size()) {
-                            seen.resize(index + 1);
-                            rows.resize(index + 1);
-                        }
-                        seen[index] = batch::SeenOf(row.file.bytes);
+                        if (index >= rows.size()) rows.resize(index + 1);
                         rows[index] = row.file.bytes;
                     }
                     auto skipped = walk.TakeNotices();
@@ -156,9 +151,9 @@ struct LibraryRunner::Shared {
         }
         if (stop) return;
         std::vector<std::string> paths;
-        paths.reserve(seen.size());
-        for (const auto& f : seen) paths.push_back(f.path);
-        secondTotal = seen.size();
+        paths.reserve(rows.size());
+        for (const auto& row : rows) paths.push_back(batch::SeenOf(row).path);
+        secondTotal = rows.size();
         phase = kPhaseStream;
         // The window need not wait for its next look to know that every row is in.
         Wake();
@@ -172,7 +167,7 @@ struct LibraryRunner::Shared {
             [&](const std::string&, size_t index) {
                 batch::LibraryFile f = batch::Unpack(rows[index]);
                 f.index = index;
-                batch::ApplySecondPass(f, batch::SecondPass(seen[index], &cancel, pictureBytesLimit, page));
+                batch::ApplySecondPass(f, batch::SecondPass(batch::FileSeen(f), &cancel, pictureBytesLimit, page));
                 return batch::PackedRow{batch::Pack(f, *store), true};
             },
             [&](std::vector<batch::PackedRow>& next) {
@@ -362,6 +357,10 @@ void LibraryRunner::Drain() {
         ended = true;
         // Each pass packed every row anew: what the earlier ones packed goes.
         model_.Compact();
+        // And what the passes' threads freed, which their heaps would keep.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
     emit Progressed();
     if (ended) {
