@@ -218,6 +218,11 @@ TEST(SpectrogramTimes, RoundAndFrench) {
         {90, "1 min 30 s"}, {300, "5 min"},         {3900, "1 h 05 min"},  {7200, "2 h 00 min"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(TimeLabel(seconds), QString::fromUtf8(text)) << seconds;
+    const std::pair<double, const char*> read[] = {
+        {0, "0,00 s"},          {12.345, "12,35 s"},           {59.994, "59,99 s"},           {59.996, "1 min 00,00 s"},
+        {245.3, "4 min 05,30 s"}, {3725.3, "1 h 02 min 05,30 s"}, {7200, "2 h 00 min 00,00 s"},
+    };
+    for (const auto& [seconds, text] : read) EXPECT_EQ(ReadOutTime(seconds), QString::fromUtf8(text)) << seconds;
 }
 
 // The view draws its scales at its own size: a loud band where its frequency

@@ -32,6 +32,15 @@ QString French(double v, int decimals) { return QLocale(QLocale::French).toStrin
 
 }  // namespace
 
+QString ReadOutTime(double seconds) {
+    // Past a minute, in minutes (and hours) as the time axis has them.
+    const auto hundredths = static_cast<long long>(std::llround(seconds * 100));
+    if (hundredths < 6000) return French(seconds, 2) + " s";
+    const long long h = hundredths / 360000, m = hundredths / 6000 % 60;
+    const QString rest = QString("%1,%2 s").arg(hundredths / 100 % 60, 2, 10, QChar('0')).arg(hundredths % 100, 2, 10, QChar('0'));
+    return h ? QString("%1 h %2 min ").arg(h).arg(m, 2, 10, QChar('0')) + rest : QString("%1 min ").arg(m) + rest;
+}
+
 QString SpectrogramReadOut(const audio::SpectrogramColumns& c, const audio::SpectrogramLayout& l, QPoint p) {
     const int64_t n = c.Columns();
     if (n == 0 || c.sampleRate <= 0 || p.x() < l.left || p.x() >= l.left + l.width || p.y() < l.top ||
@@ -47,7 +56,7 @@ QString SpectrogramReadOut(const audio::SpectrogramColumns& c, const audio::Spec
     const double db = c.db[static_cast<size_t>(col * c.bands + band)];
     QString level = db < audio::kSpectrogramFloorDb ? "< " + French(audio::kSpectrogramFloorDb, 0) : French(db, 0);
     level.replace('-', QChar(0x2212));
-    return French(seconds, 2) + " s · " + QLocale(QLocale::French).toString(static_cast<qlonglong>(std::lround(hz))) +
+    return ReadOutTime(seconds) + " · " + QLocale(QLocale::French).toString(static_cast<qlonglong>(std::lround(hz))) +
            " Hz · " + level + " dB";
 }
 

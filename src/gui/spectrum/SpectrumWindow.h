@@ -37,6 +37,8 @@ QString SpectrogramReadOut(const audio::SpectrogramColumns& columns, const audio
                            QPoint point);
 // The columns as a picture, a pixel for each column and band, the highest band on top.
 QImage SpectrogramPlot(const audio::SpectrogramColumns& columns);
+// A time the cursor reads: "12,35 s", "4 min 05,30 s", "1 h 02 min 05,30 s".
+QString ReadOutTime(double seconds);
 // A time of the axis: "0,5 s", "45 s", "2 min", "1 min 30 s", "1 h 05 min".
 QString TimeLabel(double seconds);
 
