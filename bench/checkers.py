@@ -10,8 +10,8 @@ load falls on all alike; the median of the rounds is kept, of the wall time
 and of the CPU time of the process and its children (wait4). On one core:
 sondeur-dump -j 1 and each checker in one process over all the files; on all
 the cores: sondeur-dump -j N and each checker through xargs -P N, as many
-files to a process as make N processes. B is an earlier build of sondeur-dump,
-which may lack --problems: it runs -r --stream. The files are in the page
+files to a process as make N processes. B is an earlier build of sondeur-dump:
+it runs -r --problems --stream when its --help names --problems, else -r --stream. The files are in the page
 cache (read once before). The section between <!-- checkers --> and
 <!-- /checkers --> of OUT.md is replaced.
 """
@@ -59,8 +59,10 @@ def main():
         ("all cores", f"mp3check -e -a, xargs -P {cores}", f"{xargs} mp3check -e -a"),
     ]
     if before:
-        commands.insert(1, ("one core", "the build before, -r --stream -j 1", f"{before} -r --stream -j 1 {lib}"))
-        commands.append(("all cores", f"the build before, -r --stream -j {cores}", f"{before} -r --stream -j {cores} {lib}"))
+        helps = subprocess.run([before, "--help"], capture_output=True, text=True)
+        mode = "-r --problems --stream" if "--problems" in helps.stdout + helps.stderr else "-r --stream"
+        commands.insert(1, ("one core", f"the build before, {mode} -j 1", f"{before} {mode} -j 1 {lib}"))
+        commands.append(("all cores", f"the build before, {mode} -j {cores}", f"{before} {mode} -j {cores} {lib}"))
     subprocess.run(shell(f"{xargs} cat > /dev/null"), check=True)
     load_before = open("/proc/loadavg").read().split()[:3]
     stamp = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())

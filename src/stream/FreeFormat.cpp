@@ -3,6 +3,7 @@
 #include "stream/Walker.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "mp3/VbrHeaders.h"
 
@@ -62,7 +63,17 @@ int64_t Walker::FindSync(int64_t from, int64_t limit, const Header& like) {
 // junk after one is junk.
 int64_t Walker::LengthAt(int64_t pos, const Header& h) {
     const FrameShape& shape = FrameShapes[h.layerIndex];
-    if (h.bitrateIndex != 0) return FrameLength(shape, BitrateOf(h), SampleRateOf(h), h.padding);
+    if (h.bitrateIndex != 0) {
+        // Once per frame: a division, remembered by bitrate for the stream's kind.
+        const int32_t kind = h.layerIndex << 4 | h.version << 2 | h.sampleRateIndex;
+        if (kind != lengthsKind_) {
+            lengthsKind_ = kind;
+            std::fill(std::begin(lengths_), std::end(lengths_), -1);
+        }
+        int32_t& unpadded = lengths_[h.bitrateIndex & 15];
+        if (unpadded < 0) unpadded = FrameLength(shape, BitrateOf(h), SampleRateOf(h), 0);
+        return unpadded + int64_t{h.padding} * shape.slotBytes;
+    }
     const int64_t pad = int64_t{h.padding} * shape.slotBytes;
     if (freeLength_ > 0) return freeLength_ + pad;
     const int64_t shortest = FrameLength(shape, BitrateTable[1][h.layerIndex], SampleRateOf(h), 0);

@@ -147,9 +147,11 @@ std::optional<StreamSummary> Walker::Run(const StreamOrigin& origin) {
 // it, a frame of the stream that starts inside it shows that it was junk too.
 void Walker::CommitPending() {
     if (pending_.pos >= 0) {
-        const Header h = *DecodeFrameHeader(pending_.word);
-        Count(h, pending_.length);
-        CheckFrame(pending_.pos, pending_.word, h, pending_.length);
+        // Used in its place, as in the walk: a copy of the header went
+        // through the stack and cost more than the counting.
+        const std::optional<Header> h = DecodeFrameHeader(pending_.word);
+        Count(*h, pending_.length);
+        CheckFrame(pending_.pos, pending_.word, *h, pending_.length);
         if (control_.frames) control_.frames->Frame(pending_.pos, pending_.length);
         SeeFrameAt(pending_.pos);
         lastWord_ = pending_.word;

@@ -87,9 +87,16 @@ private:
         f_.Read(dst, n);
         return true;
     }
-    // Once per frame: byte reads stay in the reader's inline path.
+    // Once per frame: straight from the reader's buffer when it holds the
+    // four bytes, else byte by byte through its inline path.
     bool WordAt(int64_t pos, uint32_t& w) {
         if (pos < 0 || pos + 4 > end_) return false;
+        int32_t n = 4;
+        if (const uint8_t* b = f_.Buffered(pos, n); b && n == 4) {
+            w = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+            f_.Seek(pos + 4);
+            return true;
+        }
         f_.Seek(pos);
         w = uint32_t{f_.ReadByte()} << 24;
         w |= uint32_t{f_.ReadByte()} << 16;
@@ -142,6 +149,10 @@ private:
     int64_t samplesByRate_[4][3] = {};  // by version code and sample-rate index
     int64_t bytes_ = 0;
     int64_t freeLength_ = 0;  // of an unpadded free-format frame, once known
+    // Unpadded lengths of fixed-rate frames by bitrate index, -1 until
+    // reckoned, for the layer, version and sample rate of lengthsKind_.
+    int32_t lengthsKind_ = -1;
+    int32_t lengths_[16] = {};
     // Every free-format header that starts in [freeFrom_, freeTo_), by
     // stream kind: one pass over the bytes serves the searches of all kinds.
     int64_t freeFrom_ = 0, freeTo_ = 0;
