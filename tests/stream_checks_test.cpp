@@ -155,7 +155,10 @@ TEST(StreamChecks, TheMusicCrcCoversTheFramesAndLeavesTheJunkOut) {
         size_t junkEvery;  // junk after every so many frames past the first four (the stream's start); 0: none
         Bytes junk;
         bool flipAByte;  // of a frame after the first junk
-        bool checked;     // too many junk ranges leave the CRC unchecked
+        // Too many junk ranges, or frames past the music's end that LAME's
+        // tag gives (fewer bytes by `told`), leave the CRC unchecked.
+        bool checked;
+        uint32_t told = 0;
     } const cases[] = {
         {"no junk", 30, 0, {}, false, true},
         {"junk of no sync", 30, 7, Bytes().fill(90, 0x11), false, true},
@@ -164,6 +167,8 @@ TEST(StreamChecks, TheMusicCrcCoversTheFramesAndLeavesTheJunkOut) {
         {"many fills, junk like a frame", 1500, 131, Bytes().be32(0xFFFB9064).zeros(150), false, true},
         {"a byte of the music changed", 1500, 200, Bytes().fill(10, 0x33), true, true},
         {"junk in too many places", 1100, 1, Bytes().fill(5, 0x44), false, false},
+        {"more frames than the tag's music", 1500, 97, Bytes().fill(333, 0x22), false, false, 417 * 700},
+        {"a frame more than the tag's music", 30, 7, Bytes().fill(90, 0x11), false, false, 417},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +187,7 @@ TEST(StreamChecks, TheMusicCrcCoversTheFramesAndLeavesTheJunkOut) {
                 ++junkPieces;
             }
         }
-        const auto length = static_cast<uint32_t>(417 + music.size());
+        const auto length = static_cast<uint32_t>(417 + music.size() - c.told);
         const uint16_t announced = LameCrcBitByBit(music.data().data(), music.size());
         const AnalysedBytes f(Bytes().raw(LameInfoFrame(length, announced)).raw(frames));
         const std::optional<StreamSummary> s = AnalyseStream(f.path, StreamOriginOf(f.a.form));

@@ -155,7 +155,13 @@ void Walker::CommitPending() {
         if (control_.frames) control_.frames->Frame(pending_.pos, pending_.length);
         SeeFrameAt(pending_.pos);
         lastWord_ = pending_.word;
-        if (foldMusic_) FoldMusicTo(pending_.pos + pending_.length, false);
+        if (foldMusic_) {
+            // The frames, junk left out, only grow: once past where LAME's tag
+            // says the music ends, the CRC goes unchecked (CheckMusicCrc).
+            const int64_t to = pending_.pos + pending_.length;
+            if (to - s_.junkBytes > musicEnd_) foldMusic_ = false;
+            else FoldMusicTo(to, false);
+        }
     }
     pending_.pos = -1;
 }
