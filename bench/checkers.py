@@ -10,7 +10,9 @@ load falls on all alike; the median of the rounds is kept, of the wall time
 and of the CPU time of the process and its children (wait4). On one core:
 sondeur-dump -j 1 and each checker in one process over all the files; on all
 the cores: sondeur-dump -j N and each checker through xargs -P N, as many
-files to a process as make N processes. B is an earlier build of sondeur-dump:
+files to a process as make N processes. cat, the same ways, is what copying
+every byte out of the page cache costs alone: the floor of a check that reads
+them all, as LAME's music CRC does. B is an earlier build of sondeur-dump:
 it runs -r --problems --stream when its --help names --problems, else -r --stream. The files are in the page
 cache (read once before). The section between <!-- checkers --> and
 <!-- /checkers --> of OUT.md is replaced.
@@ -54,9 +56,12 @@ def main():
         ("one core", "sondeur-dump -r --problems --stream -j 1", f"{dump} -r --problems --stream -j 1 {lib}"),
         ("one core", "mp3val -si", f"{alone} mp3val -si"),
         ("one core", "mp3check -e -a", f"{alone} mp3check -e -a"),
+        # Every byte copied out of the page cache and nothing else: the floor of a check that reads them all.
+        ("one core", "cat > /dev/null", f"{alone} cat > /dev/null"),
         ("all cores", f"sondeur-dump -r --problems --stream -j {cores}", f"{dump} -r --problems --stream -j {cores} {lib}"),
         ("all cores", f"mp3val -si, xargs -P {cores}", f"{xargs} mp3val -si"),
         ("all cores", f"mp3check -e -a, xargs -P {cores}", f"{xargs} mp3check -e -a"),
+        ("all cores", f"cat > /dev/null, xargs -P {cores}", f"{xargs} cat > /dev/null"),
     ]
     if before:
         helps = subprocess.run([before, "--help"], capture_output=True, text=True)
