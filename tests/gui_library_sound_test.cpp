@@ -280,6 +280,14 @@ TEST_F(LibrarySoundMenu, TheKeyDecodesTheTableInTheBackgroundAndTheWindowSaysWha
     EXPECT_TRUE(stop->isEnabled());
     EXPECT_EQ(view.ProgressText().left(6).toStdString(), "Son : ");
     for (LibraryColumn c : kSoundColumns) EXPECT_FALSE(view.Table().horizontalHeader()->isSectionHidden(static_cast<int>(c)));
+    // Where they can be seen fill, though they lie past the table's other columns.
+    const int viewport = view.Table().viewport()->width();
+    ASSERT_GT(view.Table().horizontalHeader()->length(), viewport);
+    for (LibraryColumn c : kSoundColumns) {
+        const int at = view.Table().columnViewportPosition(static_cast<int>(c));
+        EXPECT_TRUE(at >= 0 && at + view.Table().columnWidth(static_cast<int>(c)) <= viewport)
+            << static_cast<int>(c) << " at " << at << " of " << viewport;
+    }
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() > 0; }, 60000));
     ASSERT_EQ(view.Runner().CurrentPhase(), LibraryRunner::Phase::Done);
     EXPECT_EQ(view.ProgressText().toStdString(), "Son analysé");

@@ -214,6 +214,10 @@ void LibraryView::AnalyseSound() {
     QHeaderView* header = table_->horizontalHeader();
     for (LibraryColumn c : kSoundColumns) header->setSectionHidden(static_cast<int>(c), false);
     SaveColumns();
+    // Brought into view, at the row shown at the top: at the table's end, they would fill unseen.
+    if (const int top = table_->rowAt(0); top >= 0)
+        for (LibraryColumn c : {kSoundColumns[std::size(kSoundColumns) - 1], kSoundColumns[0]})
+            table_->scrollTo(proxy_->index(top, static_cast<int>(c)));
 }
 
 void LibraryView::Choose(int proxyRow, bool onPurpose) {
