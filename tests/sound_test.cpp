@@ -164,6 +164,76 @@ TEST(Sound, ABandFullToTheTopAndSilenceHaveNoCeiling) {
     EXPECT_EQ(silence.loudBlocks, 0);
 }
 
+// One block of 4096 samples repeated: sines at the centre of every bin
+// from 2 bins up to `topHz`, of one level and random phases, but for
+// `holeBins` bins in the middle of each band of 32 from 2 kHz up, left
+// silent. Through the Hann window a sine at a bin's centre reaches only its
+// neighbours, so of a silent run all but its two ends stay empty.
+std::vector<float> CombOfBins(double topHz, int holeBins, double seconds, int rate = 44100) {
+    constexpr int n = Spectrum::kFftSize;
+    const double binHz = static_cast<double>(rate) / n;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> phase(0, 2 * std::numbers::pi);
+    std::vector<double> block(n, 0.0);
+    const int top = static_cast<int>(topHz / binHz);
+    for (int k = 2; k <= top; ++k) {
+        const int inBand = k % Spectrum::kDipBins;
+        const int holeFrom = (Spectrum::kDipBins - holeBins) / 2;
+        if (k * binHz >= 2000 && inBand >= holeFrom && inBand < holeFrom + holeBins) continue;
+        const double p = phase(rng);
+        for (int i = 0; i < n; ++i) block[i] += 0.02 * std::sin(2 * std::numbers::pi * k * i / n + p);
+    }
+    std::vector<float> pcm(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<float>(block[i % n]);
+    return pcm;
+}
+
+TEST(Sound, ABandWithHolesInEveryBlockIsCoarse) {
+    struct Case {
+        int holeBins;
+        double share;  // of each band's bins, those left empty
+    };
+    for (const Case c : {Case{0, 0.0}, Case{6, 4.0 / 32}, Case{10, 8.0 / 32}}) {
+        SCOPED_TRACE(c.holeBins);
+        const Bandwidth b = MeasureOf(CombOfBins(19000, c.holeBins, 4.0));
+        ASSERT_TRUE(b.measured);
+        EXPECT_GE(b.coarseBands, 40);  // 2 kHz to 19 kHz, in bands of 344 Hz
+        EXPECT_GE(b.coarseBins, int64_t{b.coarseBands} * Spectrum::kDipBins * 10);
+        EXPECT_NEAR(b.coarseFraction, c.share, 0.01);
+    }
+}
+
+TEST(Sound, LameLowpassIsKnownAtEachRateItEncodesIn) {
+    // Where `lame --verbose` (3.100) puts its transition band, with the
+    // settings that give it, and places where it puts none.
+    struct Case {
+        int32_t rate;
+        double ceilingHz;
+        bool lame;
+    };
+    const Case cases[] = {
+        {44100, 16800, true},   // -b 128, -V 5
+        {44100, 13700, true},   // -b 80 resampled to 32 kHz: not at 48 kHz
+        {48000, 13700, false},
+        {48000, 16800, true},   // -b 128, -V 5
+        {48000, 19100, true},   // -b 192
+        {48000, 20700, true},   // -b 320
+        {48000, 15500, false},  // a master's 15.5 kHz
+        {32000, 15400, true},   // -b 96
+        {32000, 17000, false},
+        {24000, 11100, true},   // -b 64
+        {22050, 10500, true},   // mono -b 40
+        {16000, 7000, false},   // none stated at 16 kHz
+        {44100, 19000, true},   // -b 192, -V 2
+        {44100, 15790, true},   // within the slack past -b 112's 15648 Hz
+        {44100, 15850, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.ceilingHz));
+        EXPECT_EQ(IsLameLowpass(c.ceilingHz, c.rate), c.lame);
+    }
+}
+
 TEST(Sound, TheVerdictWantsTwoSignsForProbable) {
     struct Case {
         const char* what;
@@ -171,6 +241,8 @@ TEST(Sound, TheVerdictWantsTwoSignsForProbable) {
         std::optional<int32_t> lowpass;
         int32_t kbps;
         const char* grade;
+        double coarse = 0.007;  // the share of dipping bins that noise-like sound shows
+        int32_t coarseBands = 50;
     };
     const Case cases[] = {
         {"cut at LAME's 128 kbit/s lowpass, tag says 20.5 kHz", 16796, 258, 0, 20500, 320, "probable"},
@@ -183,6 +255,13 @@ TEST(Sound, TheVerdictWantsTwoSignsForProbable) {
         {"no tag: the least band of 128 kbit/s reached", 16000, 258, 0, std::nullopt, 128, "non"},
         {"no tag: 320 kbit/s cut at 16.8 kHz", 16796, 258, 0, std::nullopt, 320, "probable"},
         {"1.2 kHz under: possible, not more", 19300, 258, 0, 20500, 320, "possible"},
+        {"no cut, but the band coded coarsely at 320 kbit/s", 20241, 258, 0, 20500, 320, "possible", 0.09},
+        {"coarse, and the cut only a little under", 19600, 258, 0, 20500, 320, "possible", 0.09},
+        {"soft cut, coarse band", 14000, 3000, 0, 20500, 320, "possible", 0.09},
+        {"coarse, but a stream of 128 kbit/s may be so", 16796, 258, 0, 17000, 128, "non", 0.09},
+        {"coarse over too few bands to tell (tones)", 20241, 258, 0, 20500, 320, "non", 0.17, 10},
+        {"under twice the share of noise: not coarse", 20241, 258, 0, 20500, 320, "non", 0.015},
+        {"a master's steep cut, and the band under it coded coarsely", 15590, 86, 0, 20500, 320, "probable", 0.09},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,10 +275,15 @@ TEST(Sound, TheVerdictWantsTwoSignsForProbable) {
         b.dropDb = b.passDb - b.floorDb;
         b.holesFraction = c.holes;
         b.loudBlocks = 200;
+        b.coarseFraction = c.coarse;
+        b.coarseBands = c.coarseBands;
+        b.coarseBins = int64_t{c.coarseBands} * 32 * 50;
         const auto v = JudgeTranscode(b, StreamClaim{44100, c.kbps, c.lowpass});
         ASSERT_TRUE(v);
         EXPECT_EQ(v->grade, c.grade);
         EXPECT_FALSE(v->reason.empty());
+        // The share is given where it counted.
+        EXPECT_EQ(v->reason.find("grossièrement") != std::string::npos, v->coarse);
     }
     EXPECT_FALSE(JudgeTranscode(Bandwidth{}, StreamClaim{44100, 320, 20500}));
 }
@@ -210,7 +294,8 @@ TEST(Sound, TranscodesAndMastersOfTheRealFiles) {
         const char* grade;
     };
     for (const Case c : {Case{"sound/noise-128.mp3", "non"}, Case{"sound/noise-128-320.mp3", "probable"},
-                         Case{"sound/master-fir-320.mp3", "possible"}}) {
+                         Case{"sound/master-fir-320.mp3", "possible"}, Case{"sound/noise-48-320.mp3", "non"},
+                         Case{"sound/noise-48-128-320.mp3", "probable"}, Case{"sound/noise-wma64-320.mp3", "possible"}}) {
         SCOPED_TRACE(c.file);
         const FileFacts f = DecodedFacts(kData + "/" + c.file);
         ASSERT_TRUE(f.summary.decoded && f.summary.decoded->transcode);

@@ -31,6 +31,14 @@ constexpr double kProbableGapHz = 1500.0;
 constexpr double kHoleDb = 15.0;
 constexpr double kHolesShare = 0.10;
 constexpr int64_t kLeastBlocks = 20;
+// A band coded coarsely: this share of dipping bins, four times what
+// noise-like sound shows and twice what genuine encodes at 128 kbit/s and
+// more do, over enough bands and bins to tell; and a stream whose rate
+// gives an encoder the bits to code its band finely.
+constexpr double kCoarseShare = 0.02;
+constexpr int32_t kCoarseLeastBands = 24;
+constexpr int64_t kCoarseLeastBins = 4096;
+constexpr int32_t kCoarseLeastKbps = 160;
 
 double Median(std::vector<double> v) {
     if (v.empty()) return -300.0;
@@ -41,6 +49,15 @@ double Median(std::vector<double> v) {
 
 double PowerOfDb(double db) { return std::pow(10.0, db / 10.0); }
 
+// A share as a French percentage to one decimal: "9,2 %".
+std::string Percent(double share) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f %%", share * 100);
+    std::string text = buf;
+    std::replace(text.begin(), text.end(), '.', ',');
+    return text;
+}
+
 // The level of fine bands [from, to) of one block, in dB.
 double FineLevel(const float* block, int from, int to) {
     double sum = 0;
@@ -48,28 +65,74 @@ double FineLevel(const float* block, int from, int to) {
     return 10.0 * std::log10(sum / std::max(1, to - from) + 1e-30);
 }
 
+// The coarse share is taken from here up, where encoders short of bits
+// start to spare them, and over bands at most this far under their usual
+// level in a block (a band that fades out is spared by every encoder).
+constexpr double kCoarseFromHz = 2000;
+constexpr double kCoarseFadeDb = 20;
+
+// Of the bands of the sound from 2 kHz to 0.3 kHz under `topHz`, block by
+// block, the share of bins that dip 20 dB under their band's median.
+void MeasureCoarse(const Spectrum& spectrum, const std::vector<double>& db, double topHz, double soundDb,
+                   Bandwidth& b) {
+    const double bandHz = spectrum.BinHz() * Spectrum::kDipBins;
+    const std::vector<float>& power = spectrum.DipBandPower();
+    const std::vector<uint8_t>& dips = spectrum.DipCounts();
+    const int64_t blocks = static_cast<int64_t>(power.size()) / Spectrum::kDipBands;
+    int64_t dipped = 0;
+    for (int j = 0; j < Spectrum::kDipBands; ++j) {
+        if (j * bandHz < kCoarseFromHz || (j + 1) * bandHz > topHz - 300) continue;
+        double sum = 0;
+        for (int k = j * Spectrum::kDipBins; k < (j + 1) * Spectrum::kDipBins; ++k) sum += PowerOfDb(db[k]);
+        const double usual = sum / Spectrum::kDipBins;
+        if (10.0 * std::log10(usual + 1e-30) < soundDb) continue;
+        ++b.coarseBands;
+        const double faded = usual * PowerOfDb(-kCoarseFadeDb);
+        for (int64_t i = 0; i < blocks; ++i) {
+            const size_t at = static_cast<size_t>(i * Spectrum::kDipBands + j);
+            if (power[at] < faded) continue;
+            dipped += dips[at];
+            b.coarseBins += Spectrum::kDipBins;
+        }
+    }
+    if (b.coarseBins > 0) b.coarseFraction = static_cast<double>(dipped) / static_cast<double>(b.coarseBins);
+}
+
 }  // namespace
 
-// LAME 3.100's lowpass at 44.1 kHz, as `lame --verbose` states it: the
-// transition band of each bit rate and VBR quality (they share these few).
+// LAME 3.100's lowpass, as `lame --verbose` states it for each bit rate
+// and VBR quality (mono and stereo) at each sample rate it encodes in: the
+// transition bands, which many settings share. At 16 kHz and under, and
+// for V0 everywhere, it states none.
 struct Transition {
+    int32_t rate;
     double from, to;
 };
 constexpr Transition kLameTransitions[] = {
-    {5484, 5677},   {7557, 7824},   {10935, 11226}, {13548, 13935}, {15097, 15484}, {15115, 15648},
-    {16538, 17071}, {17249, 17782}, {17960, 18494}, {18671, 19205}, {19383, 19916}, {20094, 20627},
+    {44100, 5484, 5677},   {44100, 7557, 7824},   {44100, 10935, 11226}, {44100, 13548, 13935},
+    {44100, 15097, 15484}, {44100, 15115, 15648}, {44100, 16538, 17071}, {44100, 17249, 17782},
+    {44100, 17960, 18494}, {44100, 18671, 19205}, {44100, 19383, 19916}, {44100, 20094, 20627},
+    {48000, 16452, 17032}, {48000, 17226, 17806}, {48000, 18000, 18581}, {48000, 18774, 19355},
+    {48000, 19548, 20129}, {48000, 20323, 20903},
+    {32000, 10968, 11355}, {32000, 13548, 13935}, {32000, 15097, 15484}, {32000, 15613, 16000},
+    {24000, 10548, 10839}, {24000, 10935, 11226}, {24000, 11323, 11613},
+    {22050, 10047, 10314}, {22050, 10403, 10669}, {22050, 10758, 11025},
 };
-// A measured ceiling (the top of its 86 Hz band) that falls within this of a transition band.
+// A measured ceiling (the top of its band of 8 bins) that falls within this of a transition band.
 constexpr double kTransitionSlackHz = 150;
 // LAME's polyphase filter falls over some 500 Hz; a mastering filter is
 // steeper or gentler than this.
 constexpr double kEncoderEdgeFromHz = 170, kEncoderEdgeToHz = 450;
 
-bool AtEncoderLowpass(const Bandwidth& b, int32_t sampleRate) {
-    if (sampleRate != 44100 || b.edgeHz < kEncoderEdgeFromHz || b.edgeHz > kEncoderEdgeToHz) return false;
+bool IsLameLowpass(double ceilingHz, int32_t sampleRate) {
     for (const Transition& t : kLameTransitions)
-        if (b.ceilingHz >= t.from - kTransitionSlackHz && b.ceilingHz <= t.to + kTransitionSlackHz) return true;
+        if (t.rate == sampleRate && ceilingHz >= t.from - kTransitionSlackHz && ceilingHz <= t.to + kTransitionSlackHz)
+            return true;
     return false;
+}
+
+bool AtEncoderLowpass(const Bandwidth& b, int32_t sampleRate) {
+    return b.edgeHz >= kEncoderEdgeFromHz && b.edgeHz <= kEncoderEdgeToHz && IsLameLowpass(b.ceilingHz, sampleRate);
 }
 
 double LeastExpectedBandHz(int32_t kbps) {
@@ -127,6 +190,7 @@ Bandwidth MeasureBandwidth(const Spectrum& spectrum) {
         b.measured = b.reachesNyquist = true;
         b.ceilingHz = nyquist;
         b.floorDb = top4;
+        MeasureCoarse(spectrum, db, nyquist, sound, b);
         return b;
     }
     int top = -1;
@@ -144,6 +208,7 @@ Bandwidth MeasureBandwidth(const Spectrum& spectrum) {
     int start = top;
     while (start > 0 && band[start] < b.passDb - 3) --start;
     b.edgeHz = (top - start) * bandHz;
+    MeasureCoarse(spectrum, db, b.ceilingHz, sound, b);
 
     // Block by block: the band under the ceiling against the band beneath it.
     const double fineHz = nyquist / Spectrum::kFineBands;
@@ -188,7 +253,20 @@ std::optional<TranscodeVerdict> JudgeTranscode(const Bandwidth& b, const StreamC
     v.hardEdge = !b.reachesNyquist && b.dropDb >= kHardDropDb && b.edgeHz <= kHardEdgeHz && b.passDb >= b.soundDb + kPassAboveSoundDb;
     v.holes = b.loudBlocks >= kLeastBlocks && b.holesFraction >= kHolesShare;
     v.encoderLowpass = AtEncoderLowpass(b, claim.sampleRate);
-    char buf[256];
+    v.coarse = claim.bitrateKbps >= kCoarseLeastKbps && b.coarseBands >= kCoarseLeastBands &&
+               b.coarseBins >= kCoarseLeastBins && b.coarseFraction >= kCoarseShare;
+    char buf[320];
+    // Without a cut, a band coded coarsely is one sign alone: a codec short
+    // of bits (a WMA at 64 kbit/s keeps its band to 20 kHz) leaves it so, and
+    // so might a master's own processing.
+    auto coarseAlone = [&](const char* cut) {
+        v.grade = "possible";
+        std::snprintf(buf, sizeof buf,
+                      "%s ; mais bande codée grossièrement : %s de ses raies à 20 dB sous leurs voisines "
+                      "(0,7 %% dans un son ordinaire), comme par un encodeur à plus bas débit",
+                      cut, Percent(b.coarseFraction).c_str());
+        v.reason = buf;
+    };
     if (v.expectedHz <= 0) {
         v.grade = "non";
         v.reason = claim.bitrateKbps > 0 ? "débit trop faible pour attendre une bande" : "débit inconnu : rien à comparer";
@@ -196,17 +274,20 @@ std::optional<TranscodeVerdict> JudgeTranscode(const Bandwidth& b, const StreamC
         v.grade = "non";
         std::snprintf(buf, sizeof buf, "plafond %.0f Hz, %.0f Hz attendus", b.ceilingHz, v.expectedHz);
         v.reason = buf;
+        if (v.coarse) coarseAlone(v.reason.c_str());
     } else if (!v.hardEdge) {
         v.grade = "non";
         std::snprintf(buf, sizeof buf, "plafond %.0f Hz sous les %.0f Hz attendus, mais sans coupure nette (chute de %.0f dB sur %.0f Hz)",
                       b.ceilingHz, v.expectedHz, b.dropDb, b.edgeHz);
         v.reason = buf;
+        if (v.coarse) coarseAlone(v.reason.c_str());
     } else {
         // One cut alone may be the master's own filter: a second sign is
         // wanted, the band under the cut emptying block by block as a lossy
         // encoder at a lower rate leaves it, or the cut being an encoder's
-        // lowpass, at its place and of its width.
-        v.grade = (v.holes || v.encoderLowpass) && v.gapHz >= kProbableGapHz ? "probable" : "possible";
+        // lowpass, at its place and of its width, or the band under it
+        // coded coarsely.
+        v.grade = (v.holes || v.encoderLowpass || v.coarse) && v.gapHz >= kProbableGapHz ? "probable" : "possible";
         std::snprintf(buf, sizeof buf,
                       "coupure nette à %.0f Hz (chute de %.0f dB sur %.0f Hz), %.0f Hz sous les %.0f Hz attendus ; "
                       "bande sous la coupure vide dans %.0f %% des blocs ; %s",
@@ -214,6 +295,10 @@ std::optional<TranscodeVerdict> JudgeTranscode(const Bandwidth& b, const StreamC
                       v.encoderLowpass ? "à la place et de la largeur du filtre d'un encodeur à plus bas débit"
                                        : "ni à la place ni de la largeur du filtre d'un encodeur connu");
         v.reason = buf;
+        if (v.coarse) {
+            v.reason += " ; bande codée grossièrement (" + Percent(b.coarseFraction) +
+                        " de ses raies à 20 dB sous leurs voisines)";
+        }
     }
     return v;
 }

@@ -20,6 +20,12 @@ struct Bandwidth {
     double dropDb = 0;         // passDb less floorDb
     double edgeHz = 0;         // how wide the fall from passDb - 3 dB to the floor + 10 dB is
     double holesFraction = 0;  // of the loud blocks, those whose band under the ceiling empties alone
+    // Of the bins of the sound's bands from 2 kHz to the ceiling, those 20 dB
+    // under their band's median in their block: about 0.7 % in noise-like
+    // sound, many more where a codec short of bits coded the band coarsely.
+    double coarseFraction = 0;
+    int32_t coarseBands = 0;   // the bands that share counts
+    int64_t coarseBins = 0;    // the bins it counts over all the blocks
     int64_t loudBlocks = 0;
 };
 
@@ -40,11 +46,15 @@ struct TranscodeVerdict {
     bool hardEdge = false; // a deep, steep cut
     bool holes = false;    // the band under the cut empties block by block
     bool encoderLowpass = false;  // the cut lies where an encoder's lowpass does, and is as wide
+    bool coarse = false;   // the band was coded with fewer bits than the stream's rate gives
     std::string reason;    // French, the numbers that led to the grade
 };
 
 // Nothing when the audio gives no measure.
 std::optional<TranscodeVerdict> JudgeTranscode(const Bandwidth& b, const StreamClaim& claim);
+
+// Whether LAME puts its lowpass there at that sample rate.
+bool IsLameLowpass(double ceilingHz, int32_t sampleRate);
 
 // The least band that encoders give a stream of that bit rate (kbit/s, all
 // channels), at 44.1 or 48 kHz.

@@ -90,6 +90,7 @@ void AddSoundFacts(FileFacts& facts, const SoundFindings& sound) {
         bw.SetReal("drop_db", Rounded(b.dropDb, 1));
         bw.Set("edge_hz", static_cast<int64_t>(std::lround(b.edgeHz)));
         bw.SetReal("holes_fraction", Rounded(b.holesFraction, 3));
+        bw.SetReal("coarse_fraction", Rounded(b.coarseFraction, 4));
     } else {
         bw.SetNull("ceiling_hz");
     }
@@ -105,6 +106,7 @@ void AddSoundFacts(FileFacts& facts, const SoundFindings& sound) {
         t.SetBool("hard_edge", v.hardEdge);
         t.SetBool("holes", v.holes);
         t.SetBool("encoder_lowpass", v.encoderLowpass);
+        t.SetBool("coarse", v.coarse);
         t.SetText("reason", v.reason);
     } else {
         f.SetNull("transcode");

@@ -1,6 +1,7 @@
 #include "audio/Spectrum.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -14,6 +15,9 @@ namespace {
 constexpr double kFullScale = (Spectrum::kFftSize / 4.0) * (Spectrum::kFftSize / 4.0);
 
 double Db(double power) { return 10.0 * std::log10(power + 1e-30); }
+
+// A bin 20 dB under its band's median is a dip.
+constexpr double kDipShare = 0.01;
 
 }  // namespace
 
@@ -85,6 +89,21 @@ void Spectrum::Block() {
             double sum = 0;
             for (int k = b * per; k < (b + 1) * per; ++k) sum += power_[k];
             fine_.push_back(static_cast<float>(sum / per));
+        }
+        for (int b = 0; b < kDipBands; ++b) {
+            const double* bins = power_.data() + b * kDipBins;
+            std::array<double, kDipBins> sorted;
+            std::copy(bins, bins + kDipBins, sorted.begin());
+            std::nth_element(sorted.begin(), sorted.begin() + kDipBins / 2, sorted.end());
+            const double under = sorted[kDipBins / 2] * kDipShare;
+            double sum = 0;
+            uint8_t dips = 0;
+            for (int k = 0; k < kDipBins; ++k) {
+                sum += bins[k];
+                if (bins[k] < under) ++dips;
+            }
+            dipPower_.push_back(static_cast<float>(sum / kDipBins));
+            dips_.push_back(dips);
         }
     }
     if (keepColumns_) {

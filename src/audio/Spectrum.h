@@ -29,6 +29,9 @@ public:
     static constexpr int kFineBands = 128;
     static constexpr int kImageBands = 512;
     static constexpr int kMaxColumns = 2048;
+    // Bins per band where each block's bins are held against their band's median.
+    static constexpr int kDipBins = 32;
+    static constexpr int kDipBands = (kBins - 1) / kDipBins;
     // A block under this level (dB of RMS against full scale) is silence.
     static constexpr double kLoudDb = -60.0;
     // One block in this many is transformed when no spectrogram is kept:
@@ -57,6 +60,10 @@ public:
     // Of each loud block, the power of kFineBands equal bands (linear,
     // against a full-scale sine).
     const std::vector<float>& FineBands() const { return fine_; }
+    // Of each loud block, for each of kDipBands bands: its mean power
+    // (linear) and how many of its bins lie 20 dB under its median bin.
+    const std::vector<float>& DipBandPower() const { return dipPower_; }
+    const std::vector<uint8_t>& DipCounts() const { return dips_; }
     const SpectrogramColumns& Columns() const { return columns_; }
 
 private:
@@ -73,6 +80,8 @@ private:
     int64_t seen_ = 0, blocks_ = 0, loudBlocks_ = 0;
     std::vector<double> power_, meanPower_;
     std::vector<float> fine_;
+    std::vector<float> dipPower_;
+    std::vector<uint8_t> dips_;
     std::vector<double> column_;
     int64_t inColumn_ = 0;
     SpectrogramColumns columns_;
