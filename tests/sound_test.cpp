@@ -195,7 +195,7 @@ TEST(Sound, ABandWithHolesInEveryBlockIsCoarse) {
     };
     for (const Case c : {Case{0, 0.0}, Case{6, 4.0 / 32}, Case{10, 8.0 / 32}}) {
         SCOPED_TRACE(c.holeBins);
-        const Bandwidth b = MeasureOf(CombOfBins(19000, c.holeBins, 4.0));
+        const Bandwidth b = MeasureOf(CombOfBins(19000, c.holeBins, 8.0));
         ASSERT_TRUE(b.measured);
         EXPECT_GE(b.coarseBands, 40);  // 2 kHz to 19 kHz, in bands of 344 Hz
         EXPECT_GE(b.coarseBins, int64_t{b.coarseBands} * Spectrum::kDipBins * 10);

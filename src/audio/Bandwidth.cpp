@@ -65,10 +65,8 @@ double FineLevel(const float* block, int from, int to) {
     return 10.0 * std::log10(sum / std::max(1, to - from) + 1e-30);
 }
 
-// The coarse share is taken from here up, where encoders short of bits
-// start to spare them, and over bands at most this far under their usual
+// The coarse share is taken over bands at most this far under their usual
 // level in a block (a band that fades out is spared by every encoder).
-constexpr double kCoarseFromHz = 2000;
 constexpr double kCoarseFadeDb = 20;
 
 // Of the bands of the sound from 2 kHz to 0.3 kHz under `topHz`, block by
@@ -81,7 +79,7 @@ void MeasureCoarse(const Spectrum& spectrum, const std::vector<double>& db, doub
     const int64_t blocks = static_cast<int64_t>(power.size()) / Spectrum::kDipBands;
     int64_t dipped = 0;
     for (int j = 0; j < Spectrum::kDipBands; ++j) {
-        if (j * bandHz < kCoarseFromHz || (j + 1) * bandHz > topHz - 300) continue;
+        if (j * bandHz < Spectrum::kDipFromHz || (j + 1) * bandHz > topHz - 300) continue;
         double sum = 0;
         for (int k = j * Spectrum::kDipBins; k < (j + 1) * Spectrum::kDipBins; ++k) sum += PowerOfDb(db[k]);
         const double usual = sum / Spectrum::kDipBins;

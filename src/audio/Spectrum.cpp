@@ -90,19 +90,26 @@ void Spectrum::Block() {
             for (int k = b * per; k < (b + 1) * per; ++k) sum += power_[k];
             fine_.push_back(static_cast<float>(sum / per));
         }
+    }
+    // The dips on one block in kDipStride of the stream, the same whether
+    // a spectrogram is kept or not: their share is an average, and the
+    // median of each band is the costliest step of the measure.
+    if (loud && (seen_ - 1) % kDipStride == 0) {
+        // Bands under kDipFromHz are not looked at: their dips stay uncounted.
+        const int dipFrom = static_cast<int>(kDipFromHz / (BinHz() * kDipBins));
         for (int b = 0; b < kDipBands; ++b) {
             const double* bins = power_.data() + b * kDipBins;
-            std::array<double, kDipBins> sorted;
-            std::copy(bins, bins + kDipBins, sorted.begin());
-            std::nth_element(sorted.begin(), sorted.begin() + kDipBins / 2, sorted.end());
-            const double under = sorted[kDipBins / 2] * kDipShare;
             double sum = 0;
-            uint8_t dips = 0;
-            for (int k = 0; k < kDipBins; ++k) {
-                sum += bins[k];
-                if (bins[k] < under) ++dips;
-            }
+            for (int k = 0; k < kDipBins; ++k) sum += bins[k];
             dipPower_.push_back(static_cast<float>(sum / kDipBins));
+            uint8_t dips = 0;
+            if (b >= dipFrom) {
+                std::array<float, kDipBins> sorted;
+                std::copy(bins, bins + kDipBins, sorted.begin());
+                std::nth_element(sorted.begin(), sorted.begin() + kDipBins / 2, sorted.end());
+                const double under = sorted[kDipBins / 2] * kDipShare;
+                for (int k = 0; k < kDipBins; ++k) dips += bins[k] < under ? 1 : 0;
+            }
             dips_.push_back(dips);
         }
     }

@@ -32,12 +32,16 @@ public:
     // Bins per band where each block's bins are held against their band's median.
     static constexpr int kDipBins = 32;
     static constexpr int kDipBands = (kBins - 1) / kDipBins;
+    static constexpr int kDipStride = 8;
+    // Dips are counted from here up, where encoders short of bits start to spare them.
+    static constexpr double kDipFromHz = 2000;
     // A block under this level (dB of RMS against full scale) is silence.
     static constexpr double kLoudDb = -60.0;
     // One block in this many is transformed when no spectrogram is kept:
     // the measure is of averages, which a quarter of the blocks give as
     // well, and decoding stays the cost that counts.
     static constexpr int kMeasureStride = 4;
+    static_assert(kDipStride % kMeasureStride == 0, "the dips' blocks are among those the measure transforms");
 
     // Every block is transformed when the columns are kept.
     explicit Spectrum(bool keepColumns = false);
@@ -60,8 +64,9 @@ public:
     // Of each loud block, the power of kFineBands equal bands (linear,
     // against a full-scale sine).
     const std::vector<float>& FineBands() const { return fine_; }
-    // Of each loud block, for each of kDipBands bands: its mean power
-    // (linear) and how many of its bins lie 20 dB under its median bin.
+    // Of one loud block in kDipStride, for each of kDipBands bands: its mean power
+    // (linear) and how many of its bins lie 20 dB under its median bin
+    // (none counted under kDipFromHz).
     const std::vector<float>& DipBandPower() const { return dipPower_; }
     const std::vector<uint8_t>& DipCounts() const { return dips_; }
     const SpectrogramColumns& Columns() const { return columns_; }
