@@ -31,10 +31,11 @@ constexpr double kProbableGapHz = 1500.0;
 constexpr double kHoleDb = 15.0;
 constexpr double kHolesShare = 0.10;
 constexpr int64_t kLeastBlocks = 20;
-// A band coded coarsely: this share of dipping bins, four times what
-// noise-like sound shows and twice what genuine encodes at 128 kbit/s and
-// more do, over enough bands and bins to tell; and a stream whose rate
-// gives an encoder the bits to code its band finely.
+// A band coded coarsely: this share of dipping bins, three times what
+// noise-like sound shows (0.69 %) and twice the most that genuine encodes
+// at 128 kbit/s and more show, over enough bands and bins to tell (tones
+// and sparse sound dip by their own shape); and a stream whose rate gives
+// an encoder the bits to code its band finely.
 constexpr double kCoarseShare = 0.02;
 constexpr int32_t kCoarseLeastBands = 24;
 constexpr int64_t kCoarseLeastBins = 4096;

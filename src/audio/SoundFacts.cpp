@@ -91,6 +91,7 @@ void AddSoundFacts(FileFacts& facts, const SoundFindings& sound) {
         bw.Set("edge_hz", static_cast<int64_t>(std::lround(b.edgeHz)));
         bw.SetReal("holes_fraction", Rounded(b.holesFraction, 3));
         bw.SetReal("coarse_fraction", Rounded(b.coarseFraction, 4));
+        bw.Set("coarse_bands", int64_t{b.coarseBands});
     } else {
         bw.SetNull("ceiling_hz");
     }
