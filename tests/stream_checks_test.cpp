@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "mp3/Crc16.h"
@@ -212,6 +213,51 @@ TEST(StreamChecks, TheMusicCrcCoversTheFramesAndLeavesTheJunkOut) {
         ASSERT_NE(found.data(), music.data());
         EXPECT_EQ(s->musicCrc->computed, LameCrcBitByBit(found.data().data(), found.size()));
         EXPECT_NE(s->musicCrc->computed, announced);
+    }
+}
+
+// A file that shrinks while it is walked: the walk fails as a read does,
+// rather than give a summary (and a music CRC) of bytes that are gone,
+// whether the bytes still to fold were in the reader's buffer or not.
+TEST(StreamChecks, AFileThatShrinksWhileWalkedGivesNoSummary) {
+    Bytes music;
+    uint32_t x = 5;
+    for (int i = 0; i < 1500; ++i) {
+        Bytes frame = MpegFrame(0xFFFB9064, 417);
+        for (size_t k = 4; k < frame.size(); ++k) frame[k] = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 25);
+        music.raw(frame);
+    }
+    const Bytes file = Bytes()
+                           .raw(LameInfoFrame(static_cast<uint32_t>(417 + music.size()),
+                                              LameCrcBitByBit(music.data().data(), music.size())))
+                           .raw(music);
+    struct Shrink : FrameSink {
+        std::string path;
+        int64_t at = 0, to = 0;
+        bool done = false;
+        void Frame(int64_t offset, int64_t) override {
+            if (!done && offset >= at) std::filesystem::resize_file(path, static_cast<uintmax_t>(to));
+            done = done || offset >= at;
+        }
+    };
+    struct Case {
+        int64_t at, to;  // when the walk counts the frame at `at`, the file is cut to `to` bytes
+    } const cases[] = {{200000, 300000}, {200000, 190000}, {5000, 0}, {400000, 500000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        SCOPED_TRACE(c.to);
+        const AnalysedBytes f(file);
+        const StreamOrigin origin = StreamOriginOf(f.a.form);
+        ASSERT_TRUE(AnalyseStream(f.path, origin));  // whole, it walks
+        TInputFile in;
+        in.Open(f.path);
+        in.Advise(TInputFile::Access::Sequential);
+        Shrink sink;
+        sink.path = f.path;
+        sink.at = c.at;
+        sink.to = c.to;
+        EXPECT_THROW(WalkStream(in, origin, WalkControl{nullptr, nullptr, &sink}), IoError);
+        EXPECT_TRUE(sink.done);
     }
 }
 
