@@ -292,14 +292,27 @@ TEST(Sound, TranscodesAndMastersOfTheRealFiles) {
     struct Case {
         const char* file;
         const char* grade;
+        bool encoderLowpass, coarse;  // the signs that led there
     };
-    for (const Case c : {Case{"sound/noise-128.mp3", "non"}, Case{"sound/noise-128-320.mp3", "probable"},
-                         Case{"sound/master-fir-320.mp3", "possible"}, Case{"sound/noise-48-320.mp3", "non"},
-                         Case{"sound/noise-48-128-320.mp3", "probable"}, Case{"sound/noise-wma64-320.mp3", "possible"}}) {
+    const Case cases[] = {
+        {"sound/noise-128.mp3", "non", true, false},
+        {"sound/noise-128-320.mp3", "probable", true, false},
+        {"sound/master-fir-320.mp3", "possible", false, false},
+        {"sound/noise-48-320.mp3", "non", true, false},
+        // At 48 kHz LAME's 128 kbit/s lowpass lies elsewhere than at 44.1.
+        {"sound/noise-48-128-320.mp3", "probable", true, false},
+        // No cut under LAME's own 320 kbit/s lowpass: the WMA's coarse band alone.
+        {"sound/noise-wma64-320.mp3", "possible", true, true},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const FileFacts f = DecodedFacts(kData + "/" + c.file);
+        SoundFindings sound;
+        const FileFacts f = DecodedFacts(kData + "/" + c.file, &sound);
         ASSERT_TRUE(f.summary.decoded && f.summary.decoded->transcode);
         EXPECT_EQ(*f.summary.decoded->transcode, c.grade);
+        ASSERT_TRUE(sound.transcode);
+        EXPECT_EQ(sound.transcode->encoderLowpass, c.encoderLowpass);
+        EXPECT_EQ(sound.transcode->coarse, c.coarse);
         const auto suspected = ProblemsOf(f, "transcode_suspected");
         EXPECT_EQ(suspected.size(), std::string(c.grade) == "non" ? 0u : 1u);
         if (!suspected.empty()) {
