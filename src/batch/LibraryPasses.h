@@ -41,8 +41,8 @@ using FactsStep = std::function<void(FileFacts& facts, const StreamOrigin& origi
 LibraryFile FirstPass(const std::string& path, int32_t pictureBytesLimit = MaxPictureBytes,
                       const CodePage* textCodePage = &CodePage::Western(), const FactsStep& step = {});
 
-// What the second pass needs of a file of the first: small, so that the
-// engine keeps one for every file without holding up the rows.
+// What reading a file again needs of what the first pass found: where it
+// stood then, and where its stream starts.
 struct FileSeen {
     std::string path;
     StreamOrigin origin;

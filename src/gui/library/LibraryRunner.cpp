@@ -18,8 +18,8 @@ namespace sondeur::gui {
 
 namespace {
 // Handed to the model at one go: few enough that taking them never holds
-// the window up (a row goes in in a fraction of a microsecond, a stream's
-// finding in a few); what is left is taken as soon as the window has
+// the window up (a row goes in in a fraction of a microsecond, a row that
+// the second pass packed again takes its place in less); what is left is taken as soon as the window has
 // answered what else it has to do.
 constexpr size_t kRowsPerTick = 10000, kFindingsPerTick = 4000;
 constexpr int kTickMs = 20;
@@ -96,7 +96,7 @@ struct LibraryRunner::Shared {
     batch::OrderedRunOf<batch::PackedRow>* secondRun = nullptr;
     std::vector<std::vector<SoundFinding>> sounded;
     batch::OrderedRunOf<SoundFinding>* soundRun = nullptr;
-    std::shared_ptr<batch::RowStore> store;  // the table's, where the first pass packs its rows
+    std::shared_ptr<batch::RowStore> store;  // the table's, where the passes pack their rows
     LibraryRunner* owner = nullptr;  // told when a pass ends; nobody once let go
     std::thread thread;
 
