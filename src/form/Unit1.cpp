@@ -16,7 +16,7 @@ namespace sondeur {
 
 void TMemo::Add(std::string_view text) {
     // Most additions are one line: kept whole, without splitting.
-    if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })) {
+    if (text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos) {
         if (lines_.capacity() == 0) lines_.reserve(16);
         lines_.emplace_back(text);
     } else {

@@ -256,18 +256,24 @@ size_t StringLength(std::string_view bytes, TextEncoding encoding) {
     return std::string_view::npos;
 }
 
-std::vector<std::string_view> SplitStrings(std::string_view bytes, TextEncoding encoding) {
+namespace {
+// Each string of the bytes in turn, the last one unterminated, empty or not.
+template <class Each>
+void ForEachString(std::string_view bytes, TextEncoding encoding, Each each) {
     const size_t terminator = TerminatorLength(encoding);
-    std::vector<std::string_view> strings;
     for (;;) {
         const size_t n = StringLength(bytes, encoding);
-        if (n == std::string_view::npos) {
-            strings.push_back(bytes);
-            return strings;
-        }
-        strings.push_back(bytes.substr(0, n));
+        if (n == std::string_view::npos) return each(bytes);
+        each(bytes.substr(0, n));
         bytes.remove_prefix(n + terminator);
     }
+}
+}  // namespace
+
+std::vector<std::string_view> SplitStrings(std::string_view bytes, TextEncoding encoding) {
+    std::vector<std::string_view> strings;
+    ForEachString(bytes, encoding, [&](std::string_view s) { strings.push_back(s); });
+    return strings;
 }
 
 std::vector<std::string> DecodeStrings(std::string_view bytes, TextEncoding encoding) {
@@ -276,7 +282,7 @@ std::vector<std::string> DecodeStrings(std::string_view bytes, TextEncoding enco
 
 std::vector<std::string> DecodeStrings(std::string_view bytes, TextEncoding encoding, const CodePage& page) {
     std::vector<std::string> strings;
-    for (std::string_view s : SplitStrings(bytes, encoding)) strings.push_back(DecodeText(s, encoding, page));
+    ForEachString(bytes, encoding, [&](std::string_view s) { strings.push_back(DecodeText(s, encoding, page)); });
     while (!strings.empty() && strings.back().empty()) strings.pop_back();
     return strings;
 }

@@ -1,4 +1,6 @@
 // The 128-byte ID3v1 / ID3v1.1 tag at the end of the file, into Memo1.
+#include <utility>
+
 #include "mp3/Genres.h"
 #include "mp3/OldText.h"
 #include "io/ReadField.h"
@@ -20,11 +22,11 @@ std::string FactText(std::string_view bytes, const CodePage& page) {
     return DecodeText(v, TextEncoding::Cp1252, page, Breaks::Keep);
 }
 
-void SetFactText(Fact& f, std::string_view key, const std::string& text) {
+void SetFactText(Fact& f, std::string_view key, std::string text) {
     if (text.empty())
         f.SetNull(key);
     else
-        f.SetText(key, text);
+        f.SetText(key, std::move(text));
 }
 }  // namespace
 
@@ -53,9 +55,9 @@ void TForm1::ListId3v1At(int64_t at, TMemo* pane) {
         const std::string bytes = ReadField(InputFile, length, fmBytes);
         Facts.KeepOldText(std::string("ID3v1 ") + key, offset, FieldBytes(bytes));
         line(label + FieldText(bytes, Facts.TextPage()));
-        const std::string text = FactText(bytes, Facts.TextPage());
-        SetFactText(f, key, text);
+        std::string text = FactText(bytes, Facts.TextPage());
         Facts.OfferText(summary, TagSource::Id3v1, text);
+        SetFactText(f, key, std::move(text));
     };
     field("Titre: ", "title", 30, &Summary::title);
     field("Artiste: ", "artist", 30, &Summary::artist);
@@ -77,9 +79,9 @@ void TForm1::ListId3v1At(int64_t at, TMemo* pane) {
     // With a track number the zero before it ends the comment.
     Facts.KeepOldText("ID3v1 comment", commentOffset, FieldBytes(comment));
     line("Commentaire: " + FieldText(comment, Facts.TextPage()));
-    const std::string commentText = FactText(comment, Facts.TextPage());
-    SetFactText(f, "comment", commentText);
+    std::string commentText = FactText(comment, Facts.TextPage());
     Facts.OfferText(&Summary::comment, TagSource::Id3v1, commentText);
+    SetFactText(f, "comment", std::move(commentText));
     const int32_t g = HexToInt(ReadField(InputFile, 1, fmHexPacked));
     f.Set("genre", g);
     if (g <= 191) {

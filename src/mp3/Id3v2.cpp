@@ -36,8 +36,8 @@ void NameGenre(std::string& value) {
 
 struct FrameLayout {
     int32_t idLength;
-    const char* picture;
-    const char* genre;
+    std::string_view picture;
+    std::string_view genre;
 };
 
 // Tag and frame flags of versions 3 and 4.
@@ -199,7 +199,7 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
             std::string bytesRead;  // the content as read, for the facts
             std::optional<DeclaredText> text;  // decoded once, for the line and the facts
             int64_t contentOffset = -1;
-            const bool picture = id == layout.picture;
+            const bool picture = SameId(id, layout.picture);
             if (picture && FactsOnly) {
                 // Listed for the facts alone: the picture window keeps its picture.
                 InputFile.Skip(size);
@@ -241,7 +241,7 @@ void TForm1::ListId3v2FramesAt(int64_t base) {
                               content.stored == Stored::LaidOut, content.unsynchronised});
             }
 
-            if (id == layout.genre) NameGenre(value);
+            if (SameId(id, layout.genre)) NameGenre(value);
             if (picture) value = PictureLineValue(size, value);
             Memo2.Add(id + " : " + value);
 

@@ -36,11 +36,11 @@ std::string OnceKey(std::string_view id, const DeclaredText* text, int32_t versi
     const bool v2 = version == 2;
     const std::string_view userText = v2 ? "TXX" : "TXXX", userUrl = v2 ? "WXX" : "WXXX";
     const std::string_view comment = v2 ? "COM" : "COMM", lyrics = v2 ? "ULT" : "USLT";
-    if (id == userText || id == userUrl) return text ? std::string(id) + '\0' + text->description : std::string();
-    if (id == comment || id == lyrics)
+    if (SameId(id, userText) || SameId(id, userUrl)) return text ? std::string(id) + '\0' + text->description : std::string();
+    if (SameId(id, comment) || SameId(id, lyrics))
         return text ? std::string(id) + '\0' + text->language + '\0' + text->description : std::string();
     if (id.starts_with('T')) return std::string(id);
-    if (id.starts_with('W')) return id == (v2 ? "WCM" : "WCOM") || id == (v2 ? "WAR" : "WOAR") ? std::string() : std::string(id);
+    if (id.starts_with('W')) return SameId(id, v2 ? "WCM" : "WCOM") || SameId(id, v2 ? "WAR" : "WOAR") ? std::string() : std::string(id);
     return Contains(kOnce, id) ? std::string(id) : std::string();
 }
 
@@ -50,7 +50,7 @@ std::string Undecodable(std::string_view id, std::string_view content, int32_t v
     const auto enc = static_cast<uint8_t>(content[0]);
     if (enc > 3) return "octet de codage " + IntToStr(enc) + " inconnu";
     // Frames of text alone: their strings follow the encoding byte.
-    const bool plain = id.starts_with('T') && id != "TXXX" && id != "TXX";
+    const bool plain = id.starts_with('T') && !SameId(id, "TXXX") && !SameId(id, "TXX");
     const std::string_view body = content.substr(1);
     if (enc == 3 && !IsUtf8(body)) return "texte UTF-8 mal formé";
     if (!plain || body.empty()) return {};
@@ -114,10 +114,10 @@ void Id3v2Checks::Frame(const Id3v2FrameSeen& f) {
         Note("id3v2_deprecated_frame", f.offset, "la trame " + std::string(f.id) + at() + " n'est plus de la version 2.4");
     if (const std::string key = OnceKey(f.id, f.text, version_); !key.empty() && !FirstOfKey(key))
         Note("id3v2_frame_repeated", f.offset, "la trame " + KeptText(f.id) + at() + " répète une trame qui ne peut paraître qu'une fois");
-    if ((f.id == "TCON" || f.id == "TCO") && f.text &&
+    if ((SameId(f.id, "TCON") || SameId(f.id, "TCO")) && f.text &&
         std::all_of(f.text->values.begin(), f.text->values.end(), [](const std::string& v) { return v.empty(); }))
         Note("id3v2_empty_genre", f.offset, "trame de genre vide" + at());
-    if (f.id == (version_ == 2 ? "PIC" : "APIC")) CheckPicture(f);
+    if (SameId(f.id, version_ == 2 ? "PIC" : "APIC")) CheckPicture(f);
 }
 
 bool Id3v2Checks::FirstOfKey(std::string key) {
@@ -125,6 +125,7 @@ bool Id3v2Checks::FirstOfKey(std::string key) {
     if (once_.empty()) {
         if (std::find(onceFew_.begin(), onceFew_.end(), key) != onceFew_.end()) return false;
         if (onceFew_.size() < kFew) {
+            if (onceFew_.empty()) onceFew_.reserve(8);
             onceFew_.push_back(std::move(key));
             return true;
         }

@@ -125,6 +125,8 @@ void DeclaredTextFacts(FrameContext ctx, Fact& f, std::string_view id, const Dec
     for (const SummaryFrame& s : kSummaryFrames) {
         if (!SameId(id, ctx.version == 2 ? s.v2 : s.v3)) continue;
         ctx.facts.OfferText(s.field, s.source, s.field == &Summary::genre ? GenreText(t.values) : JoinStrings(t.values));
+        // One field a frame: a second row of its id (TYE) offers the same again, which the first offer's rank refuses.
+        break;
     }
     if (SameId(id, kCompilationIds[ctx.version == 2 ? 0 : 1])) ctx.facts.OfferCompilation(TagSource::Id3v2, t.values.front());
 }

@@ -87,8 +87,8 @@ std::string_view TrimEnd(std::string_view s) {
 std::string FirstValue(const StoredText& t, const CodePage& page) {
     TextEncoding e;
     if (!Id3v2TextEncoding(t.encodingByte, e)) return {};
-    const std::vector<std::string_view> strings = SplitStrings(t.bytes, e);
-    return strings.empty() ? std::string() : DecodeText(strings.front(), e, page);
+    const std::string_view bytes = t.bytes;
+    return DecodeText(bytes.substr(0, StringLength(bytes, e)), e, page);
 }
 
 std::string Id3v1Bytes(const FileFacts& facts, const Fact& v1, const CheckedField& c) {
