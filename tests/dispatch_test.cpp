@@ -166,4 +166,22 @@ TEST(Memo, AddedTextsSplitIntoLines) {
     EXPECT_EQ(m.Lines(), std::vector<std::string>{"seul"});
 }
 
+// A pane that a run does not show keeps no line, whatever is added, and
+// still counts each addition; one that it shows keeps each as it came.
+TEST(Memo, APaneNotKeptDropsItsLinesAndCountsTheAdditions) {
+    const std::string longLine(40, 'x');
+    for (const bool kept : {true, false}) {
+        SCOPED_TRACE(kept ? "kept" : "not kept");
+        TMemo m;
+        m.Kept = kept;
+        const unsigned before = m.Revision();
+        m.Add(longLine);
+        m.Add("Tag version \"03\"");
+        m.Add("a\nb");
+        EXPECT_EQ(m.Revision(), before + 3);
+        EXPECT_EQ(m.Lines(), kept ? (std::vector<std::string>{longLine, "Tag version \"03\"", "a", "b"})
+                                  : std::vector<std::string>{});
+    }
+}
+
 }  // namespace

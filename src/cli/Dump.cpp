@@ -69,6 +69,9 @@ void SetUp(TForm1& form, const Options& opt) {
     form.Facts.level = opt.json ? FactsLevel::Full : FactsLevel::Summary;
     form.TextCodePage = opt.textCodePage;
     form.KeepInputOpen = opt.stream;  // the walk reads on the analysis's reader
+    // The text and the JSON print the panes; the table and the list of problems never do.
+    const bool panes = opt.json || (!opt.csv && !opt.problems);
+    for (TMemo* pane : {&form.Memo1, &form.Memo2, &form.Memo3}) pane->Kept = panes;
 }
 
 }  // namespace

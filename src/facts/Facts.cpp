@@ -197,16 +197,24 @@ size_t Fact::Bytes() const {
     return n;
 }
 
+namespace {
+// A member's name against the one asked for: the lengths first, which tell
+// most names apart.
+bool Named(const std::string* name, std::string_view key) {
+    return name ? name->size() == key.size() && std::memcmp(name->data(), key.data(), key.size()) == 0 : key.empty();
+}
+}  // namespace
+
 const Fact* Fact::Find(std::string_view key) const {
     for (const Fact& c : Children())
-        if (c.key() == key) return &c;
+        if (Named(c.key_, key)) return &c;
     return nullptr;
 }
 
 Fact* Fact::Find(std::string_view key) {
     if (held_ != Held::Children) return nullptr;
     for (Fact& c : children_)
-        if (c.key() == key) return &c;
+        if (Named(c.key_, key)) return &c;
     return nullptr;
 }
 

@@ -15,6 +15,10 @@
 namespace sondeur {
 
 void TMemo::Add(std::string_view text) {
+    if (!Kept) {
+        ++revision_;
+        return;
+    }
     // Most additions are one line: kept whole, without splitting.
     if (text.find('\n') == std::string_view::npos && text.find('\r') == std::string_view::npos) {
         if (lines_.capacity() == 0) lines_.reserve(16);

@@ -26,6 +26,9 @@ struct TLabel {
 class TMemo {
 public:
     int Left = 0, Top = 0, Width = 0, Height = 0;
+    // False where a front end shows no pane (a table of the summaries): the
+    // lines added are then dropped, and nothing else changes.
+    bool Kept = true;
 
     void Add(std::string_view text);
     void Clear();

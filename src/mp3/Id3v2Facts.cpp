@@ -439,7 +439,7 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
     const Kind kind = KindOf(id, idVersion);
     const bool listed = facts.Room(frameOffset) && (facts.Detailed() || kind == Kind::Chapter || kind == Kind::Toc);
     Fact& f = listed ? tag.Find("frames")->PushObject() : Fact::Discarded();
-    f.SetText("id", std::string(id));
+    if (f.Keeps()) f.SetText("id", std::string(id));
     f.Set("offset", frameOffset);
     // The size field is unsigned: four bytes of version 2.3 may exceed what the lister's number holds.
     const int64_t stated = static_cast<uint32_t>(size);
@@ -449,7 +449,8 @@ void AddId3v2Frame(FileFacts& facts, Fact& tag, std::string_view id, int64_t fra
         facts.AddProblem("id3v2_frame_past_tag", frameOffset,
                          "la trame " + std::string(id) + " dépasse la fin du tag");
     if (version != 2) f.Set("flags", flags);
-    const Fact* tagUnsynchronised = tag.Find("unsynchronisation");
+    // A frame without format flags is neither compressed nor encrypted: the tag's unsynchronisation is not asked.
+    const Fact* tagUnsynchronised = flags != 0 ? tag.Find("unsynchronisation") : nullptr;
     const InflatedFrame inflated =
         InflateFrame(version, flags, tagUnsynchronised && tagUnsynchronised->AsBool(), content);
     if (inflated.encrypted) opaque = true;

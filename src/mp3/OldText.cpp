@@ -121,7 +121,8 @@ void CheckOldText(FileFacts& facts, std::string_view id, int32_t version, std::s
                          [&](const StoredText& t) { return t.id == id; }))
             facts.id3v2Texts.push_back({std::string(id), static_cast<uint8_t>(content[0]), std::string(content.substr(1))});
 
-    if (!HoldsOldText(id, version)) return;
+    // Only content of encoding 0 holds old text (Latin1Text): the others are done with.
+    if (content.empty() || content[0] != 0 || !HoldsOldText(id, version)) return;
     const FrameText t = Latin1Text(id, version, content);
     if (std::none_of(t.strings.begin(), t.strings.end(), HasHighByte)) return;
     const int64_t offset = contentOffset < 0 ? -1 : contentOffset + static_cast<int64_t>(t.start);

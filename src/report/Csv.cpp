@@ -1,5 +1,6 @@
 #include "report/Csv.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -137,12 +138,14 @@ std::string_view OutcomeKey(RunOutcome outcome) {
 }
 
 void AppendCsvField(std::string& out, std::string_view value) {
+    // Each field's bytes looked at once or twice, not once for each character of the set.
+    const bool ascii = std::all_of(value.begin(), value.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
     std::string decoded;
-    if (!IsUtf8(value)) {
+    if (!ascii && !IsUtf8(value)) {
         decoded = DecodeText(value, TextEncoding::Utf8);
         value = decoded;
     }
-    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (std::none_of(value.begin(), value.end(), [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; })) {
         out.append(value);
         return;
     }
@@ -165,6 +168,8 @@ void AppendCsvHeader(std::string& out, bool sound) {
 }
 
 void AppendCsvRow(std::string& out, const TableRow& row, bool sound) {
+    // A row of a tagged file takes a few hundred bytes: room for them at once, not in five doublings.
+    out.reserve(out.size() + 512);
     bool first = true;
     for (const TableColumn& c : Columns(sound)) {
         if (!first) out.push_back(',');
