@@ -128,8 +128,8 @@ std::vector<float> BandOfSines(double topHz, double seconds, int rate = 44100, d
     return pcm;
 }
 
-Bandwidth MeasureOf(const std::vector<float>& pcm, int rate = 44100) {
-    Spectrum s;
+Bandwidth MeasureOf(const std::vector<float>& pcm, int rate = 44100, bool keepColumns = false) {
+    Spectrum s(keepColumns);
     s.Rate(rate);
     s.Samples(pcm.data(), pcm.size());
     s.Finish();
@@ -201,6 +201,37 @@ TEST(Sound, ABandWithHolesInEveryBlockIsCoarse) {
         EXPECT_GE(b.coarseBins, int64_t{b.coarseBands} * Spectrum::kDipBins * 10);
         EXPECT_NEAR(b.coarseFraction, c.share, 0.01);
     }
+}
+
+// The window draws a spectrogram and the report does not: one file must
+// still have one ceiling and one verdict.
+TEST(Sound, TheMeasureIsTheSameWithOrWithoutASpectrogram) {
+    for (const std::vector<float>& pcm : {BandOfSines(15500, 4.0, 44100, 86), CombOfBins(19000, 6, 8.0)}) {
+        const Bandwidth alone = MeasureOf(pcm), drawn = MeasureOf(pcm, 44100, true);
+        ASSERT_TRUE(alone.measured);
+        EXPECT_EQ(drawn.loudBlocks, alone.loudBlocks);
+        EXPECT_EQ(drawn.ceilingHz, alone.ceilingHz);
+        EXPECT_EQ(drawn.dropDb, alone.dropDb);
+        EXPECT_EQ(drawn.holesFraction, alone.holesFraction);
+        EXPECT_EQ(drawn.coarseFraction, alone.coarseFraction);
+    }
+}
+
+// Two loud tones over a faint comb of bins with holes, as an encoder's own
+// noise lies between the lines of sparse sound: the holes are its shape,
+// not a sign of an earlier encode.
+TEST(Sound, TheNoiseBetweenTonesIsNotACoarseBand) {
+    std::vector<float> pcm = CombOfBins(19000, 6, 8.0);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = static_cast<float>(pcm[i] * 0.01 + 0.3 * std::sin(2 * std::numbers::pi * 1000 * i / 44100.0) +
+                                    0.3 * std::sin(2 * std::numbers::pi * 8000 * i / 44100.0));
+    const Bandwidth b = MeasureOf(pcm);
+    ASSERT_TRUE(b.measured);
+    EXPECT_EQ(b.coarseBands, 0);
+    const auto v = JudgeTranscode(b, StreamClaim{44100, 192, 18600});
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(v->coarse);
+    EXPECT_EQ(v->grade, "non") << v->reason;
 }
 
 TEST(Sound, LameLowpassIsKnownAtEachRateItEncodesIn) {

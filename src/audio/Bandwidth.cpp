@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "io/ReadField.h"
 
 namespace sondeur::audio {
 
@@ -57,6 +60,17 @@ std::string Percent(double share) {
     std::string text = buf;
     std::replace(text.begin(), text.end(), '.', ',');
     return text;
+}
+
+// A frequency as the reasons give it: "16 796 Hz".
+std::string Hz(double hz) { return GroupedDigits(IntToStr(std::lround(hz))) + " Hz"; }
+
+// How far the level falls at a ceiling: "chute de 42 dB sur 517 Hz", the
+// width left out where the fall is within one band.
+std::string Drop(const Bandwidth& b) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "chute de %.0f dB", b.dropDb);
+    return b.edgeHz > 0 ? buf + (" sur " + Hz(b.edgeHz)) : std::string(buf);
 }
 
 // The level of fine bands [from, to) of one block, in dB.
@@ -182,6 +196,10 @@ Bandwidth MeasureBandwidth(const Spectrum& spectrum) {
     for (int j = static_cast<int>(200 / bandHz); j < nBands && j * bandHz < nyquist * 0.6; ++j)
         loudest = std::max(loudest, band[j]);
     const double sound = std::max(middle - kBelowMiddleDb, loudest - kBelowLoudestDb);
+    // Sparse sound (tones, a few partials) leaves only the encoder's own
+    // noise between its lines, which dips by its shape whatever the rate:
+    // the coarse share is taken where the middle of the band holds sound.
+    const bool dense = middle - kBelowMiddleDb >= loudest - kBelowLoudestDb;
     const double threshold = std::max(top4 + kAboveFloorDb, sound);
     b.soundDb = sound;
     // The top holds sound itself: nothing to find a ceiling under.
@@ -189,7 +207,7 @@ Bandwidth MeasureBandwidth(const Spectrum& spectrum) {
         b.measured = b.reachesNyquist = true;
         b.ceilingHz = nyquist;
         b.floorDb = top4;
-        MeasureCoarse(spectrum, db, nyquist, sound, b);
+        if (dense) MeasureCoarse(spectrum, db, nyquist, sound, b);
         return b;
     }
     int top = -1;
@@ -207,7 +225,7 @@ Bandwidth MeasureBandwidth(const Spectrum& spectrum) {
     int start = top;
     while (start > 0 && band[start] < b.passDb - 3) --start;
     b.edgeHz = (top - start) * bandHz;
-    MeasureCoarse(spectrum, db, b.ceilingHz, sound, b);
+    if (dense) MeasureCoarse(spectrum, db, b.ceilingHz, sound, b);
 
     // Block by block: the band under the ceiling against the band beneath it.
     const double fineHz = nyquist / Spectrum::kFineBands;
@@ -254,32 +272,27 @@ std::optional<TranscodeVerdict> JudgeTranscode(const Bandwidth& b, const StreamC
     v.encoderLowpass = AtEncoderLowpass(b, claim.sampleRate);
     v.coarse = claim.bitrateKbps >= kCoarseLeastKbps && b.coarseBands >= kCoarseLeastBands &&
                b.coarseBins >= kCoarseLeastBins && b.coarseFraction >= kCoarseShare;
-    char buf[320];
     // Without a cut, a band coded coarsely is one sign alone: a codec short
     // of bits (a WMA at 64 kbit/s keeps its band to 20 kHz) leaves it so, and
     // so might a master's own processing.
-    auto coarseAlone = [&](const char* cut) {
+    auto coarseAlone = [&](const std::string& cut) {
         v.grade = "possible";
-        std::snprintf(buf, sizeof buf,
-                      "%s ; mais bande codée grossièrement : %s de ses raies à 20 dB sous leurs voisines "
-                      "(0,7 %% dans un son ordinaire), comme par un encodeur à plus bas débit",
-                      cut, Percent(b.coarseFraction).c_str());
-        v.reason = buf;
+        v.reason = cut + " ; bande toutefois codée grossièrement : " + Percent(b.coarseFraction) +
+                   " de ses raies à 20 dB sous leurs voisines (0,7 % dans un son ordinaire), comme par un "
+                   "encodeur à plus bas débit";
     };
     if (v.expectedHz <= 0) {
         v.grade = "non";
         v.reason = claim.bitrateKbps > 0 ? "débit trop faible pour attendre une bande" : "débit inconnu : rien à comparer";
     } else if (v.gapHz < kPossibleGapHz) {
         v.grade = "non";
-        std::snprintf(buf, sizeof buf, "plafond %.0f Hz, %.0f Hz attendus", b.ceilingHz, v.expectedHz);
-        v.reason = buf;
-        if (v.coarse) coarseAlone(v.reason.c_str());
+        v.reason = "plafond " + Hz(b.ceilingHz) + ", " + Hz(v.expectedHz) + " attendus";
+        if (v.coarse) coarseAlone(v.reason);
     } else if (!v.hardEdge) {
         v.grade = "non";
-        std::snprintf(buf, sizeof buf, "plafond %.0f Hz sous les %.0f Hz attendus, mais sans coupure nette (chute de %.0f dB sur %.0f Hz)",
-                      b.ceilingHz, v.expectedHz, b.dropDb, b.edgeHz);
-        v.reason = buf;
-        if (v.coarse) coarseAlone(v.reason.c_str());
+        v.reason = "plafond " + Hz(b.ceilingHz) + " sous les " + Hz(v.expectedHz) + " attendus, mais sans coupure nette (" +
+                   Drop(b) + ")";
+        if (v.coarse) coarseAlone(v.reason);
     } else {
         // One cut alone may be the master's own filter: a second sign is
         // wanted, the band under the cut emptying block by block as a lossy
@@ -287,13 +300,12 @@ std::optional<TranscodeVerdict> JudgeTranscode(const Bandwidth& b, const StreamC
         // lowpass, at its place and of its width, or the band under it
         // coded coarsely.
         v.grade = (v.holes || v.encoderLowpass || v.coarse) && v.gapHz >= kProbableGapHz ? "probable" : "possible";
-        std::snprintf(buf, sizeof buf,
-                      "coupure nette à %.0f Hz (chute de %.0f dB sur %.0f Hz), %.0f Hz sous les %.0f Hz attendus ; "
-                      "bande sous la coupure vide dans %.0f %% des blocs ; %s",
-                      b.ceilingHz, b.dropDb, b.edgeHz, v.gapHz, v.expectedHz, b.holesFraction * 100,
-                      v.encoderLowpass ? "à la place et de la largeur du filtre d'un encodeur à plus bas débit"
-                                       : "ni à la place ni de la largeur du filtre d'un encodeur connu");
-        v.reason = buf;
+        char holes[16];
+        std::snprintf(holes, sizeof holes, "%.0f %%", b.holesFraction * 100);
+        v.reason = "coupure nette à " + Hz(b.ceilingHz) + " (" + Drop(b) + "), " + Hz(v.gapHz) + " sous les " +
+                   Hz(v.expectedHz) + " attendus ; bande sous la coupure vide dans " + holes + " des blocs ; " +
+                   (v.encoderLowpass ? "à la place et de la largeur du filtre d'un encodeur à plus bas débit"
+                                     : "ni à la place ni de la largeur du filtre d'un encodeur connu");
         if (v.coarse) {
             v.reason += " ; bande codée grossièrement (" + Percent(b.coarseFraction) +
                         " de ses raies à 20 dB sous leurs voisines)";

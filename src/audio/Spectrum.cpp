@@ -68,19 +68,22 @@ void Spectrum::Samples(const float* mono, size_t count) {
 
 void Spectrum::Block() {
     if (seen_++ % stride_ != 0) return;
+    // The measure takes the same blocks whether a spectrogram is kept or not,
+    // so that the window and the report give one ceiling for one file.
+    const bool measured = (seen_ - 1) % kMeasureStride == 0;
     double energy = 0;
     for (int i = 0; i < kFftSize; ++i) {
         energy += static_cast<double>(block_[i]) * block_[i];
         block_[i] *= window_[i];
     }
-    ++blocks_;
+    if (measured) ++blocks_;
     kiss_fftr(fft_->cfg, block_.data(), fft_->out.data());
     for (int k = 0; k < kBins; ++k) {
         const double re = fft_->out[k].r, im = fft_->out[k].i;
         power_[k] = (re * re + im * im) / kFullScale;
     }
     // RMS against a full-scale sine's (1/sqrt 2).
-    const bool loud = Db(2.0 * energy / kFftSize) >= kLoudDb;
+    const bool loud = measured && Db(2.0 * energy / kFftSize) >= kLoudDb;
     if (loud) {
         ++loudBlocks_;
         for (int k = 0; k < kBins; ++k) meanPower_[k] += power_[k];

@@ -37,9 +37,9 @@ public:
     static constexpr double kDipFromHz = 2000;
     // A block under this level (dB of RMS against full scale) is silence.
     static constexpr double kLoudDb = -60.0;
-    // One block in this many is transformed when no spectrogram is kept:
-    // the measure is of averages, which a quarter of the blocks give as
-    // well, and decoding stays the cost that counts.
+    // The measure takes one block in this many, and only those are
+    // transformed when no spectrogram is kept: it is of averages, which a
+    // quarter of the blocks give as well, and decoding stays the cost that counts.
     static constexpr int kMeasureStride = 4;
     static_assert(kDipStride % kMeasureStride == 0, "the dips' blocks are among those the measure transforms");
 
