@@ -117,7 +117,16 @@ MainWindow::MainWindow(QSettings* settings)
 }
 
 // « Spectre » is a window of its own, with no owner to take it along.
-MainWindow::~MainWindow() { delete spectrum_; }
+MainWindow::~MainWindow() {
+    // The library's panel and its passes outlive this destructor (QWidget's
+    // deletes the children after it): what they signal then must not reach
+    // a window already half gone.
+    if (library_) {
+        library_->Runner().disconnect(this);
+        if (QWidget* panel = library_->parentWidget()) panel->disconnect(this);
+    }
+    delete spectrum_;
+}
 
 void MainWindow::FormResize() {
     // Qt sizes a window by what lies inside its frame, and the frame is the
