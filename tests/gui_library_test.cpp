@@ -241,6 +241,21 @@ TEST(LibraryView, TwoPassesFillTheTableAsSondeurDumpSeesIt) {
     EXPECT_NE(view.ExportText(true).find("\"outcome\":\"failed\""), std::string::npos);
 }
 
+// The second pass keeps of a row its summary alone: what the stream's walk
+// decides from the rest of the facts (LAME's word for an average rate) must
+// come out as sondeur-dump's walk says it.
+TEST(LibraryView, RealEncodesReadAsSondeurDumpWalksThem) {
+    TempDir dir;
+    for (const char* name : {"lame-abr128-44100-stereo.mp3", "lame-vbr-44100-stereo.mp3", "lame-cbr128-44100-stereo.mp3",
+                             "ffmpeg-lame-32-44100-mono.mp3"})
+        dir.write(name, ReadWholeFile(std::string(SONDEUR_TEST_DATA) + "/" + name));
+    TempSettings settings;
+    LibraryView view(settings.qsettings, nullptr, 2);
+    view.Open(dir.path());
+    ASSERT_TRUE(WaitForEnd(view));
+    EXPECT_EQ(view.ExportText(false), DumpCsv(dir.path()));
+}
+
 TEST(LibraryView, StopEndsThePassesAndWalksNoStream) {
     TempDir dir;
     for (int i = 0; i < 400; ++i) dir.write("f" + std::to_string(i) + ".mp3", Stream(2));

@@ -190,9 +190,15 @@ void AddStreamFacts(FileFacts& facts, const std::optional<StreamSummary>& stream
     sum.durationS = s.seconds;
     sum.durationSource = "frames";
     facts.CheckChaptersAgainstDuration();
+    const bool saidAbr = sum.bitrateMode == "ABR";
     sum.bitrateMode = s.bitrateMode == BitrateMode::Cbr ? "CBR" : "VBR";
-    // An average rate varies from frame to frame: only the encoder can say it aimed at one.
-    if (s.bitrateMode == BitrateMode::Vbr && LameBitrateMode(facts) == "ABR") sum.bitrateMode = "ABR";
+    // An average rate varies from frame to frame: only the encoder can say it
+    // aimed at one. Facts kept as their summary alone (the library's rows)
+    // have no LAME tag to ask again: the word read from it stands.
+    if (s.bitrateMode == BitrateMode::Vbr) {
+        const std::optional<std::string> lame = LameBitrateMode(facts);
+        if (lame ? *lame == "ABR" : saidAbr) sum.bitrateMode = "ABR";
+    }
     sum.gaplessDurationS.reset();
     // The walk's LAME tag, which may not be the shown header's.
     if (s.gaplessSamples && s.sampleRate > 0) sum.gaplessDurationS = static_cast<double>(*s.gaplessSamples) / s.sampleRate;
