@@ -4,6 +4,7 @@
 // tag; small fixtures for what the set cannot hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -14,6 +15,7 @@
 #include "support/Fixtures.h"
 #include "support/DamageSet.h"
 #include "support/Mp3Builder.h"
+#include "support/ReportJson.h"
 
 using namespace sondeur;
 using namespace sondeur::test;
@@ -57,6 +59,33 @@ TEST(StreamChecks, EachFaultHasTheSeverityOfWhatItHarms) {
         const auto it = std::find_if(all.begin(), all.end(), [&](const Problem& p) { return p.code == c.code; });
         ASSERT_NE(it, all.end());
         EXPECT_EQ(it->severity, c.severity);
+    }
+}
+
+// A stream of another layer under an .mp3 name plays: without the walk too,
+// its layer is told where its first frame stands, not a header that is not
+// there (an error) or a sync by chance inside its frames.
+TEST(StreamChecks, AnotherLayerIsToldWithoutTheWalk) {
+    struct Case {
+        std::string file;
+        std::vector<std::pair<std::string, int64_t>> problems;  // as the walk also gives them
+    } const cases[] = {
+        {kSet + "layer2-named.mp3", {{"layer_extension_mismatch", 0}}},
+        // twolame's Layer II holds FF EA at 0x2D07, which the search for a Layer III header takes.
+        {std::string(SONDEUR_TEST_DATA) + "/twolame-128-44100-stereo.mp2",
+         {{"layer_extension_mismatch", 0}, {"stream_shown_header_apart", 0x2D07}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const AnalysedBytes f(Bytes().raw(ReadWholeFile(c.file)), "named.mp3");
+        for (bool walked : {false, true}) {
+            const nlohmann::json j = JsonReportOf(f, walked);
+            std::vector<std::pair<std::string, int64_t>> got;
+            for (const auto& p : j["problems"]) got.emplace_back(p["code"], p["offset"]);
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, c.problems) << (walked ? "--stream" : "without the walk");
+            EXPECT_EQ(j["summary"]["health"], "warning");
+        }
     }
 }
 

@@ -68,7 +68,7 @@ constexpr ProblemCode kCodes[] = {
     {"stream_shown_header_apart", Warning, "the header that the pane shows is not one of the stream's (without `--stream`: no frame of its stream follows it)"},
     {"vbr_frames_mismatch", Warning, "`--stream`: the Xing, Info or VBRI header's count of frames against the frames"},
     {"vbr_bytes_mismatch", Warning, "`--stream`: the Xing, Info or VBRI header's count of bytes against the stream"},
-    {"layer_extension_mismatch", Warning, "`--stream`: a stream of another layer than the extension's"},
+    {"layer_extension_mismatch", Warning, "a stream of another layer than the extension's: the walk's, or two frames where the audio starts"},
     {"stream_mismatched_frames", Warning, "`--stream`: frames of another version, layer, rate or number of channels (stereo and joint stereo may alternate)"},
     {"stream_junk_inside", Warning, "`--stream`: bytes between frames"},
     {"stream_truncated_last_frame", Warning, "`--stream`: the last frame is cut (at its header)"},

@@ -286,9 +286,11 @@ void TForm1::TraitementMp3(const std::string& path) {
         StoppedAt = InputFile.Position();
         const std::exception_ptr failure = std::current_exception();
         ReadRestForFacts(done);
+        NoteOtherLayer(path, byExtension && !asfBytes);
         if (asfBytes) FollowContent(path, true);
         std::rethrow_exception(failure);
     }
+    NoteOtherLayer(path, byExtension && !asfBytes);
     if (asfBytes) FollowContent(path, true);
 }
 

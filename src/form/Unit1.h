@@ -117,6 +117,7 @@ public:
     // index in the order above): the tag it was listing finished, and the
     // readers after it run for the facts alone, no pane line (mp3/FactsAfterFailure).
     void ReadRestForFacts(int failed);
+    void NoteOtherLayer(const std::string& path, bool wanted);
     // "Automatique": the code page of the file's old text, from its bytes (mp3/OldText).
     void GuessTextCodePage();
 

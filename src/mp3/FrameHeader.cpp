@@ -164,4 +164,16 @@ void TForm1::AnalyseFrameHeader() {
     WriteFrameCountAndDurations(file, Memo3, h);
 }
 
+// The extension named a layer that the file does not hold where its audio
+// starts: the facts tell the stream's own, as the walk does.
+void TForm1::NoteOtherLayer(const std::string& path, bool wanted) {
+    if (!wanted) return;
+    try {
+        NoteOtherLayerStream(Facts, InputFile, AudioSearchStart, ExpectedLayerBits / 2, ShownHeaderPosition,
+                             ExtensionOf(path));
+    } catch (const std::exception&) {
+        // A file that changed under the reader: the facts stay as they were.
+    }
+}
+
 }  // namespace sondeur

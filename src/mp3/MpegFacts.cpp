@@ -208,6 +208,33 @@ int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
     return start;
 }
 
+void NoteOtherLayerStream(FileFacts& facts, TInputFile& file, int64_t at, int32_t expectedLayer,
+                          std::optional<int64_t> shown, const std::string& extension) {
+    const bool found = facts.HasProblem("mpeg_no_header") || facts.HasProblem("mpeg_reserved_header") ||
+                       facts.HasProblem("stream_shown_header_apart");
+    if (!found || expectedLayer < 1 || expectedLayer > 3) return;
+    const int64_t end = TrailingTagsStart(facts, file.Size());
+    if (at < 0 || at + 4 > end) return;
+    uint8_t b[4];
+    file.Seek(at);
+    file.Read(b, 4);
+    const std::optional<FrameHeaderFields> d =
+        DecodeFrameHeader(uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3]);
+    if (!d || d->layer == expectedLayer || BitrateOf(*d) == 0) return;
+    const int32_t length = FrameLength(FrameShapes[d->layerIndex], BitrateOf(*d), SampleRateOf(*d), d->padding);
+    // Two frames in a row, or it may be a sync by chance too.
+    if (length <= 0 || at + length + 4 > end || !FollowedByFrame(file, *d, at, length, end)) return;
+    std::erase_if(facts.problems, [](const Problem& p) {
+        return p.code == "mpeg_no_header" || p.code == "mpeg_reserved_header" || p.code == "stream_shown_header_apart";
+    });
+    static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
+    facts.AddProblem("layer_extension_mismatch", at,
+                     "flux " + std::string(kLayers[4 - d->layer]) + " dans un fichier " + extension);
+    if (shown && *shown != at)
+        facts.AddProblem("stream_shown_header_apart", *shown,
+                         "l'en-tête affiché à " + HexOffset(*shown) + " ne fait pas partie du flux");
+}
+
 void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h, uint32_t word,
                   int64_t audioEnd) {
     const int32_t protection = static_cast<int32_t>(word >> 16 & 1);

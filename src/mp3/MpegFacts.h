@@ -24,6 +24,14 @@ void ForgetStreamSummary(Summary& s);
 // A stream in free format, its first frame at `offset`: sound, and said as such.
 void AddFreeFormatProblem(FileFacts& facts, int64_t offset);
 
+// A stream of another layer than the extension's (`expectedLayer`, the
+// header's layer field) where the audio starts at `at`: its first frame there
+// and a second of its kind after it. The search for the extension's layer
+// then found no header, or a sync by chance inside that stream (`shown`): the
+// facts say the stream's layer rather than those.
+void NoteOtherLayerStream(FileFacts& facts, TInputFile& file, int64_t at, int32_t expectedLayer,
+                          std::optional<int64_t> shown, const std::string& extension);
+
 // Where the ID3v1 and APE tags that the facts hold begin, else the file's end.
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize);
 

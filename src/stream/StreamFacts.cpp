@@ -14,7 +14,9 @@ std::string Grouped(int64_t n) { return GroupedDigits(IntToStr(n)); }
 // Where the stream lies against the tags and the header shown.
 void PlaceProblems(FileFacts& facts, const StreamSummary& s) {
     // The walk's word on the header shown stands over the first header's own.
-    std::erase_if(facts.problems, [](const Problem& p) { return p.code == "stream_shown_header_apart"; });
+    std::erase_if(facts.problems, [](const Problem& p) {
+        return p.code == "stream_shown_header_apart" || p.code == "layer_extension_mismatch";
+    });
     if (s.junkBeforeBytes > 0)
         facts.AddProblem("stream_junk_before", s.streamOffset - s.junkBeforeBytes,
                          Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + HexOffset(s.streamOffset));
