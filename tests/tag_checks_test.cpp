@@ -203,6 +203,9 @@ TEST(TagPlacement, MisplacedTagsAtTheirOffsets) {
         {"sound", Bytes(lead).raw(audio).raw(Id3v1Tag("v1")), "", {}, "ID3v2.3 ID3v1.0"},
         {"ID3v2 after the audio", Bytes(lead).raw(audio).raw(Id3v24WithFooter(Frame4("TALB", Bytes().u8(0).text("Fin")))).raw(Id3v1Tag("v1")),
          "id3v2_after_audio", {n(lead) + n(audio)}, "ID3v2.3 ID3v2.4 ID3v1.0"},
+        // Without a footer it is found from the last frame, by the walk.
+        {"ID3v2.3 after the audio", Bytes(lead).raw(audio).raw(Id3v2Tag(3, title)).raw(Id3v1Tag("v1")),
+         "id3v2_after_audio", {n(lead) + n(audio)}, "ID3v2.3 ID3v1.0"},
         {"two ID3v1", Bytes(lead).raw(audio).raw(Id3v1Tag("a")).raw(Id3v1Tag("b")), "id3v1_several",
          {n(lead) + n(audio)}, "ID3v2.3 ID3v1.0"},
         {"ID3v1 before APE", Bytes(lead).raw(audio).raw(Id3v1Tag("v1")).raw(ApeTagOf(ApeItem("Title", "x"))),

@@ -21,7 +21,7 @@ constexpr ProblemCode kCodes[] = {
     {"id3v2_frame_past_tag", Warning, "a frame runs past the end of its tag"},
     {"id3v2_several_tags", Warning, "a second ID3v2 tag follows the first"},
     {"id3v2_not_first", Warning, "an ID3v2 tag that does not start the file, after other bytes"},
-    {"id3v2_after_audio", Warning, "an ID3v2 tag after the audio, where readers of the start do not look"},
+    {"id3v2_after_audio", Warning, "an ID3v2 tag after the audio, where readers of the start do not look (one without a footer: `--stream`)"},
     {"id3v2_bad_frame_id", Warning, "a frame identifier that is not four capital letters or digits"},
     {"id3v2_frame_flags_reserved", Info, "frame flag bits that the version defines as 0 are set"},
     {"id3v2_frame_not_inflated", Warning, "a compressed frame that does not inflate within its stated size (or 64 times its stored size, 16 MiB at most): kept as stored"},

@@ -125,8 +125,7 @@ void TForm1::CheckTagPlacement() {
         for (size_t i = 0; i < trailing.size(); ++i) {
             const TrailingTag& t = trailing[i];
             if (t.kind == TrailingKind::Id3v2) {
-                Facts.AddProblem("id3v2_after_audio", t.offset,
-                                 "un tag ID3v2 à " + HexOffset(t.offset) + " suit l'audio, où les lecteurs du début ne le voient pas");
+                Facts.AddProblem("id3v2_after_audio", t.offset, Id3v2AfterAudioText(t.offset));
                 listId3v2(t.offset);
             }
             if (t.kind != TrailingKind::Id3v1 || i == 0) continue;

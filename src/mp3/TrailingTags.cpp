@@ -138,4 +138,8 @@ int64_t AudioEndBeforeTrailingTags(TInputFile& file, int64_t start) {
     return tags.empty() ? file.Size() : tags.back().offset;
 }
 
+std::string Id3v2AfterAudioText(int64_t offset) {
+    return "un tag ID3v2 à " + HexOffset(offset) + " suit l'audio, où les lecteurs du début ne le voient pas";
+}
+
 }  // namespace sondeur

@@ -2,6 +2,7 @@
 // to it (ID3v1, APE, Lyrics3).
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "io/InputFile.h"
@@ -21,5 +22,8 @@ struct TrailingTag {
 };
 // The same tags, each with where it lies, from the last one back.
 std::vector<TrailingTag> TrailingTagsOf(TInputFile& file, int64_t start);
+
+// The problem's words for an ID3v2 tag found after the audio at `offset`.
+std::string Id3v2AfterAudioText(int64_t offset);
 
 }  // namespace sondeur

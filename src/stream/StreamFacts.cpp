@@ -1,7 +1,10 @@
 #include "stream/StreamFacts.h"
 
+#include <algorithm>
+
 #include "mp3/FrameHeader.h"
 #include "mp3/MpegFacts.h"
+#include "mp3/TrailingTags.h"
 #include "mp3/VbrFrame.h"
 #include "io/ReadField.h"
 
@@ -107,6 +110,11 @@ void FrameProblems(FileFacts& facts, const StreamSummary& s) {
     if (s.truncatedLastFrame)
         facts.AddProblem("stream_truncated_last_frame", s.truncatedFrameOffset,
                          "dernière trame tronquée, à " + HexOffset(s.truncatedFrameOffset));
+    // One with a footer was found from the end already, by the tag checks.
+    if (s.trailingId3v2Offset && std::none_of(facts.problems.begin(), facts.problems.end(), [&](const Problem& p) {
+            return p.code == "id3v2_after_audio" && p.offset == s.trailingId3v2Offset;
+        }))
+        facts.AddProblem("id3v2_after_audio", s.trailingId3v2Offset, Id3v2AfterAudioText(*s.trailingId3v2Offset));
     if (s.trailingJunkBytes.value_or(0) > 0)
         facts.AddProblem("stream_junk_after", s.trailingJunkOffset,
                          Grouped(*s.trailingJunkBytes) + " octets parasites après la dernière trame à " +

@@ -113,7 +113,10 @@ void Walker::Count(const Header& h, int64_t length) {
 // is junk at the end.
 void Walker::FindTrailingJunk() {
     int64_t from = s_.walkEnd, to = s_.audioEnd;  // end_ is the audio's end here
-    if (const int64_t next = Id3v2TagEnd(from); next >= 0) from = next;
+    if (const int64_t next = Id3v2TagEnd(from); next >= 0) {
+        s_.trailingId3v2Offset = from;
+        from = next;
+    }
     uint8_t b[10];
     if (to - from >= 20 && BytesAt(to - 10, b, 10) && Starts(b, "3DI") && b[3] == 4) {
         const int64_t start = to - 20 - Synchsafe(b + 6);

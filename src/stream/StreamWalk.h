@@ -107,6 +107,9 @@ struct StreamSummary {
     // when there are none; nothing of an ASF file.
     std::optional<int64_t> trailingJunkBytes;
     std::optional<int64_t> trailingJunkOffset;
+    // An ID3v2 tag that starts where the last frame ends: no junk, but a tag
+    // that readers of the file's start do not see.
+    std::optional<int64_t> trailingId3v2Offset;
     int64_t audioEnd = 0;  // where the trailing ID3v1, APE and Lyrics3 tags begin
     int64_t walkEnd = 0;   // where the last frame ends, or where no frame follows
     std::optional<AsfPackets> asfPackets;
