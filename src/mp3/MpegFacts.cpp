@@ -208,6 +208,15 @@ int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize) {
     return start;
 }
 
+std::string OtherLayerText(int32_t layer, const std::string& extension) {
+    static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
+    return "flux " + std::string(kLayers[layer >= 1 && layer <= 3 ? layer : 0]) + " dans un fichier " + extension;
+}
+
+std::string ShownHeaderApartText(int64_t offset) {
+    return "l'en-tête affiché à " + HexOffset(offset) + " ne fait pas partie du flux";
+}
+
 void NoteOtherLayerStream(FileFacts& facts, TInputFile& file, int64_t at, int32_t expectedLayer,
                           std::optional<int64_t> shown, const std::string& extension) {
     const bool found = facts.HasProblem("mpeg_no_header") || facts.HasProblem("mpeg_reserved_header") ||
@@ -227,12 +236,8 @@ void NoteOtherLayerStream(FileFacts& facts, TInputFile& file, int64_t at, int32_
     std::erase_if(facts.problems, [](const Problem& p) {
         return p.code == "mpeg_no_header" || p.code == "mpeg_reserved_header" || p.code == "stream_shown_header_apart";
     });
-    static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
-    facts.AddProblem("layer_extension_mismatch", at,
-                     "flux " + std::string(kLayers[4 - d->layer]) + " dans un fichier " + extension);
-    if (shown && *shown != at)
-        facts.AddProblem("stream_shown_header_apart", *shown,
-                         "l'en-tête affiché à " + HexOffset(*shown) + " ne fait pas partie du flux");
+    facts.AddProblem("layer_extension_mismatch", at, OtherLayerText(4 - d->layer, extension));
+    if (shown && *shown != at) facts.AddProblem("stream_shown_header_apart", *shown, ShownHeaderApartText(*shown));
 }
 
 void AddMpegFacts(FileFacts& facts, TInputFile& file, const FrameHeaderFields& h, uint32_t word,

@@ -1,6 +1,7 @@
 // The first frame header, its VBR headers and LAME's extension as facts.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "facts/Facts.h"
 #include "mp3/FrameHeader.h"
@@ -31,6 +32,12 @@ void AddFreeFormatProblem(FileFacts& facts, int64_t offset);
 // facts say the stream's layer rather than those.
 void NoteOtherLayerStream(FileFacts& facts, TInputFile& file, int64_t at, int32_t expectedLayer,
                           std::optional<int64_t> shown, const std::string& extension);
+
+// "flux Layer II dans un fichier .mp3": a stream of `layer` (1 to 3) under
+// an extension that names another.
+std::string OtherLayerText(int32_t layer, const std::string& extension);
+// The words of `stream_shown_header_apart` once the stream is known.
+std::string ShownHeaderApartText(int64_t offset);
 
 // Where the ID3v1 and APE tags that the facts hold begin, else the file's end.
 int64_t TrailingTagsStart(const FileFacts& facts, int64_t fileSize);

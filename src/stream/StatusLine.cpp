@@ -3,6 +3,7 @@
 #include <string>
 
 #include "io/ReadField.h"
+#include "mp3/MpegFacts.h"
 #include "stream/StreamWalk.h"
 
 namespace sondeur {
@@ -12,8 +13,6 @@ std::string Counted(int64_t n, const char* one, const char* many) {
 }
 
 namespace {
-
-constexpr const char* kLayerNames[] = {"", "Layer I", "Layer II", "Layer III"};
 
 // "l'en-tête Xing annonce 16 trames, 70 comptées"
 std::string Announced(const std::string& key, int64_t announced, int64_t counted, const char* one, const char* many,
@@ -75,7 +74,7 @@ std::string StreamStatusLine(const std::optional<StreamSummary>& summary) {
             line += " · " + Announced(v.key, *v.bytes, s.streamBytes, " octet", " octets", " compté", " comptés");
     }
     if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3)
-        line += " · flux " + std::string(kLayerNames[s.layer]) + " dans un fichier " + s.extension;
+        line += " · " + OtherLayerText(s.layer, s.extension);
     if (s.mismatchedFrames > 0)
         line += " · " + Counted(s.mismatchedFrames, " trame discordante", " trames discordantes");
     if (s.junkBytes > 0)

@@ -24,12 +24,9 @@ void PlaceProblems(FileFacts& facts, const StreamSummary& s) {
         facts.AddProblem("stream_junk_before", s.streamOffset - s.junkBeforeBytes,
                          Grouped(s.junkBeforeBytes) + " octets avant le début du flux, à " + HexOffset(s.streamOffset));
     if (s.shownHeaderOffset && !s.shownHeaderInStream)
-        facts.AddProblem("stream_shown_header_apart", *s.shownHeaderOffset,
-                         "l'en-tête affiché à " + HexOffset(*s.shownHeaderOffset) + " ne fait pas partie du flux");
-    static constexpr const char* kLayers[] = {"", "Layer I", "Layer II", "Layer III"};
+        facts.AddProblem("stream_shown_header_apart", *s.shownHeaderOffset, ShownHeaderApartText(*s.shownHeaderOffset));
     if (s.extensionLayer != 0 && s.layer != s.extensionLayer && s.layer >= 1 && s.layer <= 3) {
-        facts.AddProblem("layer_extension_mismatch", s.audioOffset,
-                         "flux " + std::string(kLayers[s.layer]) + " dans un fichier " + s.extension);
+        facts.AddProblem("layer_extension_mismatch", s.audioOffset, OtherLayerText(s.layer, s.extension));
         // The stream is there: only the extension's layer is missing, and that is told above.
         std::erase_if(facts.problems, [](const Problem& p) { return p.code == "mpeg_no_header"; });
     }
